@@ -1,0 +1,141 @@
+// orgvizor-cli: one harvest run without a window, as the start button would make it.
+
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "app/headless_inputs.h"
+#include "common/text_codec.h"
+#include "harvest/run_driver.h"
+
+namespace orgvizor {
+namespace {
+
+const char kUsage[] =
+    "Usage: orgvizor-cli [--dir DIR] [--mode categories|okved|inn]\n"
+    "Performs one harvest run with the files of DIR (default: the program's folder).\n";
+
+struct Arguments {
+    QString folder;
+    HarvestMode mode = HarvestMode::Categories;
+};
+
+bool ParseArguments(const QStringList& args, Arguments& parsed) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (i + 1 >= args.size()) {
+            return false;
+        }
+        const QString value = args.at(++i);
+        if (arg == QLatin1String("--dir")) {
+            parsed.folder = value;
+        } else if (arg == QLatin1String("--mode")) {
+            if (value == QLatin1String("categories")) {
+                parsed.mode = HarvestMode::Categories;
+            } else if (value == QLatin1String("okved")) {
+                parsed.mode = HarvestMode::Okved;
+            } else if (value == QLatin1String("inn")) {
+                parsed.mode = HarvestMode::Inn;
+            } else {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Prints each log line as the log file will hold it.
+class PrintingObserver : public RunObserver {
+public:
+    void LogLineAppended(const QString& line) override {
+        const QByteArray bytes = EncodeAnsi(line) + '\n';
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+        std::fflush(stdout);
+    }
+};
+
+class FixedLiveSettings : public LiveSettings {
+public:
+    FixedLiveSettings(int interval, int pages) : interval_(interval), pages_(pages) {}
+    int IntervalSeconds() const override { return interval_; }
+    int ScanPagesLimit() const override { return pages_; }
+
+private:
+    int interval_;
+    int pages_;
+};
+
+void PrintError(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+}
+
+int RunHeadless(const Arguments& args) {
+    const QString folder = QDir(args.folder).absolutePath() + QLatin1Char('/');
+    if (!QFileInfo(folder).isDir()) {
+        PrintError(QStringLiteral("Папка не найдена: ") + folder);
+        return 2;
+    }
+    HeadlessSetup setup = ReadHeadlessSetup(folder, args.mode, QDate::currentDate());
+    for (const QString& warning : setup.warnings) {
+        PrintError(warning);
+    }
+
+    // SIGINT and SIGTERM act as the stop button: they are taken here, never by the run's thread.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    HttpClient http;
+    SteadyTickClock clock;
+    RunFlags flags;
+    FixedLiveSettings live(setup.settings.interval, setup.settings.scanPages);
+    PrintingObserver observer;
+    RunDependencies deps{http,     clock,  flags, live, observer,
+                         ServiceHosts::FromBuildAndEnvironment(), folder};
+    HarvestRun run(deps, setup.inputs);
+
+    std::atomic<bool> finished{false};
+    RunOutcome outcome;
+    std::thread worker([&] {
+        outcome = run.Execute();
+        finished = true;
+    });
+    const timespec step{0, 100 * 1000 * 1000};
+    while (!finished) {
+        if (sigtimedwait(&stopSignals, nullptr, &step) > 0) {
+            flags.stopRequested = true;
+            flags.pauseRequested = false;
+        }
+    }
+    worker.join();
+    if (outcome.errorEscaped) {
+        PrintError(outcome.errorText);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace orgvizor
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    orgvizor::AnsiCodePageName();  // settle the code page before any thread starts
+    orgvizor::Arguments args;
+    args.folder = QCoreApplication::applicationDirPath();
+    if (!orgvizor::ParseArguments(QCoreApplication::arguments(), args)) {
+        std::fputs(orgvizor::kUsage, stderr);
+        return 2;
+    }
+    return orgvizor::RunHeadless(args);
+}

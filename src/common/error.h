@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace orgvizor {
+
+// An error whose text is shown to the user as it stands (in log lines and messages).
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// The text of any caught exception, as the user should read it.
+inline QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+}  // namespace orgvizor

@@ -1,0 +1,55 @@
+#include "common/log_line.h"
+
+namespace orgvizor {
+namespace {
+
+// Walks a Qt date-time format, handing each run of one unquoted pattern letter to `change`,
+// which returns its replacement. Quoted literal text is kept as it is.
+template <typename Change>
+QString RewritePatternRuns(const QString& format, Change change) {
+    QString result;
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            const qsizetype close = format.indexOf(QLatin1Char('\''), i + 1);
+            const qsizetype end = close < 0 ? format.size() : close + 1;
+            result += format.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < format.size() && format.at(end) == c) {
+            ++end;
+        }
+        result += change(format.mid(i, end - i));
+        i = end;
+    }
+    return result;
+}
+
+}  // namespace
+
+QString ShortDateFormat(const QLocale& locale) {
+    return RewritePatternRuns(locale.dateFormat(QLocale::ShortFormat), [](const QString& run) {
+        return run == QLatin1String("yy") ? QStringLiteral("yyyy") : run;
+    });
+}
+
+QString LongTimeFormat(const QLocale& locale) {
+    const QString withoutZone =
+        RewritePatternRuns(locale.timeFormat(QLocale::LongFormat), [](const QString& run) {
+            return run.startsWith(QLatin1Char('t')) ? QString() : run;
+        });
+    return withoutZone.trimmed();
+}
+
+QString FormatLogLine(const QString& message, const QDateTime& when, const QLocale& locale) {
+    if (message.isEmpty()) {
+        return {};
+    }
+    return locale.toString(when.date(), ShortDateFormat(locale)) + QLatin1Char(' ') +
+           locale.toString(when.time(), LongTimeFormat(locale)) + message;
+}
+
+}  // namespace orgvizor

@@ -1,0 +1,126 @@
+#include "common/text_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include "common/error.h"
+#include "common/text_codec.h"
+
+namespace orgvizor {
+namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+const QByteArray kUtf16LeBom("\xFF\xFE");
+const QByteArray kUtf16BeBom("\xFE\xFF");
+
+QString DecodeUtf16(const QByteArray& bytes, QStringConverter::Encoding encoding) {
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+}  // namespace
+
+QString DecodeText(const QByteArray& bytes, TextEncoding* encoding) {
+    TextEncoding found = TextEncoding::Ansi;
+    QString text;
+    if (bytes.startsWith(kUtf8Bom)) {
+        found = TextEncoding::Utf8Bom;
+        text = QString::fromUtf8(bytes.mid(kUtf8Bom.size()));
+    } else if (bytes.startsWith(kUtf16LeBom)) {
+        found = TextEncoding::Utf16LeBom;
+        text = DecodeUtf16(bytes.mid(2), QStringConverter::Utf16LE);
+    } else if (bytes.startsWith(kUtf16BeBom)) {
+        found = TextEncoding::Utf16BeBom;
+        text = DecodeUtf16(bytes.mid(2), QStringConverter::Utf16BE);
+    } else {
+        text = DecodeAnsi(bytes);
+    }
+    if (encoding != nullptr) {
+        *encoding = found;
+    }
+    return text;
+}
+
+QByteArray EncodeText(const QString& text, TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8Bom:
+            return kUtf8Bom + text.toUtf8();
+        case TextEncoding::Utf16LeBom:
+            return kUtf16LeBom + QStringEncoder(QStringConverter::Utf16LE).encode(text);
+        case TextEncoding::Utf16BeBom:
+            return kUtf16BeBom + QStringEncoder(QStringConverter::Utf16BE).encode(text);
+        case TextEncoding::Ansi:
+            break;
+    }
+    return EncodeAnsi(text);
+}
+
+std::optional<TextFileContent> ReadTextFile(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) {
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
+    }
+    TextFileContent content;
+    content.text = DecodeText(file.readAll(), &content.encoding);
+    return content;
+}
+
+QStringList SplitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            continue;
+        }
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n')) {
+            ++i;
+        }
+        start = i + 1;
+    }
+    if (start < size) {
+        lines.append(text.mid(start));
+    }
+    return lines;
+}
+
+std::optional<QStringList> ReadTextLines(const QString& path) {
+    auto content = ReadTextFile(path);
+    if (!content) {
+        return std::nullopt;
+    }
+    return SplitLines(content->text);
+}
+
+void WriteTextFile(const QString& path, const QString& text, TextEncoding encoding,
+                   FileAccess access) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString()));
+    }
+    if (access == FileAccess::OwnerOnly) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    file.write(EncodeText(text, encoding));
+    if (!file.commit()) {
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+    }
+}
+
+void WriteAnsiLines(const QString& path, const QStringList& lines, FileAccess access) {
+    QString text;
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    WriteTextFile(path, text, TextEncoding::Ansi, access);
+}
+
+}  // namespace orgvizor

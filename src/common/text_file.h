@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace orgvizor {
+
+// How a text file is encoded: a byte-order mark names the encoding; without one the ANSI code
+// page applies.
+enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
+
+struct TextFileContent {
+    QString text;
+    TextEncoding encoding = TextEncoding::Ansi;
+};
+
+QString DecodeText(const QByteArray& bytes, TextEncoding* encoding = nullptr);
+QByteArray EncodeText(const QString& text, TextEncoding encoding);
+
+// The file's text, or nothing when no file exists at the path. Throws Error when it exists but
+// cannot be read.
+std::optional<TextFileContent> ReadTextFile(const QString& path);
+
+// Lines split at CR LF, LF or CR; a line break at the very end adds no line.
+QStringList SplitLines(const QString& text);
+
+// The file's lines, or nothing when it does not exist.
+std::optional<QStringList> ReadTextLines(const QString& path);
+
+enum class FileAccess { Default, OwnerOnly };
+
+// Writes the text as a whole, replacing the file; a failure leaves the old file as it was.
+// Throws Error on failure.
+void WriteTextFile(const QString& path, const QString& text, TextEncoding encoding,
+                   FileAccess access = FileAccess::Default);
+
+// Each line followed by CR LF, in the ANSI code page without byte-order mark.
+void WriteAnsiLines(const QString& path, const QStringList& lines,
+                    FileAccess access = FileAccess::Default);
+
+}  // namespace orgvizor

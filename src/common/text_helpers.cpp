@@ -1,0 +1,59 @@
+#include "common/text_helpers.h"
+
+namespace orgvizor {
+
+QString NullToEmpty(const QString& value) {
+    return value == QLatin1String("null") ? QString() : value;
+}
+
+QString QuotesToApostrophes(const QString& value) {
+    QString result = value;
+    result.replace(QLatin1Char('"'), QLatin1Char('\''));
+    return result;
+}
+
+QString TextBetween(const QString& text, const QString& first, const QString& second,
+                    const QString& last) {
+    // An empty marker is never found, as in a plain substring search.
+    const qsizetype markerStart = first.isEmpty() ? -1 : text.indexOf(first);
+    if (markerStart < 0) {
+        return {};
+    }
+    qsizetype markerEnd = markerStart + first.size();
+    if (!second.isEmpty()) {
+        const qsizetype secondStart = text.indexOf(second, markerEnd);
+        if (secondStart < 0) {
+            return {};
+        }
+        markerEnd = secondStart + second.size();
+    }
+    const qsizetype lastStart = last.isEmpty() ? -1 : text.indexOf(last, markerEnd);
+    if (lastStart >= 0) {
+        return text.mid(markerEnd, lastStart - markerEnd);
+    }
+    return last.isEmpty() ? text.mid(markerEnd) : QString();
+}
+
+QString TrimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20) {
+        ++begin;
+    }
+    while (end > begin && text.at(end - 1).unicode() <= 0x20) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+QString FlattenLineBreaks(const QString& value) {
+    QString result = value;
+    for (QChar& c : result) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return result;
+}
+
+}  // namespace orgvizor

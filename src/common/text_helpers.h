@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace orgvizor {
+
+// An empty text when the value is exactly "null"; otherwise the value unchanged.
+QString NullToEmpty(const QString& value);
+
+// Every double quote replaced by an apostrophe.
+QString QuotesToApostrophes(const QString& value);
+
+// Cuts a piece out of a text between markers; see the definition for the rules.
+QString TextBetween(const QString& text, const QString& first, const QString& second,
+                    const QString& last);
+
+// Removes blanks and control characters (everything up to U+0020) from both ends.
+QString TrimBlanks(const QString& text);
+
+// Every tab, CR and LF replaced by a blank, so a value stays within its table field.
+QString FlattenLineBreaks(const QString& value);
+
+}  // namespace orgvizor

@@ -1,0 +1,20 @@
+#include "common/tick_clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace orgvizor {
+
+uint32_t SteadyTickClock::TickCount() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    return static_cast<uint32_t>(static_cast<uint64_t>(ms));
+}
+
+void SteadyTickClock::Sleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+QString TickAsSignedText(uint32_t tick) { return QString::number(static_cast<int32_t>(tick)); }
+
+}  // namespace orgvizor

@@ -1,0 +1,160 @@
+#include "directory_client/company_card.h"
+
+#include "common/text_helpers.h"
+#include "directory_client/record.h"
+
+namespace orgvizor {
+namespace {
+
+const QString kStateField = QStringLiteral("СостояниеНазвание");
+
+QString RevenueText(const QString& raw, QChar decimalSeparator) {
+    QString revenue = NullToEmpty(raw);
+    if (revenue.endsWith(QLatin1String(".0"))) {
+        revenue.chop(2);
+    }
+    revenue.replace(QLatin1Char('.'), decimalSeparator);
+    return revenue;
+}
+
+QString StateText(const QString& raw) {
+    QString state = raw;
+    state.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return NullToEmpty(state);
+}
+
+QString ConnectedText(const QString& raw) {
+    if (raw == QLatin1String("true")) {
+        return QStringLiteral("Да");
+    }
+    if (raw == QLatin1String("false")) {
+        return QStringLiteral("Нет");
+    }
+    return raw;
+}
+
+void ReadSppData(const Json& spp, CardValues& card, QChar decimalSeparator) {
+    const Json* values = MemberOf(spp, "d");
+    const Json* descriptions = MemberOf(spp, "s");
+    const FieldIndex index(descriptions != nullptr ? *descriptions : Json());
+    if (!index.Has(kStateField)) {
+        throw CardAccessMissing{};
+    }
+    const Json& d = values != nullptr ? *values : Json::array();
+    auto text = [&](const char* name) { return index.Text(d, QString::fromUtf8(name)); };
+
+    const QString activityName = text("ОсновнойОКВЭДНазвание");
+    const QString activityCode = text("ОсновнойОКВЭД");
+    card.activity = activityName + QStringLiteral(" (") + activityCode + QLatin1Char(')');
+    card.state = StateText(text("СостояниеНазвание"));
+    card.legalForm = NullToEmpty(text("ПравоваяФормаТекст"));
+    card.revenue = RevenueText(text("Выручка"), decimalSeparator);
+    card.staff = NullToEmpty(
+        TextBetween(text("AmountOfEmployees"), QStringLiteral("\"count\":"), {}, QStringLiteral(",")));
+    card.connected = ConnectedText(text("EndOfSbisConnection"));
+    card.sppKey = text("SppUuid");
+    card.registrationDate = NullToEmpty(text("ДатаРегистрации")).left(10);
+    card.headPosition = NullToEmpty(text("ДиректорЕГРЮЛ.Должность"));
+    card.headSurname = NullToEmpty(text("ДиректорЕГРЮЛ.Фамилия"));
+    card.headName = NullToEmpty(text("ДиректорЕГРЮЛ.Имя"));
+    card.headPatronymic = NullToEmpty(text("ДиректорЕГРЮЛ.Отчество"));
+    card.headInn = NullToEmpty(text("ДиректорЕГРЮЛ.ИНН"));
+    // The tags are read untrimmed: the regime code is cut out of their text.
+    const size_t tagsAt = index.Position(QStringLiteral("Теги"));
+    const QString tags = d.is_array() && tagsAt < d.size() ? TextForm(d[tagsAt]) : QString();
+    card.taxRegime = TaxRegimeName(TextBetween(tags, QStringLiteral("\"ФормаНалогообложения\"=>\""),
+                                               {}, QStringLiteral("\"")));
+}
+
+void ReadCourtCounts(const Json& result, const FieldIndex& resultIndex, CardValues& card) {
+    const Json* d = MemberOf(result, "d");
+    const size_t position = resultIndex.Position(QStringLiteral("accordion_data"));
+    if (d == nullptr || !d->is_array() || position >= d->size()) {
+        return;
+    }
+    const Json* sections = MemberOf((*d)[position], "d");
+    if (sections == nullptr) {
+        return;
+    }
+    for (const Json& section : AsArray(*sections)) {
+        const Json& parts = AsArray(section);
+        if (parts.empty() || TextForm(parts[0]) != QLatin1String("courts") || parts.size() < 3) {
+            continue;
+        }
+        const Json* entries = MemberOf(parts[2], "values");
+        if (entries == nullptr) {
+            throw Error(QStringLiteral("Неверный формат ответа: в разделе судов нет \"values\""));
+        }
+        for (const Json& entry : AsArray(*entries)) {
+            const Json* subtitle = MemberOf(entry, "subtitle");
+            const Json* value = MemberOf(entry, "value");
+            const QString kind = subtitle != nullptr ? TextForm(*subtitle) : QString();
+            const QString count = value != nullptr ? NullToEmpty(TextForm(*value)) : QString();
+            if (kind == QLatin1String("истец")) {
+                card.plaintiffCount = count;
+            } else if (kind == QLatin1String("ответчик")) {
+                card.defendantCount = count;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+QString CardRequestBody(const QString& companyId) {
+    return QStringLiteral(
+               "{\"jsonrpc\":\"2.0\",\"protocol\":6,\"method\":\"ContractorCard.Read\",\"params\":"
+               "{\"ИдО\":-") +
+           companyId +
+           QStringLiteral(
+               ",\"ИмяМетода\":null,\"ДопПоля\":{\"browser\":true,\"firstLoad\":true,\"page\":"
+               "\"public\"}},\"id\":1}");
+}
+
+QString TaxRegimeName(const QString& code) {
+    static const char* const kNames[] = {"ОСНО", "УСНО", "ЕНВД", "Бюджет", "ЕСХН", "СРП"};
+    bool ok = false;
+    const int number = code.toInt(&ok);
+    if (ok && code.size() == 1 && number >= 1 && number <= 6) {
+        return QString::fromUtf8(kNames[number - 1]);
+    }
+    return code;
+}
+
+bool DecodeCard(const QString& answer, CardValues& card, QChar decimalSeparator) {
+    const auto parsed = ParseAnswer(answer);
+    const Json* result = ResultOf(parsed);
+    if (result == nullptr) {
+        return false;
+    }
+    const Json* descriptions = MemberOf(*result, "s");
+    const FieldIndex resultIndex(descriptions != nullptr ? *descriptions : Json());
+    const Json* d = MemberOf(*result, "d");
+    const Json& spp = resultIndex.Value(d != nullptr ? *d : Json(), QStringLiteral("spp_data"));
+    ReadSppData(spp, card, decimalSeparator);
+    card.fleetSize = TextBetween(
+        TextBetween(answer, QStringLiteral("\"Автопарк компании\""), {}, QStringLiteral("]")),
+        QStringLiteral("\"value\":"), {}, QStringLiteral("}"));
+    ReadCourtCounts(*result, resultIndex, card);
+    return true;
+}
+
+void ReadCompanyCard(ServiceCaller& caller, const QString& companyId, const QString& companyName,
+                     CardValues& card, QChar decimalSeparator) {
+    const QString message = QStringLiteral(": Загружаем карточку компании [") + companyName + "]";
+    caller.Call(message, CardRequestBody(companyId), methods::kCardRead,
+                [&](const QString& answer) {
+                    try {
+                        DecodeCard(answer, card, decimalSeparator);
+                    } catch (const CardAccessMissing&) {
+                        RunEnvironment& env = caller.env();
+                        env.log(QString());
+                        env.log(QStringLiteral(": в карточке компании нет нужных данных!"));
+                        env.log(QStringLiteral(": Вам необходимо приобрести доступ к базе организаций!"));
+                        env.log(QString());
+                        throw;
+                    }
+                });
+}
+
+}  // namespace orgvizor

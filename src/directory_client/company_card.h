@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+#include "directory_client/service_call.h"
+
+namespace orgvizor {
+
+// What the card gives: its columns of the row and the values later steps need.
+struct CardValues {
+    QString legalForm;       // Правовая форма
+    QString revenue;         // Выручка
+    QString staff;           // Сотрудников
+    QString activity;        // Вид деятельности
+    QString registrationDate;
+    QString taxRegime;
+    QString headPosition;
+    QString headInn;
+    QString headSurname;
+    QString headName;
+    QString headPatronymic;
+    QString state;           // Статус
+    QString defendantCount;  // Ответчик, количество
+    QString plaintiffCount;  // Истец, количество
+    QString connected;       // Подключён
+    QString sppKey;          // for the fleet query
+    QString fleetSize;
+};
+
+// Thrown when a card lacks the company's state: the account has no access to the data, and the
+// run ends.
+struct CardAccessMissing {};
+
+QString CardRequestBody(const QString& companyId);
+
+// Decodes a card answer into `card`, field by field, so that a failing attempt leaves what it
+// had read. Returns false when the answer is not JSON or has no "result". Throws
+// CardAccessMissing when the card has no state field, Error on a malformed answer.
+bool DecodeCard(const QString& answer, CardValues& card, QChar decimalSeparator);
+
+// The tax regime's name for its code; other codes unchanged.
+QString TaxRegimeName(const QString& code);
+
+// Reads the company's card through the service; logs the access messages and throws
+// CardAccessMissing when the card lacks the state field.
+void ReadCompanyCard(ServiceCaller& caller, const QString& companyId, const QString& companyName,
+                     CardValues& card, QChar decimalSeparator);
+
+}  // namespace orgvizor

@@ -1,0 +1,99 @@
+#include "directory_client/company_contacts.h"
+
+#include <optional>
+
+#include "common/error.h"
+#include "common/text_helpers.h"
+#include "directory_client/json_text.h"
+#include "directory_client/record.h"
+
+namespace orgvizor {
+namespace {
+
+// The first element of a field that holds a JSON array, directly or as text; empty for an
+// empty or null field.
+QString FirstOfArrayField(const FieldIndex& index, const Json& row, const QString& field) {
+    if (index.Position(field) >= AsArray(row).size()) {
+        throw Error(QStringLiteral("Неверный формат ответа: в строке контактов нет поля \"%1\"").arg(field));
+    }
+    const QString text = NullToEmpty(index.Text(row, field));
+    if (text.isEmpty()) {
+        return {};
+    }
+    const auto parsed = ParseAnswer(text);
+    if (!parsed || !parsed->is_array() || parsed->empty()) {
+        throw Error(QStringLiteral("Неверный формат ответа: поле \"%1\" не содержит список").arg(field));
+    }
+    return TextForm((*parsed)[0]);
+}
+
+}  // namespace
+
+QString ContactsRequestBody(const QString& companyId) {
+    const QString filter = RecordText({
+        {QStringLiteral("amount"), kTypeInteger, QStringLiteral("6")},
+        {QStringLiteral("contractor"), kTypeInteger, companyId},
+        {QStringLiteral("onlyOfficial"), kTypeBool, QStringLiteral("false")},
+    });
+    return EnvelopeText(methods::kContacts.protocol, methods::kContacts.name,
+                        QStringLiteral("{\"Фильтр\":") + filter +
+                            QStringLiteral(",\"Сортировка\":null,\"Навигация\":") +
+                            NavigationText(true, 1000, 0) + QStringLiteral(",\"ДопПоля\":[]}"));
+}
+
+void AddContactValue(QString& column, const QString& value) {
+    if (column.isEmpty()) {
+        column = value;
+    } else if (!value.isEmpty() && !column.contains(value)) {
+        column += QLatin1Char(',') + value;
+    }
+}
+
+bool DecodeContacts(const QString& answer, ContactValues& contacts) {
+    const auto parsed = ParseAnswer(answer);
+    const Json* result = ResultOf(parsed);
+    if (result == nullptr) {
+        return false;
+    }
+    const Json* groups = MemberOf(*result, "d");
+    if (groups == nullptr) {
+        return true;
+    }
+    // Every group is read with the field positions of the first group that has a record.
+    std::optional<FieldIndex> index;
+    for (const Json& group : AsArray(*groups)) {
+        const Json& parts = AsArray(group);
+        if (parts.size() < 2) {
+            continue;
+        }
+        const Json& record = parts[1];
+        if (!index) {
+            const Json* descriptions = MemberOf(record, "s");
+            index.emplace(descriptions != nullptr ? *descriptions : Json());
+        }
+        const Json* rows = MemberOf(record, "d");
+        if (rows == nullptr || !rows->is_array() || rows->empty()) {
+            continue;
+        }
+        for (const Json& row : *rows) {
+            AddContactValue(contacts.phones, FirstOfArrayField(*index, row, QStringLiteral("Phones")));
+            AddContactValue(contacts.emails, FirstOfArrayField(*index, row, QStringLiteral("Emails")));
+            AddContactValue(contacts.sites, FirstOfArrayField(*index, row, QStringLiteral("Sites")));
+        }
+    }
+    return true;
+}
+
+void ReadCompanyContacts(ServiceCaller& caller, const QString& companyId,
+                         const QString& companyName, ContactValues& contacts) {
+    const QString message = QStringLiteral(": Загружаем контакты компании [") + companyName + "]";
+    caller.Call(message, ContactsRequestBody(companyId), methods::kContacts,
+                [&](const QString& answer) { DecodeContacts(answer, contacts); });
+}
+
+QString FirstSite(const QString& sites) {
+    const qsizetype comma = sites.indexOf(QLatin1Char(','));
+    return comma < 0 ? sites : sites.left(comma);
+}
+
+}  // namespace orgvizor

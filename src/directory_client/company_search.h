@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "common/list_entry.h"
+#include "directory_client/record.h"
+#include "directory_client/service_call.h"
+
+namespace orgvizor {
+
+// The search filters as JSON text pieces, built once at the start of a run.
+struct FilterFragments {
+    QString dateFrom = QStringLiteral("null");
+    QString dateTo = QStringLiteral("null");
+    QString revenueMin = QStringLiteral("null");
+    QString revenueMax = QStringLiteral("null");
+    bool dateFilterOn = false;
+    bool revenueFilterOn = false;
+};
+
+// What the filter controls hold. A null (invalid) date is the pickers' empty state.
+struct SearchFilters {
+    bool filterDates = false;
+    QDate dateFrom;
+    QDate dateTo;
+    bool filterMoney = false;
+    qint64 moneyMin = 0;
+    qint64 moneyMax = 0;
+};
+
+FilterFragments BuildFilterFragments(const SearchFilters& filters);
+
+QString CategorySearchBody(const FilterFragments& filters, const QString& categoryCode,
+                           const QString& regionCode, int page);
+QString OkvedSearchBody(const FilterFragments& filters, const QString& okvedCode,
+                        const QString& regionCode, int page);
+QString InnSearchBody(const QString& inn);
+
+// The rows of a search answer with the page's field index; nothing when the answer has no
+// "result" or no "d".
+struct SearchPage {
+    FieldIndex index;
+    std::vector<const Json*> rows;
+};
+std::optional<SearchPage> DecodeSearchPage(const std::optional<Json>& answer);
+
+// The link to the company's public card.
+QString CompanyCardLink(const QString& siteHost, const QString& inn, const QString& kpp);
+
+// The group name of a region entry that a company's search row gives no region for.
+QString RegionGroupName(const std::vector<QString>& regionTexts, const QString& regionName);
+
+}  // namespace orgvizor

@@ -1,0 +1,203 @@
+#include "directory_client/http_client.h"
+
+#include <curl/curl.h>
+
+#include <QDateTime>
+#include <mutex>
+
+#include "common/text_codec.h"
+#include "directory_client/cookie_lines.h"
+#include "directory_client/service_hosts.h"
+
+namespace orgvizor {
+namespace {
+
+constexpr long kMaxRedirects = 20;
+const char kAcceptHeader[] =
+    "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct HeaderList {
+    curl_slist* list = nullptr;
+    ~HeaderList() { curl_slist_free_all(list); }
+    void Add(const QByteArray& line) { list = curl_slist_append(list, line.constData()); }
+};
+
+QByteArray CharsetOf(const char* contentType) {
+    if (contentType == nullptr) {
+        return {};
+    }
+    const QByteArray type(contentType);
+    const qsizetype at = type.toLower().indexOf("charset=");
+    if (at < 0) {
+        return {};
+    }
+    QByteArray charset = type.mid(at + 8);
+    const qsizetype end = charset.indexOf(';');
+    if (end >= 0) {
+        charset.truncate(end);
+    }
+    return charset.trimmed().replace("\"", "");
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+    CURL* curl = nullptr;
+    HttpClientSettings settings;
+    bool freshConnection = false;
+    long lastStatus = 0;
+    // Filled by the callbacks during one transfer.
+    QByteArray body;
+    QByteArray statusLine;
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* self) {
+        static_cast<Impl*>(self)->body.append(data, static_cast<qsizetype>(size * count));
+        return size * count;
+    }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+        const QByteArray line(data, static_cast<qsizetype>(size * count));
+        if (line.startsWith("HTTP/")) {
+            // One per answer received; the last one belongs to the final answer.
+            static_cast<Impl*>(self)->statusLine = line.trimmed();
+        }
+        return size * count;
+    }
+
+    void ApplyFixedOptions() {
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the in-memory cookie engine
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    }
+
+    void ApplySettings() {
+        const QByteArray agent = settings.userAgent.toUtf8();
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());  // libcurl copies it
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>((settings.readTimeoutMs + 999) / 1000));
+        const QByteArray ca = settings.caFile.toLocal8Bit();
+        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.isEmpty() ? nullptr : ca.constData());
+    }
+
+    HttpAnswer Perform(const QString& url, HeaderList& headers) {
+        body.clear();
+        statusLine.clear();
+        lastStatus = 0;
+        const QByteArray address = url.toUtf8();
+        curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+        headers.Add(kAcceptHeader);
+        headers.Add("Expect:");  // never wait for a 100-continue
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, freshConnection ? 1L : 0L);
+        freshConnection = false;
+
+        char errorText[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+        const CURLcode code = curl_easy_perform(curl);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &lastStatus);
+        if (code != CURLE_OK) {
+            const QString detail = errorText[0] != 0 ? QString::fromUtf8(errorText)
+                                                     : QString::fromUtf8(curl_easy_strerror(code));
+            throw HttpTransportError(detail);
+        }
+        if (lastStatus >= 400) {
+            throw HttpStatusError(lastStatus, QString::fromLatin1(statusLine));
+        }
+        HttpAnswer answer;
+        answer.status = lastStatus;
+        const char* contentType = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
+        answer.body = DecodeCharset(body, CharsetOf(contentType));
+        const char* finalUrl = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &finalUrl);
+        answer.finalUrl = QString::fromUtf8(finalUrl != nullptr ? finalUrl : "");
+        body.clear();
+        return answer;
+    }
+};
+
+HttpClient::HttpClient(const HttpClientSettings& settings) : impl_(std::make_unique<Impl>()) {
+    InitCurlOnce();
+    impl_->curl = curl_easy_init();
+    if (impl_->curl == nullptr) {
+        throw Error(QStringLiteral("Не удалось запустить HTTP-клиент"));
+    }
+    impl_->ApplyFixedOptions();
+    Configure(settings);
+}
+
+HttpClient::~HttpClient() { curl_easy_cleanup(impl_->curl); }
+
+void HttpClient::Configure(const HttpClientSettings& settings) {
+    impl_->settings = settings;
+    impl_->ApplySettings();
+}
+
+HttpAnswer HttpClient::Get(const QString& url) {
+    HeaderList headers;
+    curl_easy_setopt(impl_->curl, CURLOPT_HTTPGET, 1L);
+    return impl_->Perform(url, headers);
+}
+
+HttpAnswer HttpClient::Post(const QString& url, const QByteArray& body,
+                            const QList<QByteArray>& headerLines) {
+    HeaderList headers;
+    for (const QByteArray& line : headerLines) {
+        headers.Add(line);
+    }
+    curl_easy_setopt(impl_->curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(impl_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(impl_->curl, CURLOPT_COPYPOSTFIELDS, body.constData());
+    return impl_->Perform(url, headers);
+}
+
+long HttpClient::LastStatus() const { return impl_->lastStatus; }
+
+void HttpClient::CloseConnection() { impl_->freshConnection = true; }
+
+bool HttpClient::RestoreCookie(const QString& setCookieLine, const QString& host) {
+    const auto cookie = ParseSetCookieLine(setCookieLine, HostWithoutPort(host).toLower(),
+                                           QDateTime::currentDateTimeUtc());
+    if (!cookie) {
+        return false;
+    }
+    const QByteArray line = ToStoreLine(*cookie).toUtf8();
+    return curl_easy_setopt(impl_->curl, CURLOPT_COOKIELIST, line.constData()) == CURLE_OK;
+}
+
+QStringList HttpClient::CookieLines() const {
+    curl_slist* cookies = nullptr;
+    QStringList lines;
+    if (curl_easy_getinfo(impl_->curl, CURLINFO_COOKIELIST, &cookies) != CURLE_OK) {
+        return lines;
+    }
+    for (curl_slist* item = cookies; item != nullptr; item = item->next) {
+        if (auto cookie = ParseStoreLine(QString::fromUtf8(item->data))) {
+            lines.append(ToSetCookieLine(*cookie));
+        }
+    }
+    curl_slist_free_all(cookies);
+    return lines;
+}
+
+}  // namespace orgvizor

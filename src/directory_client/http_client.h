@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "common/error.h"
+
+namespace orgvizor {
+
+// An answer with an error status: the text is the status line, e.g.
+// "HTTP/1.1 500 Internal Server Error".
+class HttpStatusError : public Error {
+public:
+    HttpStatusError(long status, const QString& statusLine) : Error(statusLine), status_(status) {}
+    long status() const { return status_; }
+
+private:
+    long status_;
+};
+
+// A connection or time-out failure; the text is the transport's own message.
+class HttpTransportError : public Error {
+public:
+    using Error::Error;
+};
+
+struct HttpAnswer {
+    long status = 0;
+    QString body;          // decoded by the charset that the answer declares (UTF-8 if none)
+    QString finalUrl;      // the address reached after redirects
+};
+
+struct HttpClientSettings {
+    QString userAgent =
+        QStringLiteral("Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:109.0) Gecko/20100101 Firefox/115.0");
+    int connectTimeoutMs = 15000;
+    int readTimeoutMs = 30000;  // no data for this long fails the request
+    QString caFile;             // empty: the system's trusted roots
+};
+
+// The program's one HTTP client: one connection at a time, redirects followed (http and https
+// only), TLS 1.2 or later with the peer verified, and a cookie store that lives as long as the
+// client. Not for concurrent use.
+class HttpClient {
+public:
+    explicit HttpClient(const HttpClientSettings& settings = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void Configure(const HttpClientSettings& settings);
+
+    // Throw HttpStatusError for a status of 400 or above, HttpTransportError on failures.
+    HttpAnswer Get(const QString& url);
+    HttpAnswer Post(const QString& url, const QByteArray& body, const QList<QByteArray>& headers);
+
+    // The status of the last answer received (0 when none).
+    long LastStatus() const;
+
+    // Makes the next request open a fresh connection.
+    void CloseConnection();
+
+    // Offers a Set-Cookie text as received from the root of `host` (which may carry a port).
+    // Returns false, storing nothing, when it is not acceptable.
+    bool RestoreCookie(const QString& setCookieLine, const QString& host);
+    // Every cookie of the store in Set-Cookie form, in the store's order.
+    QStringList CookieLines() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orgvizor

@@ -1,0 +1,54 @@
+#include "directory_client/json_text.h"
+
+#include <nlohmann/json.hpp>
+
+namespace orgvizor {
+
+QString JsonString(const QString& text) {
+    // Non-ASCII characters stay as they are (UTF-8 in the body), as the service's own pages send.
+    return QString::fromStdString(nlohmann::json(text.toStdString()).dump());
+}
+
+QString RecordText(const QList<RecordField>& fields) {
+    QStringList values;
+    QStringList descriptions;
+    for (const RecordField& field : fields) {
+        values.append(field.value);
+        descriptions.append(QStringLiteral("{\"t\":%1,\"n\":%2}").arg(field.type, JsonString(field.name)));
+    }
+    return QStringLiteral("{\"d\":[%1],\"s\":[%2],\"_type\":\"record\",\"f\":0}")
+        .arg(values.join(QLatin1Char(',')), descriptions.join(QLatin1Char(',')));
+}
+
+QString RecordText(std::initializer_list<RecordField> fields) {
+    return RecordText(QList<RecordField>(fields));
+}
+
+QString NavigationText(bool hasMore, int pageSize, int page) {
+    return RecordText({{QStringLiteral("ЕстьЕще"), kTypeBool, hasMore ? "true" : "false"},
+                       {QStringLiteral("РазмерСтраницы"), kTypeInteger, QString::number(pageSize)},
+                       {QStringLiteral("Страница"), kTypeInteger, QString::number(page)}});
+}
+
+QString SortingText(const QString& field) {
+    return QStringLiteral(
+               "{\"d\":[[false,%1,true]],\"s\":[{\"t\":\"Логическое\",\"n\":\"l\"},"
+               "{\"t\":\"Строка\",\"n\":\"n\"},{\"t\":\"Логическое\",\"n\":\"o\"}],"
+               "\"_type\":\"recordset\",\"f\":0}")
+        .arg(JsonString(field));
+}
+
+QString EnvelopeText(int protocol, const QString& method, const QString& params) {
+    return QStringLiteral("{\"jsonrpc\":\"2.0\",\"protocol\":%1,\"method\":%2,\"params\":%3,\"id\":1}")
+        .arg(QString::number(protocol), JsonString(method), params);
+}
+
+QString JsonStringArray(const QStringList& texts) {
+    QStringList quoted;
+    for (const QString& text : texts) {
+        quoted.append(JsonString(text));
+    }
+    return QLatin1Char('[') + quoted.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+}  // namespace orgvizor

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+
+namespace orgvizor {
+
+// Request bodies are built as compact JSON text from fixed pieces, with members in the order the
+// service expects. These helpers give the pieces.
+
+// A text as a JSON string: quoted, with quotes, backslashes and control characters escaped.
+QString JsonString(const QString& text);
+
+// Field types of the record notation.
+inline const QString kTypeText = QStringLiteral("\"Строка\"");
+inline const QString kTypeBool = QStringLiteral("\"Логическое\"");
+inline const QString kTypeInteger = QStringLiteral("\"Число целое\"");
+inline const QString kTypeObject = QStringLiteral("\"JSON-объект\"");
+inline const QString kTypeTextArray = QStringLiteral("{\"n\":\"Массив\",\"t\":\"Строка\"}");
+
+// One field of a record: its name, its type (one of the kTypes) and its value as JSON text.
+struct RecordField {
+    QString name;
+    QString type;
+    QString value;
+};
+
+// {"d":[values],"s":[{"t":type,"n":name},...],"_type":"record","f":0}
+QString RecordText(std::initializer_list<RecordField> fields);
+QString RecordText(const QList<RecordField>& fields);
+
+// The paging record: has-more, page size and page number.
+QString NavigationText(bool hasMore, int pageSize, int page);
+
+// The sorting recordset with one row (false, field, true).
+QString SortingText(const QString& field);
+
+// {"jsonrpc":"2.0","protocol":P,"method":"M","params":PARAMS,"id":1}
+QString EnvelopeText(int protocol, const QString& method, const QString& params);
+
+// A JSON array of texts.
+QString JsonStringArray(const QStringList& texts);
+
+}  // namespace orgvizor

@@ -1,0 +1,91 @@
+#include "directory_client/record.h"
+
+#include <algorithm>
+
+#include "common/error.h"
+#include "common/text_helpers.h"
+
+namespace orgvizor {
+
+std::optional<Json> ParseAnswer(const QString& text) {
+    Json parsed = Json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+const Json* ResultOf(const std::optional<Json>& answer) {
+    return answer ? MemberOf(*answer, "result") : nullptr;
+}
+
+const Json* MemberOf(const Json& value, const char* name) {
+    if (!value.is_object()) {
+        return nullptr;
+    }
+    const auto found = value.find(name);
+    return found == value.end() ? nullptr : &*found;
+}
+
+QString TextForm(const Json& value) {
+    if (value.is_string()) {
+        return QString::fromStdString(value.get_ref<const std::string&>());
+    }
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+FieldIndex::FieldIndex(const Json& descriptions) {
+    if (!descriptions.is_array()) {
+        return;  // no fields: every lookup fails
+    }
+    foldedNames_.reserve(descriptions.size());
+    for (const Json& entry : descriptions) {
+        const Json* name = MemberOf(entry, "n");
+        foldedNames_.push_back(name != nullptr ? TextForm(*name).toCaseFolded() : QString());
+    }
+}
+
+bool FieldIndex::Has(const QString& name) const {
+    const QString folded = name.toCaseFolded();
+    return std::find(foldedNames_.begin(), foldedNames_.end(), folded) != foldedNames_.end();
+}
+
+size_t FieldIndex::Position(const QString& name) const {
+    const QString folded = name.toCaseFolded();
+    const auto found = std::find(foldedNames_.begin(), foldedNames_.end(), folded);
+    if (found == foldedNames_.end()) {
+        throw Error(QStringLiteral("В ответе сервиса нет поля \"%1\"").arg(name));
+    }
+    return static_cast<size_t>(found - foldedNames_.begin());
+}
+
+QString FieldIndex::Text(const Json& values, const QString& name) const {
+    const size_t position = Position(name);
+    if (!values.is_array()) {
+        throw Error(QStringLiteral("Неверный формат ответа: значения поля \"%1\" не список").arg(name));
+    }
+    if (position >= values.size()) {
+        return {};
+    }
+    return TrimBlanks(TextForm(values[position]));
+}
+
+const Json& FieldIndex::Value(const Json& values, const QString& name) const {
+    return ElementOf(values, Position(name));
+}
+
+const Json& ElementOf(const Json& array, size_t index) {
+    if (!array.is_array() || index >= array.size()) {
+        throw Error(QStringLiteral("Неверный формат ответа: нет элемента %1 списка").arg(index));
+    }
+    return array[index];
+}
+
+const Json& AsArray(const Json& value) {
+    if (!value.is_array()) {
+        throw Error(QStringLiteral("Неверный формат ответа: ожидался список"));
+    }
+    return value;
+}
+
+}  // namespace orgvizor

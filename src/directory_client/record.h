@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+namespace orgvizor {
+
+// Answers keep their members' order, since some values are read back as JSON text.
+using Json = nlohmann::ordered_json;
+
+// The answer's JSON, or nothing when the text is not JSON.
+std::optional<Json> ParseAnswer(const QString& text);
+
+// The answer's "result" member, or nothing when the answer has none (or is not an object).
+const Json* ResultOf(const std::optional<Json>& answer);
+
+// A member of an object, or nothing when the value is not an object or lacks the member.
+const Json* MemberOf(const Json& value, const char* name);
+
+// The text form of a value: a string's characters; anything else its compact JSON text
+// (null gives "null").
+QString TextForm(const Json& value);
+
+// The field positions of a record, built from its "s" list of {"t":...,"n":...} entries.
+// Names compare without regard to letter case; the first entry of a name counts.
+class FieldIndex {
+public:
+    explicit FieldIndex(const Json& descriptions);
+
+    bool Has(const QString& name) const;
+    // Throws Error when the name is not there.
+    size_t Position(const QString& name) const;
+
+    // The value at the field's position as text, trimmed of blanks and control characters;
+    // empty beyond the end of the values.
+    QString Text(const Json& values, const QString& name) const;
+    // The value at the field's position. Throws when it is beyond the end of the values.
+    const Json& Value(const Json& values, const QString& name) const;
+
+private:
+    std::vector<QString> foldedNames_;
+};
+
+// Element `index` of an array. Throws Error when the value is not an array or is too short.
+const Json& ElementOf(const Json& array, size_t index);
+
+// The value as an array. Throws Error when it is not one.
+const Json& AsArray(const Json& value);
+
+}  // namespace orgvizor

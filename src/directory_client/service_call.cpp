@@ -1,0 +1,108 @@
+#include "directory_client/service_call.h"
+
+#include <cmath>
+
+#include "common/error.h"
+
+namespace orgvizor {
+namespace methods {
+const ServiceMethod kAuthenticate{QStringLiteral("SAP.Authenticate"), 6, ServicePath::Auth,
+                                  QStringLiteral("SAP.Authenticate")};
+const ServiceMethod kListCompany{QStringLiteral("Contractor.ListCompany"), 7, ServicePath::Service,
+                                 QStringLiteral("Contractor.ListCompany"), true};
+const ServiceMethod kAddresseeList{QStringLiteral("ContractorAddressee.List"), 7,
+                                   ServicePath::Service,
+                                   QStringLiteral("ContractorAddressee.List"), true};
+const ServiceMethod kCardRead{QStringLiteral("ContractorCard.Read"), 6, ServicePath::Service,
+                              QStringLiteral("ContractorCard.Read")};
+const ServiceMethod kContacts{QStringLiteral("Контрагент.GetGroupedPersonalisedContacts"), 6,
+                              ServicePath::Service,
+                              QStringLiteral("Kontragent.GetGroupedPersonalisedContacts")};
+}  // namespace methods
+
+namespace {
+
+constexpr int kPacingStepMs = 10;
+constexpr int kPauseAfterFailureMs = 1000;
+constexpr int kPauseAfterOverloadMs = 10000;
+constexpr long kTooManyRequests = 429;
+
+}  // namespace
+
+QString PathText(ServicePath path) {
+    switch (path) {
+        case ServicePath::FacadeService:
+            return QStringLiteral("/facade-spp/service/");
+        case ServicePath::Auth:
+            return QStringLiteral("/auth/service/?x_version=24.2113-93.1");
+        case ServicePath::Service:
+            break;
+    }
+    return QStringLiteral("/service/");
+}
+
+QList<QByteArray> MethodHeaders(const ServiceMethod& method) {
+    return {method.spacedRequestedWith ? QByteArray("x-requested-with: XMLHttpRequest")
+                                       : QByteArray("x-requested-with:XMLHttpRequest"),
+            "x-originalmethodname: " + method.name.toUtf8().toBase64(),
+            "x-calledmethod: " + method.calledMethod.toUtf8(),
+            "Content-Type: application/json; charset=UTF-8"};
+}
+
+QString ServiceCaller::UrlOf(const ServiceMethod& method) const {
+    const QString path = PathText(method.path);
+    return method.path == ServicePath::Auth ? env_.hosts.AuthUrl(path) : env_.hosts.AppUrl(path);
+}
+
+void ServiceCaller::WaitForInterval() {
+    const double seconds = env_.live.IntervalSeconds();
+    const uint32_t interval = static_cast<uint32_t>(std::lround(std::max(0.0, seconds))) * 1000u;
+    while (static_cast<uint32_t>(env_.clock.TickCount() - lastCallTick_) < interval &&
+           !env_.flags.Stopping()) {
+        env_.clock.Sleep(kPacingStepMs);
+    }
+}
+
+QString ServiceCaller::PostOnce(const QString& url, const QString& body,
+                                const ServiceMethod& method) {
+    return env_.http.Post(url, body.toUtf8(), MethodHeaders(method)).body;
+}
+
+bool ServiceCaller::Call(const QString& logMessage, const QString& body,
+                         const ServiceMethod& method,
+                         const std::function<void(const QString& answer)>& decode) {
+    const QString url = UrlOf(method);
+    const QByteArray bytes = body.toUtf8();
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+        env_.log(logMessage);
+        if (env_.flags.Stopping()) {
+            throw RunStopped{};
+        }
+        WaitForInterval();
+        try {
+            QString answer;
+            try {
+                answer = env_.http.Post(url, bytes, MethodHeaders(method)).body;
+            } catch (...) {
+                MarkRequestEnd();
+                throw;
+            }
+            MarkRequestEnd();
+            if (env_.flags.Stopping()) {
+                throw RunStopped{};
+            }
+            WaitWhilePaused(env_.flags, env_.clock);
+            decode(answer);
+            return true;
+        } catch (const std::exception& e) {
+            env_.http.CloseConnection();
+            env_.log(QStringLiteral(": ") + ErrorText(e));
+            const auto* status = dynamic_cast<const HttpStatusError*>(&e);
+            const bool overloaded = status != nullptr && status->status() == kTooManyRequests;
+            env_.clock.Sleep(overloaded ? kPauseAfterOverloadMs : kPauseAfterFailureMs);
+        }
+    }
+    return false;
+}
+
+}  // namespace orgvizor

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "common/run_flags.h"
+#include "common/tick_clock.h"
+#include "directory_client/http_client.h"
+#include "directory_client/service_hosts.h"
+
+namespace orgvizor {
+
+// Thrown when a stop request ends the run; the run's end blocks catch it.
+struct RunStopped {};
+
+enum class ServicePath { Service, FacadeService, Auth };
+
+// A method of the service with the values its requests carry.
+struct ServiceMethod {
+    QString name;          // "method" of the body, and the source of "x-originalmethodname"
+    int protocol;
+    ServicePath path;
+    QString calledMethod;  // "x-calledmethod": the name with Cyrillic transliterated
+    bool spacedRequestedWith = false;  // the two searches write "x-requested-with: ..."
+};
+
+namespace methods {
+extern const ServiceMethod kAuthenticate;
+extern const ServiceMethod kListCompany;
+extern const ServiceMethod kAddresseeList;
+extern const ServiceMethod kCardRead;
+extern const ServiceMethod kContacts;
+}  // namespace methods
+
+QString PathText(ServicePath path);
+
+// The header lines of a method call, in the order they are sent.
+QList<QByteArray> MethodHeaders(const ServiceMethod& method);
+
+// What a run's service calls share: the HTTP client, time, the flags, the live settings, the
+// log and the hosts.
+struct RunEnvironment {
+    HttpClient& http;
+    TickClock& clock;
+    RunFlags& flags;
+    const LiveSettings& live;
+    std::function<void(const QString& message)> log;
+    ServiceHosts hosts;
+};
+
+// Makes the service calls of one run: pacing, stop and pause checks, retries.
+class ServiceCaller {
+public:
+    static constexpr int kMaxAttempts = 21;
+
+    explicit ServiceCaller(RunEnvironment& env) : env_(env) {}
+
+    // One method call with up to 21 attempts. `decode` reads the answer text within the
+    // attempt; an error it throws fails the attempt. Returns true on success, false when every
+    // attempt failed. Throws RunStopped when a stop request ends the run.
+    bool Call(const QString& logMessage, const QString& body, const ServiceMethod& method,
+              const std::function<void(const QString& answer)>& decode);
+
+    // Posts without pacing or retry (the sign-in); errors reach the caller.
+    QString PostOnce(const QString& url, const QString& body, const ServiceMethod& method);
+
+    // Records the end of a request for pacing.
+    void MarkRequestEnd() { lastCallTick_ = env_.clock.TickCount(); }
+
+    RunEnvironment& env() { return env_; }
+
+private:
+    void WaitForInterval();
+    QString UrlOf(const ServiceMethod& method) const;
+
+    RunEnvironment& env_;
+    uint32_t lastCallTick_ = 0;  // 0 when a run starts
+};
+
+}  // namespace orgvizor

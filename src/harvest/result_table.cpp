@@ -1,0 +1,93 @@
+#include "harvest/result_table.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/error.h"
+#include "common/text_helpers.h"
+
+namespace orgvizor {
+namespace {
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+const QByteArray kLineEnd("\r\n");
+const QString kFieldSeparator = QStringLiteral("\"\t\"");
+
+QString SystemErrorText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+QString JoinFields(const QStringList& fields) {
+    return QLatin1Char('"') + fields.join(kFieldSeparator) + QLatin1Char('"');
+}
+
+}  // namespace
+
+QString HeaderLine(bool withFleet) {
+    const auto& names = ColumnNames();
+    const int count = withFleet ? kFleetColumnCount : kBaseColumnCount;
+    return JoinFields(QStringList(names.begin(), names.begin() + count));
+}
+
+QString AssembleRowLine(const CompanyRow& row, bool withFleet) {
+    const int count = withFleet ? kFleetColumnCount : kBaseColumnCount;
+    QStringList fields;
+    fields.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        // A tab or line break inside a value would shift the columns or split the line.
+        const QString value = FlattenLineBreaks(row.values[static_cast<size_t>(i)]);
+        fields.append(i == kCardLink ? value : QuotesToApostrophes(value));
+    }
+    return JoinFields(fields);
+}
+
+ResultTable::ResultTable(const QString& path, bool withFleet) : path_(path), withFleet_(withFleet) {
+    fd_ = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, SystemErrorText()));
+    }
+    WriteAll(kByteOrderMark + HeaderLine(withFleet).toUtf8() + kLineEnd);
+}
+
+ResultTable::~ResultTable() { Close(); }
+
+void ResultTable::Append(const CompanyRow& row) {
+    WriteAll(AssembleRowLine(row, withFleet_).toUtf8() + kLineEnd);
+    ++rowsWritten_;
+}
+
+void ResultTable::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void ResultTable::WriteAll(const QByteArray& bytes) {
+    if (fd_ < 0) {
+        throw Error(QStringLiteral("Файл %1 закрыт").arg(path_));
+    }
+    const char* data = bytes.constData();
+    size_t left = static_cast<size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(fd_, data, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            // Take back a partly written line, so the file keeps only complete lines.
+            const int error = errno;
+            if (::ftruncate(fd_, completeSize_) == 0) {
+                ::lseek(fd_, completeSize_, SEEK_SET);
+            }
+            errno = error;
+            throw Error(QStringLiteral("Не удалось записать в файл %1: %2").arg(path_, SystemErrorText()));
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    completeSize_ += static_cast<off_t>(bytes.size());
+}
+
+}  // namespace orgvizor

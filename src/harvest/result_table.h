@@ -1,0 +1,44 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "harvest/company_row.h"
+
+namespace orgvizor {
+
+// The run's result table: UTF-8 with a byte-order mark, a header line, one line per company,
+// tab-separated double-quoted fields, CR LF line ends. Every line reaches the file in a single
+// write, so a crash never leaves half a line.
+class ResultTable {
+public:
+    // Creates (or empties) the file and writes the byte-order mark and the header. Throws Error.
+    ResultTable(const QString& path, bool withFleet);
+    ~ResultTable();
+    ResultTable(const ResultTable&) = delete;
+    ResultTable& operator=(const ResultTable&) = delete;
+
+    // Writes the company's line. Throws Error when the write fails.
+    void Append(const CompanyRow& row);
+    void Close();
+
+    int rowsWritten() const { return rowsWritten_; }
+    const QString& path() const { return path_; }
+
+private:
+    void WriteAll(const QByteArray& bytes);
+
+    QString path_;
+    bool withFleet_;
+    int fd_ = -1;
+    off_t completeSize_ = 0;  // the bytes of complete lines
+    int rowsWritten_ = 0;
+};
+
+// The line of a row or of the header (without its CR LF).
+QString AssembleRowLine(const CompanyRow& row, bool withFleet);
+QString HeaderLine(bool withFleet);
+
+}  // namespace orgvizor

@@ -1,0 +1,326 @@
+#include "harvest/run_driver.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+
+#include "common/error.h"
+#include "common/log_line.h"
+#include "common/text_file.h"
+#include "common/text_helpers.h"
+#include "directory_client/company_card.h"
+#include "directory_client/company_contacts.h"
+#include "directory_client/session.h"
+
+namespace orgvizor {
+namespace {
+
+// A page with fewer rows than this is the last one, whatever page size was asked for.
+constexpr int kFullPageRows = 30;
+
+QString SearchLogMessage(HarvestMode mode, const NamedCode& region, const NamedCode& key,
+                         int page) {
+    if (mode == HarvestMode::Inn) {
+        return QStringLiteral(": Делаем поиск по ИНН ") + key.code;
+    }
+    return QStringLiteral(": Получаем организации региона [") + region.name +
+           QStringLiteral("], категории [") + key.name + QStringLiteral("], страница ") +
+           QString::number(page + 1);
+}
+
+QString SearchBody(HarvestMode mode, const FilterFragments& filters, const NamedCode& region,
+                   const NamedCode& key, int page) {
+    switch (mode) {
+        case HarvestMode::Okved:
+            return OkvedSearchBody(filters, key.code, region.code, page);
+        case HarvestMode::Inn:
+            return InnSearchBody(key.code);
+        case HarvestMode::Categories:
+            break;
+    }
+    return CategorySearchBody(filters, key.code, region.code, page);
+}
+
+const ServiceMethod& SearchMethod(HarvestMode mode) {
+    return mode == HarvestMode::Categories ? methods::kListCompany : methods::kAddresseeList;
+}
+
+// A failed card step still hands on what its attempts had read.
+void CopyCardToRow(const CardValues& card, CompanyRow& row) {
+    row[kLegalForm] = card.legalForm;
+    row[kRevenue] = card.revenue;
+    row[kStaff] = card.staff;
+    row[kActivity] = card.activity;
+    row[kRegistrationDate] = card.registrationDate;
+    row[kTaxRegime] = card.taxRegime;
+    row[kHeadPosition] = card.headPosition;
+    row[kHeadInn] = card.headInn;
+    row[kHeadSurname] = card.headSurname;
+    row[kHeadName] = card.headName;
+    row[kHeadPatronymic] = card.headPatronymic;
+    row[kState] = card.state;
+    row[kDefendantCount] = card.defendantCount;
+    row[kPlaintiffCount] = card.plaintiffCount;
+    row[kConnected] = card.connected;
+}
+
+// Thrown to end the run early at the selection stage, before the table is opened.
+struct NothingToSearch {};
+
+}  // namespace
+
+HarvestRun::HarvestRun(const RunDependencies& deps, RunInputs inputs)
+    : deps_(deps),
+      inputs_(std::move(inputs)),
+      env_{deps.http, deps.clock, deps.flags, deps.live,
+           [this](const QString& message) { Log(message); }, deps.hosts},
+      caller_(env_) {
+    const QString point = QLocale::system().decimalPoint();
+    decimalSeparator_ = point.isEmpty() ? QLatin1Char('.') : point.front();
+}
+
+HarvestRun::~HarvestRun() = default;
+
+void HarvestRun::Log(const QString& message) {
+    const QString line = FormatLogLine(message, QDateTime::currentDateTime());
+    logLines_.append(line);
+    deps_.observer.LogLineAppended(line);
+}
+
+RunOutcome HarvestRun::Execute() {
+    RunOutcome outcome;
+    filters_ = BuildFilterFragments(inputs_.filters);
+    deps_.observer.StartEnabled(false);
+    bool controlsDisabled = false;
+    try {
+        const Account account = Start();
+        Session(caller_, deps_.folder).Establish(account);
+        if (inputs_.mode == HarvestMode::Inn && inputs_.innLines.isEmpty()) {
+            Log(QStringLiteral(": ИНН для поиска не заданы, завершаем работу"));
+            throw NothingToSearch{};
+        }
+        deps_.observer.OptionControlsEnabled(false);
+        controlsDisabled = true;
+        OpenTable();
+        try {
+            HarvestLoops();
+        } catch (const RunStopped&) {
+        } catch (const CardAccessMissing&) {
+        } catch (...) {
+            TableEndBlock();
+            throw;
+        }
+        TableEndBlock();
+    } catch (const RunStopped&) {
+    } catch (const SignInFailed&) {
+    } catch (const NothingToSearch&) {
+    } catch (const std::exception& e) {
+        outcome.errorEscaped = true;
+        outcome.errorText = ErrorText(e);
+    }
+    if (controlsDisabled && !table_) {
+        // The table could not be opened, so its end block never ran: give the controls back.
+        deps_.observer.OptionControlsEnabled(true);
+    }
+    if (table_) {
+        outcome.tablePath = table_->path();
+        outcome.rowsWritten = table_->rowsWritten();
+    }
+    try {
+        RunEndBlock(outcome);
+    } catch (const std::exception& e) {
+        outcome.errorEscaped = true;
+        outcome.errorText = ErrorText(e);
+    }
+    return outcome;
+}
+
+Account HarvestRun::Start() {
+    HttpClientSettings http;
+    http.caFile = deps_.hosts.caFile;
+    deps_.http.Configure(http);
+    deps_.flags.stopRequested = false;
+    deps_.flags.pauseRequested = false;
+    logLines_.clear();
+    deps_.observer.LogCleared();
+    Account account = ReadAccount(deps_.folder);
+    if (account.login == kLoginPlaceholder) {
+        Log(QStringLiteral(": Вы не указали корректные логин и пароль в файле account.txt!"));
+    }
+    for (const ListEntry& entry : inputs_.regionList) {
+        regionTexts_.push_back(entry.text);
+    }
+    exportedIds_.clear();
+    ReadSkipList();
+    return account;
+}
+
+void HarvestRun::ReadSkipList() {
+    const auto lines = ReadTextLines(deps_.folder + QStringLiteral("skip.txt"));
+    if (!lines) {
+        return;
+    }
+    if (!lines->isEmpty()) {
+        Log(QStringLiteral(": В файле skip.txt найдено ") + QString::number(lines->size()) +
+            QStringLiteral(" записей с ID организаций, которые не будут загружаться."));
+    }
+    for (const QString& line : *lines) {
+        skipList_.insert(line.toCaseFolded());
+    }
+}
+
+void HarvestRun::OpenTable() {
+    const QString name =
+        QStringLiteral("data") + TickAsSignedText(deps_.clock.TickCount()) + QStringLiteral(".tab");
+    Log(QStringLiteral(": Данные будут записываться в файл ") + deps_.folder + name);
+    table_ = std::make_unique<ResultTable>(deps_.folder + name, inputs_.switches.fleet);
+}
+
+void HarvestRun::HarvestLoops() {
+    const std::vector<NamedCode> keys = RunKeys(inputs_);
+    for (const NamedCode& region : RunRegions(inputs_)) {
+        for (const NamedCode& rawKey : keys) {
+            NamedCode key = rawKey;
+            if (inputs_.mode == HarvestMode::Inn) {
+                key.code = key.name = TrimBlanks(rawKey.code);
+                if (key.code.isEmpty()) {
+                    continue;
+                }
+            }
+            HarvestKey(region, key);
+        }
+    }
+}
+
+void HarvestRun::HarvestKey(const NamedCode& region, const NamedCode& key) {
+    int page = 0;
+    bool lastPage = false;
+    while (!lastPage) {
+        const bool succeeded =
+            caller_.Call(SearchLogMessage(inputs_.mode, region, key, page),
+                         SearchBody(inputs_.mode, filters_, region, key, page),
+                         SearchMethod(inputs_.mode), [&](const QString& answer) {
+                             WalkSearchPage(answer, region, key, &lastPage);
+                         });
+        if (!succeeded) {
+            continue;  // 21 failures in a row: the same page again, until the user stops
+        }
+        ++page;
+        if (inputs_.mode == HarvestMode::Inn) {
+            // The number's search always asks for its first page: one page is all there is.
+            lastPage = true;
+        }
+    }
+}
+
+void HarvestRun::WalkSearchPage(const QString& answer, const NamedCode& region,
+                                const NamedCode& key, bool* lastPage) {
+    const auto page = DecodeSearchPage(ParseAnswer(answer));
+    if (!page) {
+        return;
+    }
+    const int count = static_cast<int>(page->rows.size());
+    deps_.observer.ProgressChanged(count, 0);
+    for (int i = 0; i < count; ++i) {
+        deps_.observer.ProgressChanged(count, i + 1);
+        ProcessCompany(page->index, *page->rows[static_cast<size_t>(i)], region, key);
+    }
+    if (count < kFullPageRows) {
+        *lastPage = true;
+    }
+}
+
+void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row,
+                                const NamedCode& region, const NamedCode& key) {
+    const QString id = index.Text(row, QStringLiteral("ИдентификаторСПП"));
+    const QString name = index.Text(row, QStringLiteral("Название"));
+    if (exportedIds_.contains(id)) {
+        Log(QStringLiteral(": повтор компании ") + name + QStringLiteral(", уже выгружена"));
+        return;
+    }
+    QString regionFromSite;
+    if (index.Has(QStringLiteral("Регион"))) {
+        regionFromSite = NullToEmpty(index.Text(row, QStringLiteral("Регион")));
+    }
+    if (regionFromSite.isEmpty()) {
+        regionFromSite = RegionGroupName(regionTexts_, region.name);
+    }
+    const QString inn = index.Text(row, QStringLiteral("ИНН"));
+    if (skipList_.contains(inn.toCaseFolded())) {
+        Log(QStringLiteral(": ИНН ") + inn + QStringLiteral(" найден в файле skip.txt, не выгружаем"));
+        return;
+    }
+    const QString kpp = index.Text(row, QStringLiteral("КПП"));
+    auto optionalText = [&](const QString& field) {
+        return index.Has(field) ? index.Text(row, field) : QString();
+    };
+    row_.Clear();
+    row_[kCardLink] = CompanyCardLink(deps_.hosts.site, inn, kpp);
+    row_[kRegionRequested] = region.name;
+    row_[kRegionFromSite] = regionFromSite;
+    row_[kCategoryRequested] = inputs_.mode == HarvestMode::Inn ? QString() : key.name;
+    row_[kCategoryFromSite] = optionalText(QStringLiteral("Категория"));
+    row_[kName] = name;
+    row_[kAddress] = optionalText(QStringLiteral("Адрес"));
+    row_[kInn] = inn;
+    FillCompanySteps(id, name);
+    table_->Append(row_);
+    exportedIds_.insert(id);
+}
+
+void HarvestRun::FillCompanySteps(const QString& id, const QString& name) {
+    const RunSwitches& on = inputs_.switches;
+
+    CardValues card;
+    ReadCompanyCard(caller_, id, name, card, decimalSeparator_);
+    CopyCardToRow(card, row_);
+
+    ContactValues contacts;
+    ReadCompanyContacts(caller_, id, name, contacts);
+    row_[kPhone] = contacts.phones;
+    row_[kSite] = contacts.sites;
+    row_[kEmail] = contacts.emails;
+
+    // Steps that later versions fill when their options are on; off, they say so.
+    if (!on.extraActivities) {
+        row_[kExtraActivities] = kExportOff;
+    }
+    if (!on.licences) {
+        row_[kLicences] = kExportOff;
+    }
+    if (!on.sro) {
+        row_[kSro] = kExportOff;
+    }
+    if (!on.courts) {
+        row_[kPlaintiffCases] = kExportOff;
+        row_[kDefendantCases] = kExportOff;
+    }
+    if (!on.scanSites) {
+        row_[kSiteEmails] = kExportOff;
+    }
+}
+
+void HarvestRun::TableEndBlock() {
+    try {
+        Session(caller_, deps_.folder).SaveCookies();
+    } catch (const std::exception& e) {
+        Log(QStringLiteral(": Ошибка: ") + ErrorText(e));
+    }
+    table_->Close();
+    deps_.observer.OptionControlsEnabled(true);
+    if (table_->rowsWritten() > 0 && deps_.workbook != nullptr) {
+        deps_.workbook->Convert(table_->path(), [this](const QString& message) { Log(message); });
+    }
+}
+
+void HarvestRun::RunEndBlock(RunOutcome& outcome) {
+    deps_.observer.StartEnabled(true);
+    deps_.observer.ProgressChanged(0, 0);
+    const QString name =
+        QStringLiteral("log-") + TickAsSignedText(deps_.clock.TickCount()) + QStringLiteral(".txt");
+    outcome.logPath = deps_.folder + name;
+    Log(QStringLiteral(": Работа завершена, лог записан в ") + outcome.logPath);
+    WriteAnsiLines(outcome.logPath, logLines_);
+}
+
+}  // namespace orgvizor

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "common/run_flags.h"
+#include "common/tick_clock.h"
+#include "directory_client/company_search.h"
+#include "directory_client/http_client.h"
+#include "directory_client/service_call.h"
+#include "directory_client/service_hosts.h"
+#include "directory_client/session.h"
+#include "harvest/company_row.h"
+#include "harvest/result_table.h"
+#include "harvest/run_options.h"
+
+namespace orgvizor {
+
+// How a run reports to whoever shows it (the window, or the headless program's output). Calls
+// come from the run's thread.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual void LogCleared() {}
+    virtual void LogLineAppended(const QString& line) = 0;
+    virtual void ProgressChanged(int maximum, int position) {
+        (void)maximum;
+        (void)position;
+    }
+    virtual void OptionControlsEnabled(bool enabled) { (void)enabled; }
+    virtual void StartEnabled(bool enabled) { (void)enabled; }
+};
+
+// Turns a finished table into a workbook at the end of a run that wrote rows.
+class WorkbookConversion {
+public:
+    virtual ~WorkbookConversion() = default;
+    virtual void Convert(const QString& tablePath, const std::function<void(const QString&)>& log) = 0;
+};
+
+struct RunDependencies {
+    HttpClient& http;
+    TickClock& clock;
+    RunFlags& flags;
+    const LiveSettings& live;
+    RunObserver& observer;
+    ServiceHosts hosts;
+    QString folder;                              // absolute, with its trailing separator
+    WorkbookConversion* workbook = nullptr;      // none: no workbook is made
+};
+
+struct RunOutcome {
+    bool errorEscaped = false;  // an error ended the run; its text is errorText
+    QString errorText;
+    QString tablePath;          // empty when no table was opened
+    int rowsWritten = 0;
+    QString logPath;
+};
+
+// One run, from the start button to the saved log.
+class HarvestRun {
+public:
+    HarvestRun(const RunDependencies& deps, RunInputs inputs);
+    ~HarvestRun();
+
+    RunOutcome Execute();
+
+private:
+    void Log(const QString& message);
+    Account Start();
+    void ReadSkipList();
+    void OpenTable();
+    void HarvestLoops();
+    void HarvestKey(const NamedCode& region, const NamedCode& key);
+    void WalkSearchPage(const QString& answer, const NamedCode& region, const NamedCode& key,
+                        bool* lastPage);
+    void ProcessCompany(const FieldIndex& index, const Json& row, const NamedCode& region,
+                        const NamedCode& key);
+    void FillCompanySteps(const QString& id, const QString& name);
+    void TableEndBlock();
+    void RunEndBlock(RunOutcome& outcome);
+
+    RunDependencies deps_;
+    RunInputs inputs_;
+    RunEnvironment env_;
+    ServiceCaller caller_;
+    FilterFragments filters_;
+    QStringList logLines_;
+    QSet<QString> skipList_;      // case-folded taxpayer numbers
+    QSet<QString> exportedIds_;
+    std::vector<QString> regionTexts_;
+    std::unique_ptr<ResultTable> table_;
+    CompanyRow row_;
+    QChar decimalSeparator_;
+};
+
+}  // namespace orgvizor

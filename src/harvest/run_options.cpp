@@ -1,0 +1,39 @@
+#include "harvest/run_options.h"
+
+#include "common/text_helpers.h"
+
+namespace orgvizor {
+
+std::vector<NamedCode> SearchedEntries(const std::vector<ListEntry>& selected,
+                                       const QString& fallback) {
+    std::vector<NamedCode> entries;
+    for (const ListEntry& entry : selected) {
+        if (entry.code != kNeverSearchedCode) {
+            entries.push_back({TrimBlanks(entry.text), entry.code});
+        }
+    }
+    if (entries.empty()) {
+        entries.push_back({fallback, QString()});
+    }
+    return entries;
+}
+
+std::vector<NamedCode> RunRegions(const RunInputs& inputs) {
+    if (inputs.mode == HarvestMode::Inn) {
+        return {{kNoRegion, QString()}};
+    }
+    return SearchedEntries(inputs.selectedRegions, kNoRegion);
+}
+
+std::vector<NamedCode> RunKeys(const RunInputs& inputs) {
+    if (inputs.mode != HarvestMode::Inn) {
+        return SearchedEntries(inputs.selectedKeys, kNoCategory);
+    }
+    std::vector<NamedCode> keys;
+    for (const QString& line : inputs.innLines) {
+        keys.push_back({line, line});
+    }
+    return keys;
+}
+
+}  // namespace orgvizor
