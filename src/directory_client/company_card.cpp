@@ -36,11 +36,11 @@ QString ConnectedText(const QString& raw) {
 void ReadSppData(const Json& spp, CardValues& card, QChar decimalSeparator) {
     const Json* values = MemberOf(spp, "d");
     const Json* descriptions = MemberOf(spp, "s");
-    const FieldIndex index(descriptions != nullptr ? *descriptions : Json());
+    const FieldIndex index(ValueOrNull(descriptions));
     if (!index.Has(kStateField)) {
         throw CardAccessMissing{};
     }
-    const Json& d = values != nullptr ? *values : Json::array();
+    const Json& d = ValueOrNull(values);
     auto text = [&](const char* name) { return index.Text(d, QString::fromUtf8(name)); };
 
     const QString activityName = text("ОсновнойОКВЭДНазвание");
@@ -90,9 +90,9 @@ void ReadCourtCounts(const Json& result, const FieldIndex& resultIndex, CardValu
             const Json* value = MemberOf(entry, "value");
             const QString kind = subtitle != nullptr ? TextForm(*subtitle) : QString();
             const QString count = value != nullptr ? NullToEmpty(TextForm(*value)) : QString();
-            if (kind == QLatin1String("истец")) {
+            if (kind == QStringLiteral("истец")) {
                 card.plaintiffCount = count;
-            } else if (kind == QLatin1String("ответчик")) {
+            } else if (kind == QStringLiteral("ответчик")) {
                 card.defendantCount = count;
             }
         }
@@ -128,9 +128,9 @@ bool DecodeCard(const QString& answer, CardValues& card, QChar decimalSeparator)
         return false;
     }
     const Json* descriptions = MemberOf(*result, "s");
-    const FieldIndex resultIndex(descriptions != nullptr ? *descriptions : Json());
+    const FieldIndex resultIndex(ValueOrNull(descriptions));
     const Json* d = MemberOf(*result, "d");
-    const Json& spp = resultIndex.Value(d != nullptr ? *d : Json(), QStringLiteral("spp_data"));
+    const Json& spp = resultIndex.Value(ValueOrNull(d), QStringLiteral("spp_data"));
     ReadSppData(spp, card, decimalSeparator);
     card.fleetSize = TextBetween(
         TextBetween(answer, QStringLiteral("\"Автопарк компании\""), {}, QStringLiteral("]")),

@@ -69,7 +69,7 @@ bool DecodeContacts(const QString& answer, ContactValues& contacts) {
         const Json& record = parts[1];
         if (!index) {
             const Json* descriptions = MemberOf(record, "s");
-            index.emplace(descriptions != nullptr ? *descriptions : Json());
+            index.emplace(ValueOrNull(descriptions));
         }
         const Json* rows = MemberOf(record, "d");
         if (rows == nullptr || !rows->is_array() || rows->empty()) {

@@ -114,7 +114,7 @@ QString InnSearchBody(const QString& inn) {
                         SearchParams(filter, QStringLiteral("Релевантность"), kInnPageSize, 0));
 }
 
-std::optional<SearchPage> DecodeSearchPage(const std::optional<Json>& answer) {
+std::optional<SearchPage> DecodeSearchPage(std::optional<Json> answer) {
     const Json* result = ResultOf(answer);
     if (result == nullptr) {
         return std::nullopt;
@@ -123,12 +123,9 @@ std::optional<SearchPage> DecodeSearchPage(const std::optional<Json>& answer) {
     if (rows == nullptr) {
         return std::nullopt;
     }
-    const Json* descriptions = MemberOf(*result, "s");
-    SearchPage page{FieldIndex(descriptions != nullptr ? *descriptions : Json()), {}};
-    for (const Json& row : AsArray(*rows)) {
-        page.rows.push_back(&row);
-    }
-    return page;
+    AsArray(*rows);
+    FieldIndex index(ValueOrNull(MemberOf(*result, "s")));
+    return SearchPage{std::move(*answer), std::move(index)};
 }
 
 QString CompanyCardLink(const QString& siteHost, const QString& inn, const QString& kpp) {

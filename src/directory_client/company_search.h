@@ -39,13 +39,16 @@ QString OkvedSearchBody(const FilterFragments& filters, const QString& okvedCode
                         const QString& regionCode, int page);
 QString InnSearchBody(const QString& inn);
 
-// The rows of a search answer with the page's field index; nothing when the answer has no
-// "result" or no "d".
+// A search answer with the page's field index.
 struct SearchPage {
+    Json answer;
     FieldIndex index;
-    std::vector<const Json*> rows;
+    // The rows, one array of values per company.
+    const Json& Rows() const { return answer["result"]["d"]; }
 };
-std::optional<SearchPage> DecodeSearchPage(const std::optional<Json>& answer);
+
+// Nothing when the answer has no "result" or no "d"; an error when "d" is not a list.
+std::optional<SearchPage> DecodeSearchPage(std::optional<Json> answer);
 
 // The link to the company's public card.
 QString CompanyCardLink(const QString& siteHost, const QString& inn, const QString& kpp);

@@ -27,6 +27,11 @@ const Json* MemberOf(const Json& value, const char* name) {
     return found == value.end() ? nullptr : &*found;
 }
 
+const Json& ValueOrNull(const Json* value) {
+    static const Json kNull;
+    return value != nullptr ? *value : kNull;
+}
+
 QString TextForm(const Json& value) {
     if (value.is_string()) {
         return QString::fromStdString(value.get_ref<const std::string&>());

@@ -19,6 +19,9 @@ const Json* ResultOf(const std::optional<Json>& answer);
 // A member of an object, or nothing when the value is not an object or lacks the member.
 const Json* MemberOf(const Json& value, const char* name);
 
+// The value, or a null value when there is none. Never copies: the result refers to the value.
+const Json& ValueOrNull(const Json* value);
+
 // The text form of a value: a string's characters; anything else its compact JSON text
 // (null gives "null").
 QString TextForm(const Json& value);

@@ -219,11 +219,12 @@ void HarvestRun::WalkSearchPage(const QString& answer, const NamedCode& region,
     if (!page) {
         return;
     }
-    const int count = static_cast<int>(page->rows.size());
+    const Json& rows = page->Rows();
+    const int count = static_cast<int>(rows.size());
     deps_.observer.ProgressChanged(count, 0);
     for (int i = 0; i < count; ++i) {
         deps_.observer.ProgressChanged(count, i + 1);
-        ProcessCompany(page->index, *page->rows[static_cast<size_t>(i)], region, key);
+        ProcessCompany(page->index, rows[static_cast<size_t>(i)], region, key);
     }
     if (count < kFullPageRows) {
         *lastPage = true;

@@ -1,0 +1,33 @@
+#include "common/log_line.h"
+
+#include <gtest/gtest.h>
+
+#include "common/tick_clock.h"
+
+namespace orgvizor {
+namespace {
+
+TEST(LogLine, RussianFormatAndEmptyLines) {
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QDateTime when(QDate(2026, 12, 15), QTime(19, 5, 7));
+    EXPECT_EQ(FormatLogLine(": Авторизовались успешно", when, russian),
+              "15.12.2026 19:05:07: Авторизовались успешно");
+    EXPECT_EQ(FormatLogLine(QString(), when, russian), QString());
+}
+
+TEST(LogLine, TwoDigitYearsAreWidenedAndZonesDropped) {
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    EXPECT_TRUE(ShortDateFormat(us).contains("yyyy"));
+    EXPECT_FALSE(LongTimeFormat(us).contains('t'));
+    const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5));
+    EXPECT_TRUE(FormatLogLine(": x", when, us).startsWith("1/2/2026 3:04:05"));
+}
+
+TEST(TickClock, FileNumbersAreSigned32Bit) {
+    EXPECT_EQ(TickAsSignedText(1234u), "1234");
+    EXPECT_EQ(TickAsSignedText(2147483648u), "-2147483648");
+    EXPECT_EQ(TickAsSignedText(4294967295u), "-1");
+}
+
+}  // namespace
+}  // namespace orgvizor

@@ -1,0 +1,70 @@
+#include "common/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/list_entry.h"
+
+namespace orgvizor {
+namespace {
+
+QString WriteBytes(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+TEST(TextFile, ByteOrderMarksSelectTheEncoding) {
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("Москва\r\nПитер");
+    struct Case {
+        TextEncoding encoding;
+        const char* name;
+    };
+    for (const Case& c : {Case{TextEncoding::Utf8Bom, "u8"}, Case{TextEncoding::Utf16LeBom, "le"},
+                          Case{TextEncoding::Utf16BeBom, "be"}, Case{TextEncoding::Ansi, "ansi"}}) {
+        const QString path = WriteBytes(dir, c.name, EncodeText(text, c.encoding));
+        const auto content = ReadTextFile(path);
+        ASSERT_TRUE(content.has_value());
+        EXPECT_EQ(content->encoding, c.encoding) << c.name;
+        EXPECT_EQ(content->text, text) << c.name;
+    }
+    EXPECT_FALSE(ReadTextFile(dir.filePath("missing")).has_value());
+}
+
+TEST(TextFile, SplitsLinesAtEveryKindOfBreak) {
+    EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitLines("a\r\n"), QStringList{"a"});           // a final break adds nothing
+    EXPECT_EQ(SplitLines("a\r\n\r\nb"), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(SplitLines(""), QStringList{});
+}
+
+TEST(TextFile, AnsiLinesEndWithCrLfAndNoMark) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txt");
+    WriteAnsiLines(path, {"one", "", "two"}, FileAccess::OwnerOnly);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("one\r\n\r\ntwo\r\n"));
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+}
+
+TEST(ListFile, SplitsAtTheFirstEqualsSign) {
+    const auto entries = ParseListEntries({"(77) Москва и область", "      Москва=77", "a=b=c",
+                                           "=code", "", "Без кода"});
+    const std::vector<ListEntry> expected = {{"(77) Москва и область", "0"},
+                                             {"      Москва", "77"},
+                                             {"a", "b=c"},
+                                             {"", "code"},
+                                             {"", "0"},
+                                             {"Без кода", "0"}};
+    EXPECT_EQ(entries, expected);
+}
+
+}  // namespace
+}  // namespace orgvizor

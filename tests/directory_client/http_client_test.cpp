@@ -1,0 +1,115 @@
+#include "directory_client/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include "directory_client/service_call.h"
+#include "local_servers.h"
+
+namespace orgvizor {
+namespace {
+
+using testing::RawHttpServer;
+using testing::TlsServer;
+
+TEST(HttpClient, SendsHeaderLinesExactlyAsGiven) {
+    RawHttpServer raw;
+    HttpClient http;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/service/").arg(raw.port());
+    http.Post(url, "{\"a\":1}", MethodHeaders(methods::kListCompany));
+    http.Post(url, "{}", MethodHeaders(methods::kCardRead));
+    const auto requests = raw.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const std::string& search = requests[0];
+    EXPECT_NE(search.find("\r\nx-requested-with: XMLHttpRequest\r\n"), std::string::npos) << search;
+    EXPECT_NE(search.find("\r\nx-originalmethodname: Q29udHJhY3Rvci5MaXN0Q29tcGFueQ==\r\n"
+                          "x-calledmethod: Contractor.ListCompany\r\n"
+                          "Content-Type: application/json; charset=UTF-8\r\n"),
+              std::string::npos);
+    EXPECT_NE(search.find("\r\nUser-Agent: Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:109.0) "
+                          "Gecko/20100101 Firefox/115.0\r\n"),
+              std::string::npos);
+    EXPECT_NE(search.find("\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(search.ends_with("\r\n\r\n{\"a\":1}"));
+    EXPECT_NE(requests[1].find("\r\nx-requested-with:XMLHttpRequest\r\n"), std::string::npos);
+}
+
+class TlsClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& s = server_.server();
+        s.Get("/cp1251", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("\xCF\xF0\xE8\xE2\xE5\xF2", "text/html; charset=windows-1251");
+        });
+        s.Get("/plain", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("Привет", "text/html");
+        });
+        s.Get("/busy", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 429;
+            res.set_content("slow down", "text/plain");
+        });
+        s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/passwd");
+        });
+        s.Get("/set", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Set-Cookie", "sid=secret; Path=/");
+            res.set_content("set", "text/plain");
+        });
+        s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("Cookie"), "text/plain");
+        });
+        server_.Start();
+        http_.Configure({.caFile = testing::TestCaFile()});
+    }
+
+    QString Url(const char* path, const char* host = "localhost") const {
+        return QStringLiteral("https://%1:%2%3").arg(QString::fromLatin1(host)).arg(server_.port()).arg(QString::fromLatin1(path));
+    }
+
+    TlsServer server_;
+    HttpClient http_;
+};
+
+TEST_F(TlsClientTest, BodiesAreDecodedByTheirDeclaredCharset) {
+    EXPECT_EQ(http_.Get(Url("/cp1251")).body, "Привет");
+    EXPECT_EQ(http_.Get(Url("/plain")).body, "Привет");
+}
+
+TEST_F(TlsClientTest, ErrorStatusesCarryTheStatusLine) {
+    try {
+        http_.Get(Url("/busy"));
+        FAIL() << "no error";
+    } catch (const HttpStatusError& e) {
+        EXPECT_EQ(e.status(), 429);
+        EXPECT_EQ(e.text(), "HTTP/1.1 429 Too Many Requests");
+    }
+    EXPECT_EQ(http_.LastStatus(), 429);
+}
+
+TEST_F(TlsClientTest, OnlyHttpAndHttpsAreFollowed) {
+    EXPECT_THROW(http_.Get(Url("/to-file")), HttpTransportError);
+    EXPECT_THROW(http_.Get("file:///etc/passwd"), HttpTransportError);
+}
+
+TEST_F(TlsClientTest, UnknownAuthorityIsRefused) {
+    HttpClient systemRoots;
+    EXPECT_THROW(systemRoots.Get(Url("/plain")), HttpTransportError);
+}
+
+TEST_F(TlsClientTest, CookiesStayWithTheirHost) {
+    http_.Get(Url("/set"));
+    EXPECT_EQ(http_.Get(Url("/echo")).body, "sid=secret");
+    EXPECT_EQ(http_.Get(Url("/echo", "127.0.0.1")).body, "");
+    EXPECT_EQ(http_.CookieLines(), QStringList{"sid=secret; Path=/; Domain=localhost"});
+
+    HttpClient restored;
+    restored.Configure({.caFile = testing::TestCaFile()});
+    EXPECT_FALSE(restored.RestoreCookie("junk line", QStringLiteral("localhost:1")));
+    EXPECT_FALSE(restored.RestoreCookie("x=1; Domain=example.com", QStringLiteral("localhost:1")));
+    EXPECT_TRUE(restored.RestoreCookie("sid=again; Path=/", QStringLiteral("localhost:1")));
+    EXPECT_EQ(restored.Get(Url("/echo")).body, "sid=again");
+    EXPECT_EQ(restored.Get(Url("/echo", "127.0.0.1")).body, "");
+}
+
+}  // namespace
+}  // namespace orgvizor

@@ -1,0 +1,62 @@
+#include "directory_client/record.h"
+
+#include <gtest/gtest.h>
+
+#include "common/error.h"
+#include "directory_client/company_search.h"
+
+namespace orgvizor {
+namespace {
+
+Json Parse(const char* text) { return *ParseAnswer(QString::fromUtf8(text)); }
+
+TEST(FieldIndex, NamesIgnoreCaseAndTheFirstEntryCounts) {
+    const Json s = Parse(R"([{"t":"Строка","n":"ИНН"},{"t":"Строка","n":"инн"},{"n":"Name"}])");
+    const FieldIndex index(s);
+    EXPECT_TRUE(index.Has("инн"));
+    EXPECT_EQ(index.Position("Инн"), 0u);
+    EXPECT_EQ(index.Position("NAME"), 2u);
+    EXPECT_FALSE(index.Has("КПП"));
+    EXPECT_THROW(index.Position("КПП"), Error);
+}
+
+TEST(FieldIndex, TextFormsOfValues) {
+    const FieldIndex index(Parse(R"([{"n":"a"},{"n":"b"},{"n":"c"},{"n":"d"},{"n":"e"},{"n":"f"}])"));
+    const Json d = Parse(R"(["  x ", null, 152.5, {"count":5,"a":[1]}, true])");
+    EXPECT_EQ(index.Text(d, "a"), "x");
+    EXPECT_EQ(index.Text(d, "b"), "null");
+    EXPECT_EQ(index.Text(d, "c"), "152.5");
+    EXPECT_EQ(index.Text(d, "d"), R"({"count":5,"a":[1]})");  // member order kept
+    EXPECT_EQ(index.Text(d, "e"), "true");
+    EXPECT_EQ(index.Text(d, "f"), "");  // beyond the end of the values
+}
+
+TEST(Answers, WithoutResultOrNotJson) {
+    EXPECT_FALSE(ParseAnswer("<html>").has_value());
+    EXPECT_EQ(ResultOf(ParseAnswer("{}")), nullptr);
+    EXPECT_EQ(ResultOf(ParseAnswer("[1]")), nullptr);
+    EXPECT_FALSE(DecodeSearchPage(ParseAnswer(R"({"result":{"s":[]}})")).has_value());
+    const auto page = DecodeSearchPage(
+        ParseAnswer(R"({"result":{"d":[[1,"a"],[2,"b"]],"s":[{"n":"id"},{"n":"name"}]}})"));
+    ASSERT_TRUE(page.has_value());
+    ASSERT_EQ(page->Rows().size(), 2u);
+    EXPECT_EQ(page->index.Text(page->Rows()[1], "NAME"), "b");
+}
+
+TEST(CompanySearch, CardLinkAndRegionGroups) {
+    EXPECT_EQ(CompanyCardLink("sbis.ru", "7700000001", "770001001"),
+              "https://sbis.ru/contragents/7700000001/770001001");
+    EXPECT_EQ(CompanyCardLink("sbis.ru", "7700000001", "null"), "https://sbis.ru/contragents/7700000001");
+    EXPECT_EQ(CompanyCardLink("sbis.ru", "7700000001", ""), "https://sbis.ru/contragents/7700000001/");
+
+    const std::vector<QString> regions = {"77) Москва и область", "      Москва",
+                                          "      Зеленоград", "Санкт-Петербург", "      Пушкин",
+                                          "      москва"};
+    EXPECT_EQ(RegionGroupName(regions, "Зеленоград"), "Москва и область");
+    EXPECT_EQ(RegionGroupName(regions, "Пушкин"), "Санкт-Петербург");  // no parenthesis
+    EXPECT_EQ(RegionGroupName(regions, "Регион не задан"), "");
+    EXPECT_EQ(RegionGroupName({"      Москва"}, "Москва"), "");  // no group above
+}
+
+}  // namespace
+}  // namespace orgvizor

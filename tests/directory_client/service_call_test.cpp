@@ -1,0 +1,146 @@
+#include "directory_client/service_call.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "local_servers.h"
+
+namespace orgvizor {
+namespace {
+
+using testing::FakeClock;
+using testing::TlsServer;
+
+class FixedInterval : public LiveSettings {
+public:
+    int IntervalSeconds() const override { return interval; }
+    int ScanPagesLimit() const override { return 10; }
+    int interval = 0;
+};
+
+// A TLS stand-in whose answers follow a script of statuses, one per request.
+class ServiceCallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_.server().Post("/service/", [this](const httplib::Request&, httplib::Response& res) {
+            const size_t n = requests_++;
+            const int status = n < statuses_.size() ? statuses_[n] : 200;
+            res.status = status;
+            res.set_content(status == 200 ? "answer " + std::to_string(n) : "failed", "text/plain");
+        });
+        server_.Start();
+        http_.Configure({.caFile = testing::TestCaFile()});
+        hosts_.app = hosts_.auth = server_.Host();
+    }
+
+    ServiceCaller Caller() {
+        env_ = std::make_unique<RunEnvironment>(RunEnvironment{
+            http_, clock_, flags_, live_, [this](const QString& m) { log_.append(m); }, hosts_});
+        return ServiceCaller(*env_);
+    }
+
+    int Slept() const { return std::accumulate(clock_.sleeps.begin(), clock_.sleeps.end(), 0); }
+
+    TlsServer server_;
+    std::vector<int> statuses_;
+    std::atomic<size_t> requests_{0};
+    HttpClient http_;
+    FakeClock clock_;
+    RunFlags flags_;
+    FixedInterval live_;
+    ServiceHosts hosts_;
+    QStringList log_;
+    std::unique_ptr<RunEnvironment> env_;
+};
+
+TEST_F(ServiceCallTest, TwoFailuresThenSuccess) {
+    statuses_ = {500, 500};
+    ServiceCaller caller = Caller();
+    QString decoded;
+    EXPECT_TRUE(caller.Call(": Загружаем", "{}", methods::kCardRead,
+                            [&](const QString& answer) { decoded = answer; }));
+    EXPECT_EQ(decoded, "answer 2");
+    const QString error = ": HTTP/1.1 500 Internal Server Error";
+    EXPECT_EQ(log_, (QStringList{": Загружаем", error, ": Загружаем", error, ": Загружаем"}));
+    EXPECT_EQ(clock_.sleeps, (std::vector<int>{1000, 1000}));
+}
+
+TEST_F(ServiceCallTest, OverloadPausesTenSecondsAndDecodeErrorsRetry) {
+    statuses_ = {429};
+    ServiceCaller caller = Caller();
+    int decodes = 0;
+    EXPECT_TRUE(caller.Call(": x", "{}", methods::kCardRead, [&](const QString&) {
+        if (++decodes == 1) {
+            throw std::runtime_error("bad answer");
+        }
+    }));
+    EXPECT_EQ(clock_.sleeps, (std::vector<int>{10000, 1000}));
+    EXPECT_EQ(log_, (QStringList{": x", ": HTTP/1.1 429 Too Many Requests", ": x", ": bad answer", ": x"}));
+    EXPECT_EQ(requests_, 3u);
+}
+
+TEST_F(ServiceCallTest, GivesUpAfterTwentyOneAttempts) {
+    statuses_.assign(30, 503);
+    ServiceCaller caller = Caller();
+    bool decoded = false;
+    EXPECT_FALSE(caller.Call(": y", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }));
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(requests_, 21u);
+    EXPECT_EQ(log_.count(": y"), 21);
+    EXPECT_EQ(log_.size(), 42);
+}
+
+TEST_F(ServiceCallTest, PacingCountsFromTheEndOfTheLastRequest) {
+    live_.interval = 3;
+    ServiceCaller caller = Caller();
+    auto noop = [](const QString&) {};
+    caller.Call(": a", "{}", methods::kCardRead, noop);
+    EXPECT_EQ(Slept(), 0);  // the first request of a run is not held back
+    clock_.now += 1000;     // a second passes while the answer is worked on
+    caller.Call(": b", "{}", methods::kCardRead, noop);
+    EXPECT_EQ(Slept(), 2000);
+    EXPECT_TRUE(std::all_of(clock_.sleeps.begin(), clock_.sleeps.end(), [](int ms) { return ms == 10; }));
+
+    live_.interval = 0;  // a change applies to the next request
+    clock_.sleeps.clear();
+    caller.Call(": c", "{}", methods::kCardRead, noop);
+    EXPECT_EQ(Slept(), 0);
+}
+
+TEST_F(ServiceCallTest, StopDuringPacingSendsOneMoreRequestThenEnds) {
+    live_.interval = 5;
+    ServiceCaller caller = Caller();
+    caller.MarkRequestEnd();
+    clock_.onSleep = [this](uint32_t) {
+        if (Slept() >= 500) {
+            flags_.stopRequested = true;
+        }
+    };
+    bool decoded = false;
+    EXPECT_THROW(caller.Call(": z", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }),
+                 RunStopped);
+    EXPECT_EQ(requests_, 1u);
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(Slept(), 500);
+    // Already stopped: no request at all.
+    EXPECT_THROW(caller.Call(": z", "{}", methods::kCardRead, [](const QString&) {}), RunStopped);
+    EXPECT_EQ(requests_, 1u);
+}
+
+TEST_F(ServiceCallTest, PauseHoldsTheAnswerUntilResumed) {
+    flags_.pauseRequested = true;
+    ServiceCaller caller = Caller();
+    clock_.onSleep = [this](uint32_t) {
+        if (clock_.sleeps.size() == 3) {
+            flags_.pauseRequested = false;
+        }
+    };
+    bool decoded = false;
+    EXPECT_TRUE(caller.Call(": p", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }));
+    EXPECT_TRUE(decoded);
+    EXPECT_EQ(clock_.sleeps, (std::vector<int>{100, 100, 100}));
+}
+
+}  // namespace
+}  // namespace orgvizor
