@@ -1,0 +1,305 @@
+// Whole runs of orgvizor-cli against the stand-in directory service over TLS on loopback.
+//
+// The expected tables in expected/ were produced by the program and checked field by field
+// against data/service.json. To refresh them after a deliberate change of output, run the tests
+// with ORGVIZOR_UPDATE_EXPECTED=1 and review the difference before committing.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QThread>
+
+#include "standin_fixture.h"
+
+namespace orgvizor::testing {
+namespace {
+
+const QString kPassword = QStringLiteral("se\"cr\\et=x");
+
+void ExpectTable(const QString& tablePath, const QString& expectedName) {
+    const QString expectedPath = SourcePath("tests/app/expected/" + expectedName);
+    const QByteArray actual = ReadFileBytes(tablePath);
+    if (qEnvironmentVariableIsSet("ORGVIZOR_UPDATE_EXPECTED")) {
+        WriteFileBytes(expectedPath, actual);
+    }
+    EXPECT_EQ(actual, ReadFileBytes(expectedPath)) << "table differs from " << expectedName.toStdString();
+}
+
+QJsonObject ServiceData() { return ReadJsonFile(SourcePath("tests/app/data/service.json")); }
+
+QJsonObject WithFaults(QJsonObject data, const QJsonArray& faults) {
+    data["faults"] = faults;
+    return data;
+}
+
+QJsonObject Fault(const char* method, const char* bodyContains, QJsonArray attempts, const char* kind) {
+    QJsonObject fault{{"method", method}, {"kind", kind}};
+    if (!attempts.isEmpty()) {
+        fault["attempts"] = attempts;  // none: every attempt
+    }
+    if (bodyContains != nullptr) {
+        fault["body_contains"] = bodyContains;
+    }
+    return fault;
+}
+
+class HeadlessRun : public ::testing::Test {
+protected:
+    void SetUp() override { folder_.CopyFrom(SourcePath("tests/app/data/folder")); }
+
+    void UseInns(const QByteArray& lines) const { folder_.Write("inns.txt", lines); }
+
+    QStringList TableLines() const {
+        return QString::fromUtf8(ReadFileBytes(folder_.TablePath())).split("\r\n", Qt::SkipEmptyParts);
+    }
+
+    WorkFolder folder_;
+};
+
+TEST_F(HeadlessRun, CategoriesModeWalksRegionsCategoriesAndPages) {
+    StandIn service(ServiceData());
+    const CliResult run = RunCli(folder_, "categories", service);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ExpectTable(folder_.TablePath(), "categories.tab");
+    EXPECT_EQ(service.Mismatches(), QStringList());
+
+    const QStringList log = run.LogMessages();
+    const QStringList searches = log.filter("Получаем организации");
+    EXPECT_EQ(searches,
+              (QStringList{": Получаем организации региона [Москва], категории [Охрана], страница 1",
+                           ": Получаем организации региона [Москва], категории [Клининг], страница 1",
+                           ": Получаем организации региона [Санкт-Петербург], категории [Охрана], страница 1",
+                           ": Получаем организации региона [Санкт-Петербург], категории [Клининг], страница 1",
+                           ": Получаем организации региона [Санкт-Петербург], категории [Клининг], страница 2",
+                           ": Получаем организации региона [Санкт-Петербург], категории [Клининг], страница 3"}));
+    EXPECT_TRUE(log.contains(": повтор компании ЧОП Альфа, уже выгружена"));
+    EXPECT_TRUE(log.contains(": ИНН 7700000003 найден в файле skip.txt, не выгружаем"));
+    EXPECT_TRUE(log.contains(": В файле skip.txt найдено 3 записей с ID организаций, которые не будут загружаться."));
+    // The log file holds what was printed, with CR LF line ends.
+    const QStringList logs = folder_.Matching("log-*.txt");
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(folder_.File(logs[0]))), QString(run.out).replace("\n", "\r\n"));
+    EXPECT_EQ(log.last(), ": Работа завершена, лог записан в " + folder_.File(logs[0]));
+}
+
+TEST_F(HeadlessRun, OkvedModeWithBothFiltersOnAndOff) {
+    StandIn service(ServiceData());
+    folder_.Write("settings.ini",
+                  "[Settings]\r\nInterval=0\r\nScanSites=0\r\nFilterDates=1\r\nDateFrom=01.01.2015\r\n"
+                  "DateTo=31.12.2020\r\nFilterMoney=1\r\nMoneyFrom=100\r\nMoneyTo=5000\r\n");
+    const CliResult on = RunCli(folder_, "okved", service);
+    ASSERT_EQ(on.exitCode, 0) << on.err.toStdString();
+    ExpectTable(folder_.TablePath(), "okved.tab");
+    const QList<LoggedRequest> onRequests = service.Requests();
+
+    WorkFolder second;
+    second.CopyFrom(SourcePath("tests/app/data/folder"));
+    const CliResult off = RunCli(second, "okved", service);
+    ASSERT_EQ(off.exitCode, 0) << off.err.toStdString();
+    ExpectTable(second.TablePath(), "okved.tab");
+    EXPECT_EQ(service.Mismatches(), QStringList());
+
+    int withFilters = 0;
+    int withoutFilters = 0;
+    for (const LoggedRequest& r : service.Requests()) {
+        if (r.method != "ContractorAddressee.List") {
+            continue;
+        }
+        const bool filtered =
+            r.body.contains(R"({"startValue":"2015-01-01","endValue":"2020-12-31"},{"startValue":100,"endValue":5000})");
+        const bool bare = !r.body.contains("RegistrationDate") && !r.body.contains("Revenue");
+        (filtered ? withFilters : withoutFilters) += (filtered || bare) ? 1 : 0;
+    }
+    // 80.10 in two regions, 81.21 in two regions, and a second page for 81.21 in region 78.
+    EXPECT_EQ(withFilters, 5);
+    EXPECT_EQ(withoutFilters, 5);
+    EXPECT_TRUE(on.LogMessages().contains(
+        ": Получаем организации региона [Санкт-Петербург], категории [81.21 Общая уборка зданий], страница 2"));
+}
+
+TEST_F(HeadlessRun, TaxpayerNumberModeAsksEachNumberOnce) {
+    StandIn service(ServiceData());
+    const CliResult run = RunCli(folder_, "inn", service);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ExpectTable(folder_.TablePath(), "inn.tab");
+    EXPECT_EQ(service.Mismatches(), QStringList());
+    // Four numbers (the empty line is passed over); the number with 31 companies is asked once.
+    EXPECT_EQ(service.Count("ContractorAddressee.List"), 4);
+    EXPECT_EQ(run.LogMessages().filter("Делаем поиск").first(), ": Делаем поиск по ИНН 7700000001");
+}
+
+TEST_F(HeadlessRun, SignInThenReuseOfTheSavedSession) {
+    StandIn service(ServiceData());
+    UseInns("7700000001");
+    const CliResult first = RunCli(folder_, "inn", service);
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const QStringList firstLog = first.LogMessages();
+    EXPECT_EQ(firstLog.indexOf(": Авторизуемся на сайте...") + 1,
+              firstLog.indexOf(": Авторизовались успешно"));
+    EXPECT_EQ(service.Count("SAP.Authenticate"), 1);
+    const QFile::Permissions cookieAccess = QFile(folder_.File("cookies.txt")).permissions();
+    EXPECT_FALSE(cookieAccess & (QFile::ReadGroup | QFile::ReadOther));
+
+    const CliResult second = RunCli(folder_, "inn", service);
+    ASSERT_EQ(second.exitCode, 0);
+    EXPECT_EQ(service.Count("SAP.Authenticate"), 1);  // no second sign-in
+    EXPECT_EQ(second.LogMessages().count(": Авторизовались успешно"), 1);
+    EXPECT_FALSE(second.LogMessages().contains(": Авторизуемся на сайте..."));
+
+    // The password appears nowhere the program writes or prints.
+    for (const QString& name : folder_.Matching("*")) {
+        if (name != "account.txt") {
+            EXPECT_FALSE(ReadFileBytes(folder_.File(name)).contains(kPassword.toUtf8())) << name.toStdString();
+        }
+    }
+    EXPECT_FALSE((first.out + first.err + second.out + second.err).contains(kPassword));
+}
+
+TEST_F(HeadlessRun, SavedCookieLinesWithJunkRestoreTheSession) {
+    StandIn service(ServiceData());
+    UseInns("7700000001");
+    folder_.Write("cookies.txt", "not a cookie\r\nother=1; Domain=example.com\r\nsid=preseeded-session; Path=/\r\n");
+    const CliResult run = RunCli(folder_, "inn", service);
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(service.Count("SAP.Authenticate"), 0);
+    EXPECT_TRUE(run.LogMessages().contains(": Авторизовались успешно"));
+    EXPECT_FALSE(run.LogMessages().contains(": Авторизуемся на сайте..."));
+}
+
+TEST_F(HeadlessRun, RefusedSignInEndsTheRunWithoutATable) {
+    StandIn service(ServiceData());
+    folder_.Write("account.txt", "login=tester\r\npassword=wrong\r\n");
+    const CliResult run = RunCli(folder_, "inn", service);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.LogMessages().contains(
+        ": Не удалось авторизоваться, завершаем работу. Проверьте логин и пароль в файле account.txt в папке программы!"));
+    EXPECT_TRUE(folder_.Matching("data*.tab").isEmpty());
+    EXPECT_EQ(folder_.Matching("log-*.txt").size(), 1);
+    EXPECT_EQ(service.Count("ContractorAddressee.List"), 0);
+}
+
+TEST_F(HeadlessRun, MissingAccountFileIsAnError) {
+    StandIn service(ServiceData());
+    QFile::remove(folder_.File("account.txt"));
+    const CliResult run = RunCli(folder_, "inn", service);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("Файл account.txt с данными для авторизации не найден!"));
+    EXPECT_EQ(folder_.Matching("log-*.txt").size(), 1);
+    EXPECT_EQ(service.Requests().size(), 0);
+}
+
+TEST_F(HeadlessRun, FailedCallsAreRetriedAndTheirDataUsed) {
+    QJsonObject failing = Fault("ContractorCard.Read", "-101,", {1, 2}, "status");
+    failing["status"] = 500;
+    QJsonObject withoutKpp = Fault("ContractorAddressee.List", "7700000001", {1}, "missing_field");
+    withoutKpp["field"] = "КПП";
+    StandIn service(WithFaults(ServiceData(), {failing, withoutKpp,
+                                               Fault("Контрагент.GetGroupedPersonalisedContacts", "[6,101,", {1}, "drop")}));
+    UseInns("7700000001");
+    const CliResult run = RunCli(folder_, "inn", service);
+    ASSERT_EQ(run.exitCode, 0);
+    const QStringList log = run.LogMessages();
+    EXPECT_EQ(log.count(": Загружаем карточку компании [ООО \"Щит\"]"), 3);
+    EXPECT_EQ(log.count(": HTTP/1.1 500 Internal Server Error"), 2);
+    EXPECT_EQ(log.count(": Загружаем контакты компании [ООО \"Щит\"]"), 2);
+    EXPECT_EQ(log.count(": Делаем поиск по ИНН 7700000001"), 2);  // a row without КПП: page again
+    const QStringList rows = TableLines();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[1].contains("\"152,5\""));
+    EXPECT_TRUE(rows[1].contains("\"info@shchit.ru,boss@shchit.ru\""));
+}
+
+TEST_F(HeadlessRun, AnswersWithoutDataAreNotRetried) {
+    StandIn service(WithFaults(ServiceData(), {Fault("ContractorCard.Read", "-101,", {}, "not_json"),
+                                               Fault("Контрагент.GetGroupedPersonalisedContacts", nullptr, {}, "no_result")}));
+    UseInns("7700000001");
+    const CliResult run = RunCli(folder_, "inn", service);
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(service.Count("ContractorCard.Read"), 1);
+    EXPECT_EQ(service.Count("Контрагент.GetGroupedPersonalisedContacts"), 1);
+    const QStringList rows = TableLines();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(rows[1].contains("152,5"));
+    EXPECT_TRUE(rows[1].contains("\"ООО 'Щит'\""));
+}
+
+TEST_F(HeadlessRun, CardWithoutStateEndsTheRun) {
+    StandIn service(WithFaults(ServiceData(), {Fault("ContractorCard.Read", "-102,", {}, "no_state")}));
+    UseInns("7700000001\r\n7700000002\r\n7800000105");
+    const CliResult run = RunCli(folder_, "inn", service);
+    ASSERT_EQ(run.exitCode, 0);
+    const QStringList log = run.LogMessages();
+    const qsizetype at = log.indexOf(": в карточке компании нет нужных данных!");
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(log.mid(at - 1, 4), (QStringList{"", ": в карточке компании нет нужных данных!",
+                                                ": Вам необходимо приобрести доступ к базе организаций!", ""}));
+    EXPECT_EQ(TableLines().size(), 2);  // header and the company before
+    EXPECT_FALSE(run.out.contains("7800000105"));
+    EXPECT_TRUE(log.last().startsWith(": Работа завершена, лог записан в "));
+}
+
+TEST_F(HeadlessRun, StopDuringARequestKeepsEverythingWritten) {
+    QJsonObject slow = Fault("ContractorCard.Read", "-102,", {}, "slow");
+    slow["delay_ms"] = 3000;
+    StandIn service(WithFaults(ServiceData(), {slow}));
+    UseInns("7700000001\r\n7700000002\r\n7800000105");
+    const CliResult run = RunCli(folder_, "inn", service, [](QProcess& cli) {
+        QByteArray seen;
+        while (!seen.contains("[ЧОП Альфа]") && cli.state() == QProcess::Running) {
+            cli.waitForReadyRead(100);
+            seen += cli.peek(1 << 20);
+        }
+        QThread::msleep(500);
+        ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    });
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QList<LoggedRequest> requests = service.Requests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().fault, "slow");  // nothing was asked after the stop
+    EXPECT_EQ(TableLines().size(), 2);
+    EXPECT_TRUE(run.LogMessages().last().startsWith(": Работа завершена"));
+}
+
+TEST_F(HeadlessRun, PacingKeepsTheIntervalAfterEveryRequest) {
+    StandIn service(ServiceData());
+    UseInns("7700000001");
+    folder_.Write("settings.ini", "[Settings]\r\nInterval=1\r\n");
+    const CliResult run = RunCli(folder_, "inn", service);
+    ASSERT_EQ(run.exitCode, 0);
+    qint64 lastServiceEnd = -1;
+    int paced = 0;
+    for (const LoggedRequest& r : service.Requests()) {
+        if (r.http != "POST") {
+            continue;
+        }
+        if (lastServiceEnd >= 0) {
+            EXPECT_GE(r.recvMs - lastServiceEnd, 1000) << r.method.toStdString();
+            ++paced;
+        }
+        lastServiceEnd = r.doneMs;
+    }
+    EXPECT_EQ(paced, 3);  // search, card and contacts after the sign-in
+}
+
+TEST_F(HeadlessRun, OverloadedServiceIsGivenTenSeconds) {
+    QJsonObject busy = Fault("ContractorCard.Read", "-101,", {1}, "status");
+    busy["status"] = 429;
+    StandIn service(WithFaults(ServiceData(), {busy}));
+    UseInns("7700000001");
+    const CliResult run = RunCli(folder_, "inn", service);
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.LogMessages().contains(": HTTP/1.1 429 Too Many Requests"));
+    QList<LoggedRequest> cards;
+    for (const LoggedRequest& r : service.Requests()) {
+        if (r.method == "ContractorCard.Read") {
+            cards.append(r);
+        }
+    }
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_GE(cards[1].recvMs - cards[0].doneMs, 10000);
+}
+
+}  // namespace
+}  // namespace orgvizor::testing

@@ -1,0 +1,180 @@
+#include "standin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace orgvizor::testing {
+
+QString SourcePath(const QString& relative) {
+    return QStringLiteral(ORGVIZOR_SOURCE_DIR "/") + relative;
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return file.readAll();
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+QJsonObject ReadJsonFile(const QString& path) {
+    return QJsonDocument::fromJson(ReadFileBytes(path)).object();
+}
+
+StandIn::StandIn(const QJsonObject& data) {
+    const QString dataFile = dir_.filePath("data.json");
+    WriteFileBytes(dataFile, QJsonDocument(data).toJson());
+    const QString portFile = dir_.filePath("ports");
+    process_.setProgram(QStringLiteral(ORGVIZOR_BINARY_DIR "/tools/orgvizor-standin"));
+    process_.setArguments({"--data", dataFile, "--cert", ORGVIZOR_TEST_CERTS "/server.pem", "--key",
+                           ORGVIZOR_TEST_CERTS "/server-key.pem", "--port-file", portFile, "--log",
+                           dir_.filePath("requests.jsonl")});
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000 && process_.state() != QProcess::NotRunning) {
+        QFile ports(portFile);
+        if (ports.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> numbers = ports.readAll().trimmed().split(' ');
+            if (numbers.size() == 2) {
+                port_ = numbers[0].toInt();
+                sitePort_ = numbers[1].toInt();
+                return;
+            }
+        }
+        QThread::msleep(20);
+    }
+    ADD_FAILURE() << "the stand-in service did not start";
+}
+
+StandIn::~StandIn() {
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+}
+
+QList<LoggedRequest> StandIn::Requests() const {
+    QList<LoggedRequest> requests;
+    const QByteArray log = ReadFileBytes(dir_.filePath("requests.jsonl"));
+    for (const QByteArray& line : log.split('\n')) {
+        if (line.trimmed().isEmpty()) {
+            continue;
+        }
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        LoggedRequest r;
+        r.recvMs = o.value("recv_ms").toInteger();
+        r.doneMs = o.value("done_ms").toInteger();
+        r.http = o.value("http").toString();
+        r.path = o.value("path").toString();
+        r.method = o.value("method").toString();
+        r.attempt = o.value("attempt").toInt();
+        r.fault = o.value("fault").toString();
+        r.body = o.value("body").toString();
+        for (const QJsonValue& m : o.value("mismatches").toArray()) {
+            r.mismatches.append(m.toString());
+        }
+        requests.append(r);
+    }
+    return requests;
+}
+
+QStringList StandIn::Mismatches() const {
+    QStringList all;
+    for (const LoggedRequest& r : Requests()) {
+        all.append(r.mismatches);
+    }
+    return all;
+}
+
+int StandIn::Count(const QString& method) const {
+    int count = 0;
+    for (const LoggedRequest& r : Requests()) {
+        count += (r.method == method || (r.method.isEmpty() && r.path == method)) ? 1 : 0;
+    }
+    return count;
+}
+
+WorkFolder::WorkFolder() { dir_.setAutoRemove(true); }
+
+void WorkFolder::CopyFrom(const QString& sourceFolder) const {
+    const QDir source(sourceFolder);
+    for (const QString& name : source.entryList(QDir::Files)) {
+        QFile::copy(source.filePath(name), File(name));
+    }
+}
+
+QStringList WorkFolder::Matching(const QString& pattern) const {
+    return QDir(path()).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+QString WorkFolder::TablePath() const {
+    const QStringList tables = Matching("data*.tab");
+    EXPECT_EQ(tables.size(), 1) << tables.join(' ').toStdString();
+    return tables.isEmpty() ? QString() : File(tables.front());
+}
+
+QStringList CliResult::LogMessages() const {
+    QStringList messages;
+    for (const QString& line : out.split('\n')) {
+        messages.append(MessageOf(line));
+    }
+    if (!messages.isEmpty() && messages.back().isEmpty()) {
+        messages.removeLast();
+    }
+    return messages;
+}
+
+QString MessageOf(const QString& logLine) {
+    static const QRegularExpression stamp(R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
+    const QRegularExpressionMatch match = stamp.match(logLine);
+    return match.hasMatch() ? logLine.mid(match.capturedLength()) : logLine;
+}
+
+CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& service,
+                 const std::function<void(QProcess&)>& whileRunning) {
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORGVIZOR_APP_HOST", service.Host());
+    env.insert("ORGVIZOR_AUTH_HOST", service.Host());
+    env.insert("ORGVIZOR_SITE_HOST", "sbis.ru");
+    env.insert("ORGVIZOR_CA_FILE", ORGVIZOR_TEST_CERTS "/ca.pem");
+    env.insert("LANG", "ru_RU.UTF-8");
+    env.remove("LC_ALL");
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(ORGVIZOR_BINARY_DIR "/src/app/orgvizor-cli"),
+              {"--dir", folder.path(), "--mode", mode});
+    CliResult result;
+    if (!cli.waitForStarted(10000)) {
+        ADD_FAILURE() << "orgvizor-cli did not start";
+        return result;
+    }
+    if (whileRunning) {
+        whileRunning(cli);
+    }
+    if (!cli.waitForFinished(180000)) {
+        ADD_FAILURE() << "orgvizor-cli did not finish";
+        cli.kill();
+        cli.waitForFinished();
+    }
+    result.exitCode = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    result.out = QString::fromUtf8(cli.readAllStandardOutput());
+    result.err = QString::fromUtf8(cli.readAllStandardError());
+    return result;
+}
+
+}  // namespace orgvizor::testing

@@ -1,0 +1,86 @@
+#pragma once
+
+// Runs the stand-in directory service and the headless program as real processes, and reads
+// what they leave behind.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace orgvizor::testing {
+
+QString SourcePath(const QString& relative);
+QByteArray ReadFileBytes(const QString& path);
+void WriteFileBytes(const QString& path, const QByteArray& bytes);
+QJsonObject ReadJsonFile(const QString& path);
+
+// One request as the stand-in logged it.
+struct LoggedRequest {
+    qint64 recvMs = 0;
+    qint64 doneMs = 0;
+    QString http;
+    QString path;
+    QString method;
+    int attempt = 0;
+    QString fault;
+    QStringList mismatches;
+    QString body;
+};
+
+class StandIn {
+public:
+    // Starts the service with this data; fails the current test when it does not come up.
+    explicit StandIn(const QJsonObject& data);
+    ~StandIn();
+
+    QString Host() const { return QStringLiteral("localhost:%1").arg(port_); }
+    int sitePort() const { return sitePort_; }
+    QList<LoggedRequest> Requests() const;
+    QStringList Mismatches() const;
+    int Count(const QString& method) const;
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    int port_ = 0;
+    int sitePort_ = 0;
+};
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    QStringList LogMessages() const;  // stdout lines without their date and time
+};
+
+// A working folder with the client's files.
+class WorkFolder {
+public:
+    WorkFolder();
+    QString path() const { return dir_.path() + QLatin1Char('/'); }
+    QString File(const QString& name) const { return path() + name; }
+    void Write(const QString& name, const QByteArray& bytes) const { WriteFileBytes(File(name), bytes); }
+    // Copies the files of a fixture folder of the tests.
+    void CopyFrom(const QString& sourceFolder) const;
+    QStringList Matching(const QString& pattern) const;
+    // The one table the run wrote (fails the test when there is not exactly one).
+    QString TablePath() const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Runs orgvizor-cli in `folder` against the stand-in. `whileRunning` may act on the process
+// (send it a signal, say) once it has started.
+CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& service,
+                 const std::function<void(QProcess&)>& whileRunning = {});
+
+// The message part of a log line ("dd.MM.yyyy hh:mm:ss: text" gives ": text").
+QString MessageOf(const QString& logLine);
+
+}  // namespace orgvizor::testing
