@@ -75,9 +75,12 @@ HeadlessSetup ReadHeadlessSetup(const QString& folder, HarvestMode mode, const Q
 
     const StoredSettings& s = setup.settings;
     in.filters = {s.filterDates, s.dateFrom, s.dateTo, s.filterMoney, s.moneyFrom, s.moneyTo};
-    // Site scanning and the optional company records are steps of later versions: this version
-    // marks their columns as switched off.
-    in.switches = RunSwitches{};
+    // Site scanning is a step of a later version: its column reads as switched off.
+    in.switches.extraActivities = s.dopOkved;
+    in.switches.licences = s.licenses;
+    in.switches.sro = s.sro;
+    in.switches.courts = s.courts;
+    in.switches.fleet = s.transport;
     return setup;
 }
 

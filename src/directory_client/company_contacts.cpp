@@ -13,18 +13,8 @@ namespace {
 // The first element of a field that holds a JSON array, directly or as text; empty for an
 // empty or null field.
 QString FirstOfArrayField(const FieldIndex& index, const Json& row, const QString& field) {
-    if (index.Position(field) >= AsArray(row).size()) {
-        throw Error(QStringLiteral("Неверный формат ответа: в строке контактов нет поля \"%1\"").arg(field));
-    }
-    const QString text = NullToEmpty(index.Text(row, field));
-    if (text.isEmpty()) {
-        return {};
-    }
-    const auto parsed = ParseAnswer(text);
-    if (!parsed || !parsed->is_array() || parsed->empty()) {
-        throw Error(QStringLiteral("Неверный формат ответа: поле \"%1\" не содержит список").arg(field));
-    }
-    return TextForm((*parsed)[0]);
+    const QString text = NullToEmpty(index.RequiredText(row, field));
+    return text.isEmpty() ? QString() : FirstOfJsonArrayText(text, field);
 }
 
 }  // namespace

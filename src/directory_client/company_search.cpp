@@ -28,7 +28,7 @@ QString RangeText(const QString& start, const QString& end) {
 
 QString SearchParams(const QString& filter, const QString& sortField, int pageSize, int page) {
     return QStringLiteral("{\"Фильтр\":") + filter + QStringLiteral(",\"Сортировка\":") +
-           SortingText(sortField) + QStringLiteral(",\"Навигация\":") +
+           SortingText({sortField}) + QStringLiteral(",\"Навигация\":") +
            NavigationText(true, pageSize, page) + QStringLiteral(",\"ДопПоля\":[]}");
 }
 

@@ -30,12 +30,15 @@ QString NavigationText(bool hasMore, int pageSize, int page) {
                        {QStringLiteral("Страница"), kTypeInteger, QString::number(page)}});
 }
 
-QString SortingText(const QString& field) {
-    return QStringLiteral(
-               "{\"d\":[[false,%1,true]],\"s\":[{\"t\":\"Логическое\",\"n\":\"l\"},"
-               "{\"t\":\"Строка\",\"n\":\"n\"},{\"t\":\"Логическое\",\"n\":\"o\"}],"
-               "\"_type\":\"recordset\",\"f\":0}")
-        .arg(JsonString(field));
+QString SortingText(const QStringList& fields) {
+    QStringList rows;
+    for (const QString& field : fields) {
+        rows.append(QStringLiteral("[false,") + JsonString(field) + QStringLiteral(",true]"));
+    }
+    return QStringLiteral("{\"d\":[") + rows.join(QLatin1Char(',')) +
+           QStringLiteral(
+               "],\"s\":[{\"t\":\"Логическое\",\"n\":\"l\"},{\"t\":\"Строка\",\"n\":\"n\"},"
+               "{\"t\":\"Логическое\",\"n\":\"o\"}],\"_type\":\"recordset\",\"f\":0}");
 }
 
 QString EnvelopeText(int protocol, const QString& method, const QString& params) {

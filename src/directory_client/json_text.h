@@ -33,8 +33,8 @@ QString RecordText(const QList<RecordField>& fields);
 // The paging record: has-more, page size and page number.
 QString NavigationText(bool hasMore, int pageSize, int page);
 
-// The sorting recordset with one row (false, field, true).
-QString SortingText(const QString& field);
+// The sorting recordset with one row (false, field, true) per field.
+QString SortingText(const QStringList& fields);
 
 // {"jsonrpc":"2.0","protocol":P,"method":"M","params":PARAMS,"id":1}
 QString EnvelopeText(int protocol, const QString& method, const QString& params);

@@ -75,6 +75,13 @@ QString FieldIndex::Text(const Json& values, const QString& name) const {
     return TrimBlanks(TextForm(values[position]));
 }
 
+QString FieldIndex::RequiredText(const Json& values, const QString& name) const {
+    if (Position(name) >= AsArray(values).size()) {
+        throw Error(QStringLiteral("Неверный формат ответа: в строке нет поля \"%1\"").arg(name));
+    }
+    return Text(values, name);
+}
+
 const Json& FieldIndex::Value(const Json& values, const QString& name) const {
     return ElementOf(values, Position(name));
 }
@@ -91,6 +98,26 @@ const Json& AsArray(const Json& value) {
         throw Error(QStringLiteral("Неверный формат ответа: ожидался список"));
     }
     return value;
+}
+
+}  // namespace orgvizor
+
+namespace orgvizor {
+
+ListAnswer::ListAnswer(const QString& text) : answer(ParseAnswer(text)), result(ResultOf(answer)) {
+    if (result != nullptr) {
+        rows = MemberOf(*result, "d");
+    }
+}
+
+QString CleanText(const QString& text) { return TrimBlanks(NullToEmpty(TrimBlanks(text))); }
+
+QString FirstOfJsonArrayText(const QString& text, const QString& field) {
+    const auto parsed = ParseAnswer(text);
+    if (!parsed || !parsed->is_array() || parsed->empty()) {
+        throw Error(QStringLiteral("Неверный формат ответа: поле \"%1\" не содержит список").arg(field));
+    }
+    return TextForm((*parsed)[0]);
 }
 
 }  // namespace orgvizor

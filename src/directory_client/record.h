@@ -39,6 +39,8 @@ public:
     // The value at the field's position as text, trimmed of blanks and control characters;
     // empty beyond the end of the values.
     QString Text(const Json& values, const QString& name) const;
+    // As Text, but a row too short to hold the field is an error.
+    QString RequiredText(const Json& values, const QString& name) const;
     // The value at the field's position. Throws when it is beyond the end of the values.
     const Json& Value(const Json& values, const QString& name) const;
 
@@ -51,5 +53,36 @@ const Json& ElementOf(const Json& array, size_t index);
 
 // The value as an array. Throws Error when it is not one.
 const Json& AsArray(const Json& value);
+
+// A list answer: its "result" and the rows of its "d" (either may be missing).
+struct ListAnswer {
+    explicit ListAnswer(const QString& text);
+    ListAnswer(const ListAnswer&) = delete;
+    ListAnswer& operator=(const ListAnswer&) = delete;
+
+    std::optional<Json> answer;
+    const Json* result = nullptr;
+    const Json* rows = nullptr;
+};
+
+// Calls `each` for each row of a list answer that has at least one element.
+template <typename EachRow>
+void ForEachRow(const ListAnswer& list, EachRow each) {
+    if (list.rows == nullptr) {
+        return;
+    }
+    for (const Json& row : AsArray(*list.rows)) {
+        if (!AsArray(row).empty()) {
+            each(row);
+        }
+    }
+}
+
+// A value cleaned for a list item: its text form trimmed, "null" made empty, trimmed again.
+QString CleanText(const QString& text);
+
+// Element 0 of the JSON array that a text holds. Throws Error when the text is not such an
+// array with at least one element.
+QString FirstOfJsonArrayText(const QString& text, const QString& field);
 
 }  // namespace orgvizor

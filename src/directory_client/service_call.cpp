@@ -18,6 +18,19 @@ const ServiceMethod kCardRead{QStringLiteral("ContractorCard.Read"), 6, ServiceP
 const ServiceMethod kContacts{QStringLiteral("Контрагент.GetGroupedPersonalisedContacts"), 6,
                               ServicePath::Service,
                               QStringLiteral("Kontragent.GetGroupedPersonalisedContacts")};
+const ServiceMethod kExtraActivities{QStringLiteral("Контрагент.ВидДеятельностиСписок"), 6,
+                                     ServicePath::Service,
+                                     QStringLiteral("Kontragent.VidDeyatelnostiSpisok")};
+const ServiceMethod kLicences{QStringLiteral("Лицензия.GroupedSamplesList"), 6, ServicePath::Service,
+                              QStringLiteral("Litsenziya.GroupedSamplesList")};
+const ServiceMethod kSroMemberships{QStringLiteral("MemberView.List"), 6, ServicePath::Service,
+                                    QStringLiteral("MemberView.List")};
+const ServiceMethod kCourtCases{QStringLiteral("CourtProcess.ContractorCourtCaseList"), 6,
+                                ServicePath::FacadeService,
+                                QStringLiteral("CourtProcess.ContractorCourtCaseList")};
+const ServiceMethod kFleet{QStringLiteral("ContractorTransport.GetListGroupedByType"), 6,
+                           ServicePath::FacadeService,
+                           QStringLiteral("ContractorTransport.GetListGroupedByType")};
 }  // namespace methods
 
 namespace {

@@ -32,6 +32,11 @@ extern const ServiceMethod kListCompany;
 extern const ServiceMethod kAddresseeList;
 extern const ServiceMethod kCardRead;
 extern const ServiceMethod kContacts;
+extern const ServiceMethod kExtraActivities;
+extern const ServiceMethod kLicences;
+extern const ServiceMethod kSroMemberships;
+extern const ServiceMethod kCourtCases;
+extern const ServiceMethod kFleet;
 }  // namespace methods
 
 QString PathText(ServicePath path);

@@ -10,6 +10,7 @@
 #include "common/text_helpers.h"
 #include "directory_client/company_card.h"
 #include "directory_client/company_contacts.h"
+#include "directory_client/company_records.h"
 #include "directory_client/session.h"
 
 namespace orgvizor {
@@ -282,23 +283,43 @@ void HarvestRun::FillCompanySteps(const QString& id, const QString& name) {
     row_[kSite] = contacts.sites;
     row_[kEmail] = contacts.emails;
 
-    // Steps that later versions fill when their options are on; off, they say so.
-    if (!on.extraActivities) {
-        row_[kExtraActivities] = kExportOff;
-    }
-    if (!on.licences) {
-        row_[kLicences] = kExportOff;
-    }
-    if (!on.sro) {
-        row_[kSro] = kExportOff;
-    }
-    if (!on.courts) {
-        row_[kPlaintiffCases] = kExportOff;
-        row_[kDefendantCases] = kExportOff;
-    }
+    // Site e-mails belong here, after the contacts; this version has no site crawl.
+    FillOptionalColumn(on.extraActivities, kExtraActivities,
+                       [&](QString& column) { ReadExtraActivities(caller_, id, name, column); });
+    FillOptionalColumn(on.licences, kLicences,
+                       [&](QString& column) { ReadLicences(caller_, id, name, column); });
+    FillOptionalColumn(on.sro, kSro,
+                       [&](QString& column) { ReadSroMemberships(caller_, id, name, column); });
+    FillCourtCases(on.courts, card.plaintiffCount, kPlaintiffCases, CourtSide::Plaintiff, id, name);
+    FillCourtCases(on.courts, card.defendantCount, kDefendantCases, CourtSide::Defendant, id, name);
     if (!on.scanSites) {
         row_[kSiteEmails] = kExportOff;
     }
+    if (on.fleet && FleetSizeNumber(card.fleetSize) > 0) {
+        FleetCounts fleet;
+        ReadFleet(caller_, id, name, card.sppKey, fleet);
+        std::copy(fleet.begin(), fleet.end(), row_.values.begin() + kCars);
+    }
+}
+
+void HarvestRun::FillOptionalColumn(bool on, Column column,
+                                    const std::function<void(QString&)>& read) {
+    if (!on) {
+        row_[column] = kExportOff;
+        return;
+    }
+    read(row_[column]);
+}
+
+void HarvestRun::FillCourtCases(bool on, const QString& count, Column column, CourtSide side,
+                                const QString& id, const QString& name) {
+    // A count of "0" from the card means there is nothing to list; an empty one does not.
+    if (on && count == QLatin1String("0")) {
+        return;
+    }
+    FillOptionalColumn(on, column, [&](QString& cases) {
+        ReadCourtCases(caller_, id, name, side, cases);
+    });
 }
 
 void HarvestRun::TableEndBlock() {

@@ -9,6 +9,7 @@
 #include "common/run_flags.h"
 #include "common/tick_clock.h"
 #include "directory_client/company_search.h"
+#include "directory_client/court_cases_fleet.h"
 #include "directory_client/http_client.h"
 #include "directory_client/service_call.h"
 #include "directory_client/service_hosts.h"
@@ -80,6 +81,9 @@ private:
     void ProcessCompany(const FieldIndex& index, const Json& row, const NamedCode& region,
                         const NamedCode& key);
     void FillCompanySteps(const QString& id, const QString& name);
+    void FillOptionalColumn(bool on, Column column, const std::function<void(QString&)>& read);
+    void FillCourtCases(bool on, const QString& count, Column column, CourtSide side,
+                        const QString& id, const QString& name);
     void TableEndBlock();
     void RunEndBlock(RunOutcome& outcome);
 

@@ -1,0 +1,127 @@
+#include "directory_client/court_cases_fleet.h"
+
+#include "common/text_helpers.h"
+#include "directory_client/company_records.h"
+#include "directory_client/json_text.h"
+#include "directory_client/record.h"
+
+namespace orgvizor {
+namespace {
+
+const char* const kFleetCategories[] = {"Легковые", "Грузовые", "Коммерческие", "Автобусы",
+                                        "Спецтехника"};
+
+// The date of a case's first stage, from the stages record held as text; empty when the text
+// is not such a record. A record without a "Дата" field is an error.
+QString InstanceDate(const QString& stagesText) {
+    const auto stages = ParseAnswer(stagesText);
+    if (!stages || !stages->is_object()) {
+        return {};
+    }
+    const Json* s = MemberOf(*stages, "s");
+    const Json* d = MemberOf(*stages, "d");
+    if (s == nullptr || d == nullptr || !s->is_array() || !d->is_array() || d->empty()) {
+        return {};
+    }
+    const FieldIndex index(*s);
+    return NullToEmpty(index.RequiredText(AsArray((*d)[0]), QStringLiteral("Дата")));
+}
+
+QString CaseItem(const FieldIndex& index, const Json& row) {
+    auto cleaned = [&](const char* field) {
+        return CleanText(index.RequiredText(row, QString::fromUtf8(field)));
+    };
+    const QString date = cleaned("Дата");
+    const QString type = cleaned("Тип");
+    const QString number = cleaned("НомерДела");
+    const QString category = cleaned("Категория");
+    const QString sum = cleaned("Сумма");
+    const QString status = cleaned("СтатусДела");
+    const QString instanceDate = InstanceDate(cleaned("Этапы"));
+    return QStringLiteral("Тип: ") + type + QStringLiteral(", Дата: ") + date +
+           QStringLiteral(", Номер: ") + number + QStringLiteral(", Категория: ") + category +
+           QStringLiteral(", Сумма: ") + sum + QStringLiteral(", Статус: ") + status +
+           QStringLiteral(", Дата инстанции: ") + instanceDate;
+}
+
+}  // namespace
+
+QString CourtCasesRequestBody(const QString& companyId, CourtSide side) {
+    const bool defendant = side == CourtSide::Defendant;
+    const QString filter = RecordText({
+        {QStringLiteral("DateFrom"), kTypeText, QStringLiteral("null")},
+        {QStringLiteral("DateTo"), kTypeText, QStringLiteral("null")},
+        {QStringLiteral("FaceId"), kTypeInteger, companyId},
+        {QStringLiteral("GetHeaderCounter"), kTypeBool, QStringLiteral("true")},
+        {QStringLiteral("IsDefendant"), kTypeBool, defendant ? "true" : "false"},
+        {QStringLiteral("IsPlaintiff"), kTypeBool, defendant ? "false" : "true"},
+    });
+    return EnvelopeText(methods::kCourtCases.protocol, methods::kCourtCases.name,
+                        QStringLiteral("{\"Фильтр\":") + filter +
+                            QStringLiteral(",\"Сортировка\":null,\"Навигация\":") +
+                            NavigationText(false, 10, 0) + QStringLiteral(",\"ДопПоля\":[]}"));
+}
+
+QString FleetRequestBody(const QString& companyId, const QString& sppKey) {
+    const QString params = RecordText({
+        {QStringLiteral("ContractorID"), kTypeInteger, companyId},
+        {QStringLiteral("SppUuid"), kTypeText, JsonString(sppKey)},
+    });
+    return EnvelopeText(methods::kFleet.protocol, methods::kFleet.name,
+                        QStringLiteral("{\"params\":") + params + QLatin1Char('}'));
+}
+
+bool DecodeCourtCases(const QString& answer, QString& column) {
+    column.clear();  // every attempt starts from empty
+    const ListAnswer list(answer);
+    if (list.result == nullptr) {
+        return false;
+    }
+    const FieldIndex index(ValueOrNull(MemberOf(*list.result, "s")));
+    ForEachRow(list, [&](const Json& row) { AppendItem(column, CaseItem(index, row), QLatin1Char('|')); });
+    return true;
+}
+
+bool DecodeFleet(const QString& answer, FleetCounts& counts) {
+    const ListAnswer list(answer);
+    if (list.result == nullptr) {
+        return false;
+    }
+    const FieldIndex index(ValueOrNull(MemberOf(*list.result, "s")));
+    if (list.rows == nullptr) {
+        return true;
+    }
+    for (const Json& group : AsArray(*list.rows)) {
+        const QString category = NullToEmpty(index.RequiredText(group, QStringLiteral("CategoryName")));
+        for (size_t i = 0; i < counts.size(); ++i) {
+            if (category == QString::fromUtf8(kFleetCategories[i])) {
+                counts[i] = NullToEmpty(index.RequiredText(group, QStringLiteral("Counter")));
+            }
+        }
+    }
+    return true;
+}
+
+int FleetSizeNumber(const QString& text) {
+    bool ok = false;
+    const int number = text.toInt(&ok, 10);
+    return ok ? number : 0;
+}
+
+void ReadCourtCases(ServiceCaller& caller, const QString& companyId, const QString& companyName,
+                    CourtSide side, QString& column) {
+    const QString role = side == CourtSide::Plaintiff ? QStringLiteral("] как истца")
+                                                      : QStringLiteral("] как ответчика");
+    caller.Call(QStringLiteral(": Загружаем дела компании [") + companyName + role,
+                CourtCasesRequestBody(companyId, side), methods::kCourtCases,
+                [&](const QString& answer) { DecodeCourtCases(answer, column); });
+}
+
+void ReadFleet(ServiceCaller& caller, const QString& companyId, const QString& companyName,
+               const QString& sppKey, FleetCounts& counts) {
+    caller.Call(QStringLiteral(": Загружаем автопарк компании [") + companyName + "]",
+                FleetRequestBody(companyId, sppKey), methods::kFleet,
+                [&](const QString& answer) { DecodeFleet(answer, counts); });
+}
+
+}  // namespace orgvizor
