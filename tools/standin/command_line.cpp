@@ -1,0 +1,75 @@
+#include "command_line.h"
+
+#include <charconv>
+#include <iostream>
+#include <string_view>
+
+namespace standin {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orgvizor-standin --data FILE --cert PEM --key PEM [--port N] [--site-port N]\n"
+    "                        [--port-file FILE] [--log FILE]\n"
+    "  --data       the stand-in's data file (account, companies, faults, sites)\n"
+    "  --cert/--key the HTTPS server's certificate and private key (PEM)\n"
+    "  --port       HTTPS port on 127.0.0.1 (0 or absent: any free port)\n"
+    "  --site-port  plain HTTP port for the company web sites (0 or absent: any free port)\n"
+    "  --port-file  receives \"HTTPS_PORT SITE_PORT\" once both servers listen\n"
+    "  --log        request log, one JSON object per line\n";
+
+std::optional<Options> refuse(const std::string& reason) {
+    std::cerr << "orgvizor-standin: " << reason << "\n" << kUsage;
+    return std::nullopt;
+}
+
+std::optional<int> portNumber(std::string_view text) {
+    int port = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) {
+        return std::nullopt;
+    }
+    return port;
+}
+
+}  // namespace
+
+std::optional<Options> parseCommandLine(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view name = argv[i];
+        if (name == "--help" || name == "-h") {
+            std::cout << kUsage;
+            return std::nullopt;
+        }
+        if (i + 1 >= argc) {
+            return refuse("missing value after " + std::string(name));
+        }
+        const std::string value = argv[++i];
+        if (name == "--data") {
+            options.dataFile = value;
+        } else if (name == "--cert") {
+            options.certFile = value;
+        } else if (name == "--key") {
+            options.keyFile = value;
+        } else if (name == "--port-file") {
+            options.portFile = value;
+        } else if (name == "--log") {
+            options.logFile = value;
+        } else if (name == "--port" || name == "--site-port") {
+            const auto port = portNumber(value);
+            if (!port) {
+                return refuse("not a port number: " + value);
+            }
+            (name == "--port" ? options.port : options.sitePort) = *port;
+        } else {
+            return refuse("unknown option " + std::string(name));
+        }
+    }
+    if (options.dataFile.empty() || options.certFile.empty() || options.keyFile.empty()) {
+        return refuse("--data, --cert and --key are required");
+    }
+    return options;
+}
+
+}  // namespace standin

@@ -1,0 +1,24 @@
+// The stand-in's command line:
+//   orgvizor-standin --data FILE --cert PEM --key PEM [--port N] [--site-port N]
+//                    [--port-file FILE] [--log FILE]
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace standin {
+
+struct Options {
+    std::string dataFile;
+    std::string certFile;
+    std::string keyFile;
+    int port = 0;  // 0: any free port
+    int sitePort = 0;
+    std::string portFile;
+    std::string logFile;
+};
+
+// Null after printing the reason and the usage to standard error.
+std::optional<Options> parseCommandLine(int argc, char** argv);
+
+}  // namespace standin

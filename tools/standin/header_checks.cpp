@@ -1,0 +1,44 @@
+#include "header_checks.h"
+
+namespace standin {
+
+namespace {
+
+constexpr const char* kAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+constexpr const char* kUserAgent =
+    "Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:109.0) Gecko/20100101 Firefox/115.0";
+
+}  // namespace
+
+void checkHeader(const httplib::Request& request, const std::string& name,
+                 const std::string& expected, std::vector<std::string>& mismatches) {
+    const std::size_t count = request.get_header_value_count(name);
+    if (count == 0) {
+        mismatches.push_back("header " + name + ": expected " + expected + " got <missing>");
+        return;
+    }
+    // The client replaces these headers on every call: a second copy is a left-over.
+    if (count > 1) {
+        mismatches.push_back("header " + name + ": sent " + std::to_string(count) + " times");
+    }
+    const std::string actual = request.get_header_value(name);
+    if (actual != expected) {
+        mismatches.push_back("header " + name + ": expected " + expected + " got " + actual);
+    }
+}
+
+void checkBrowserHeaders(const httplib::Request& request, std::vector<std::string>& mismatches) {
+    checkHeader(request, "Accept", kAccept, mismatches);
+    checkHeader(request, "User-Agent", kUserAgent, mismatches);
+}
+
+void checkCallHeaders(const httplib::Request& request, const MethodInfo& method,
+                      std::vector<std::string>& mismatches) {
+    checkHeader(request, "x-requested-with", "XMLHttpRequest", mismatches);
+    checkHeader(request, "x-originalmethodname", std::string(method.originalMethodName),
+                mismatches);
+    checkHeader(request, "x-calledmethod", std::string(method.calledMethod), mismatches);
+    checkHeader(request, "Content-Type", "application/json; charset=UTF-8", mismatches);
+}
+
+}  // namespace standin

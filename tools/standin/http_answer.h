@@ -1,0 +1,28 @@
+// An HTTP answer as the stand-in prepares it, and its delivery through cpp-httplib, including
+// the deliberately broken delivery of the "drop" fault.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+namespace standin {
+
+struct Answer {
+    int status = 200;
+    std::string contentType = "text/html; charset=utf-8";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // Set-Cookie, Location, ...
+    bool breakOffMidway = false;  // send the headers and half the body, then close
+};
+
+Answer jsonAnswer(const nlohmann::ordered_json& json, int status = 200);
+Answer htmlAnswer(std::string html, int status = 200);
+Answer textAnswer(int status, std::string text);
+
+void deliver(const Answer& answer, httplib::Response& response);
+
+}  // namespace standin

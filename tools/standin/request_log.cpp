@@ -1,0 +1,86 @@
+#include "request_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace standin {
+
+std::int64_t steadyMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+Arrival ArrivalBook::record(const std::string& identity) {
+    const std::int64_t now = steadyMilliseconds();
+    std::lock_guard lock(mutex_);
+    return Arrival{nextSeq_++, now, ++counts_[identity]};
+}
+
+RequestLog::RequestLog(const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        throw std::runtime_error("cannot open log file " + path + ": " + std::strerror(errno));
+    }
+}
+
+RequestLog::~RequestLog() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+namespace {
+
+std::string entryLine(const LogEntry& entry) {
+    using Json = nlohmann::ordered_json;
+    Json line = Json::object();
+    line["seq"] = entry.arrival.seq;
+    line["recv_ms"] = entry.arrival.receivedMs;
+    line["done_ms"] = entry.doneMs;
+    line["http"] = entry.http;
+    line["path"] = entry.path;
+    line["host"] = entry.host;
+    line["method"] = entry.method ? Json(*entry.method) : Json();
+    line["attempt"] = entry.arrival.attempt;
+    line["fault"] = entry.fault ? Json(*entry.fault) : Json();
+    line["mismatches"] = entry.mismatches;
+    line["body"] = entry.body;
+    line["server"] = entry.server;
+    line["status"] = entry.status;
+    // A request body need not be valid UTF-8; such bytes are logged as U+FFFD.
+    return line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+void RequestLog::write(const LogEntry& entry) {
+    if (fd_ < 0) {
+        return;
+    }
+    const std::string line = entryLine(entry);
+    std::lock_guard lock(mutex_);
+    // One write call per line where possible, so a reader never sees two lines interleaved.
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace standin

@@ -1,0 +1,86 @@
+#include "site_service.h"
+
+#include <chrono>
+#include <thread>
+
+#include "faults.h"
+#include "header_checks.h"
+#include "http_answer.h"
+
+namespace standin {
+
+namespace {
+
+bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+Answer pageAnswer(const SitePage& page) {
+    Answer answer;
+    answer.contentType = page.contentType;
+    answer.body = page.body;
+    if (page.redirect) {
+        answer.status = isRedirectStatus(page.status) ? page.status : 302;
+        answer.headers.emplace_back("Location", *page.redirect);
+    } else {
+        answer.status = page.status;
+    }
+    return answer;
+}
+
+}  // namespace
+
+SiteService::SiteService(const StandinData& data, RequestLog& log, ArrivalBook& arrivals)
+    : data_(data), log_(log), arrivals_(arrivals) {}
+
+void SiteService::install(httplib::Server& server) {
+    server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        handleGet(request, response);
+    });
+}
+
+const SitePage* SiteService::findPage(const std::string& host, const std::string& target) const {
+    const auto site = data_.sites.find(host);
+    if (site == data_.sites.end()) {
+        return nullptr;
+    }
+    const auto page = site->second.find(target);
+    return page == site->second.end() ? nullptr : &page->second;
+}
+
+void SiteService::handleGet(const httplib::Request& request, httplib::Response& response) {
+    const std::string host = hostWithoutPort(request.get_header_value("Host"));
+    LogEntry entry;
+    entry.arrival = arrivals_.record("site " + host + request.target);
+    entry.server = "site";
+    entry.http = "GET";
+    entry.path = request.target;
+    entry.host = request.get_header_value("Host");
+    entry.body = request.body;
+    checkBrowserHeaders(request, entry.mismatches);
+
+    const Fault* fault = findFault(data_.faults, FaultProbe{"", request.path, request.target, host,
+                                                            request.body, entry.arrival.attempt});
+    std::optional<Answer> answer = fault != nullptr ? replacementAnswer(*fault) : std::nullopt;
+    if (!answer) {
+        const SitePage* page = findPage(host, request.target);
+        if (page == nullptr) {
+            answer = textAnswer(404, "Not Found");
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(page->delayMs));
+            answer = pageAnswer(*page);
+        }
+        if (fault != nullptr) {
+            alterAnswer(*fault, *answer);
+        }
+    }
+    if (fault != nullptr) {
+        entry.fault = fault->kind;
+    }
+    entry.doneMs = steadyMilliseconds();
+    entry.status = answer->status;
+    log_.write(entry);
+    deliver(*answer, response);
+}
+
+}  // namespace standin

@@ -1,0 +1,64 @@
+// The stand-in's data file: the account, pre-seeded sessions, the companies with their search
+// rows, cards and contacts, the faults to inject, and the company web sites. tools/README.md
+// describes the format.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace standin {
+
+using Json = nlohmann::ordered_json;
+
+struct Company {
+    std::vector<std::string> regions;
+    std::vector<std::string> categories;
+    std::vector<std::string> okvedCodes;
+    Json row;       // search row: field name -> value, in field order
+    Json card;      // {"spp_data": {...}, "courts": ..., "fleet": ...} or null
+    Json contacts;  // list of groups, each a list of contact rows (or null: no record)
+};
+
+struct Fault {
+    std::string method;  // JSON-RPC method, for calls
+    std::string path;    // request path (with or without query), for GETs
+    std::string host;    // optional: only requests to this host name (port left out)
+    std::string bodyContains;
+    std::optional<std::vector<int>> attempts;  // absent: every attempt
+    std::string kind;
+    int status = 500;
+    int delayMs = 0;
+    std::string field;  // for "missing_field"
+};
+
+struct SitePage {
+    int status = 200;
+    std::string contentType = "text/html; charset=utf-8";
+    std::string body;
+    std::optional<std::string> redirect;
+    int delayMs = 0;
+};
+
+// Host name (no port) -> request target (path with query) -> page.
+using Sites = std::map<std::string, std::map<std::string, SitePage>>;
+
+struct StandinData {
+    std::string login;
+    std::string password;
+    std::vector<std::string> sessions;
+    std::vector<Company> companies;
+    std::vector<Fault> faults;
+    Sites sites;
+};
+
+// Throws std::runtime_error naming the file and what is wrong with it.
+StandinData loadStandinData(const std::string& path);
+
+// The fault kinds that the stand-in knows.
+bool isKnownFaultKind(const std::string& kind);
+
+}  // namespace standin
