@@ -217,4 +217,25 @@ std::string rowFieldText(const Company& company, const char* name) {
     return found->is_string() ? found->get<std::string>() : found->dump();
 }
 
+Json companyRecordsResult(const Company& company, const std::string& name) {
+    const Json list = company.records.value(name, Json::array());
+    std::vector<std::string> names;
+    Json sample = Json::object();
+    for (const Json& row : list) {
+        for (const auto& [field, value] : row.items()) {
+            if (std::find(names.begin(), names.end(), field) == names.end()) {
+                names.push_back(field);
+            }
+            if (!sample.contains(field) || sample[field].is_null()) {
+                sample[field] = value;
+            }
+        }
+    }
+    Json rows = Json::array();
+    for (const Json& row : list) {
+        rows.push_back(rowByNames(row, names));
+    }
+    return recordset(std::move(rows), fieldsFromSample(names, sample));
+}
+
 }  // namespace standin

@@ -26,6 +26,10 @@ Json cardResult(const Company& company, bool withoutState);
 
 Json contactsResult(const Company& company);
 
+// A recordset from the company's optional record list `name`: the fields are the names of
+// the rows' members in order of first use. No list gives an empty recordset.
+Json companyRecordsResult(const Company& company, const std::string& name);
+
 Json authenticateResult(const std::string& returnAddress);
 
 // A field of a search row as text: a string as it is, any other value as its JSON text.

@@ -295,6 +295,43 @@ Rebuilt rebuildContacts(const Json& body) {
     return rebuilt;
 }
 
+// The optional company records: the company id stands at a fixed place of the filter.
+Rebuilt rebuildCompanyRecord(const Json& body, std::size_t idAt,
+                             std::string (*expected)(std::string_view)) {
+    Rebuilt rebuilt;
+    rebuilt.values.companyId = companyIdMagnitude(element(filterRecordValues(body), idAt));
+    rebuilt.expected = expected(rebuilt.values.companyId ? std::to_string(*rebuilt.values.companyId)
+                                                         : placeholder("company id"));
+    return rebuilt;
+}
+
+Rebuilt rebuildCourtCases(const Json& body) {
+    Rebuilt rebuilt;
+    const Json* values = filterRecordValues(body);
+    rebuilt.values.companyId = companyIdMagnitude(element(values, 2));
+    const Json* defendant = element(values, 4);
+    rebuilt.values.asDefendant =
+        defendant != nullptr && defendant->is_boolean() && defendant->get<bool>();
+    rebuilt.expected =
+        courtCasesBody(rebuilt.values.companyId ? std::to_string(*rebuilt.values.companyId)
+                                                : placeholder("company id"),
+                       rebuilt.values.asDefendant);
+    return rebuilt;
+}
+
+Rebuilt rebuildFleet(const Json& body) {
+    Rebuilt rebuilt;
+    const Json* values = member(member(member(&body, "params"), "params"), "d");
+    rebuilt.values.companyId = companyIdMagnitude(element(values, 0));
+    const Json* key = element(values, 1);
+    rebuilt.expected =
+        fleetBody(rebuilt.values.companyId ? std::to_string(*rebuilt.values.companyId)
+                                           : placeholder("company id"),
+                  key != nullptr && key->is_string() ? jsonStringLiteral(key->get<std::string>())
+                                                     : placeholder("SPP key"));
+    return rebuilt;
+}
+
 std::optional<Rebuilt> rebuild(std::string_view method, const Json& body,
                                std::string_view fullSignInUrl,
                                std::vector<std::string>& mismatches) {
@@ -312,6 +349,21 @@ std::optional<Rebuilt> rebuild(std::string_view method, const Json& body,
     }
     if (method == kContactsMethod) {
         return rebuildContacts(body);
+    }
+    if (method == kExtraActivitiesMethod) {
+        return rebuildCompanyRecord(body, 0, &extraActivitiesBody);
+    }
+    if (method == kLicencesMethod) {
+        return rebuildCompanyRecord(body, 2, &licencesBody);
+    }
+    if (method == kSroMethod) {
+        return rebuildCompanyRecord(body, 0, &sroBody);
+    }
+    if (method == kCourtCasesMethod) {
+        return rebuildCourtCases(body);
+    }
+    if (method == kFleetMethod) {
+        return rebuildFleet(body);
     }
     return std::nullopt;
 }

@@ -27,6 +27,7 @@ struct CallValues {
     std::string taxpayerNumber;
     std::int64_t page = 0;
     std::optional<std::int64_t> companyId;  // positive, as in the search rows
+    bool asDefendant = false;               // court cases: which side is asked for
 };
 
 struct BodyVerdict {

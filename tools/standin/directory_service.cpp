@@ -257,6 +257,30 @@ Answer DirectoryService::answerCall(const httplib::Request& request, Exchange& e
     return answerMethod(method, request, verdict.values, exchange.fault, exchange);
 }
 
+namespace {
+
+// The data file's list that answers an optional-record method, or null for other methods.
+const char* companyRecordList(const std::string& method, const CallValues& values) {
+    if (method == kExtraActivitiesMethod) {
+        return "activities";
+    }
+    if (method == kLicencesMethod) {
+        return "licences";
+    }
+    if (method == kSroMethod) {
+        return "sro";
+    }
+    if (method == kCourtCasesMethod) {
+        return values.asDefendant ? "courts_defendant" : "courts_plaintiff";
+    }
+    if (method == kFleetMethod) {
+        return "fleet";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Answer DirectoryService::answerMethod(const std::string& method, const httplib::Request& request,
                                       const CallValues& values, const Fault* fault,
                                       Exchange& exchange) {
@@ -278,6 +302,11 @@ Answer DirectoryService::answerMethod(const std::string& method, const httplib::
     }
     if (method == kContactsMethod) {
         return answerContacts(values);
+    }
+    if (const char* list = companyRecordList(method, values)) {
+        const Company* company = values.companyId ? companyById(*values.companyId) : nullptr;
+        return jsonAnswer(
+            rpcResult(company != nullptr ? companyRecordsResult(*company, list) : Json()));
     }
     return answerSearch(method, values, fault);
 }

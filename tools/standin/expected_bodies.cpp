@@ -56,8 +56,11 @@ std::string quotedType(std::string_view type) {
     return "\"" + std::string(type) + "\"";
 }
 
-std::string navigationRecord(std::string_view pageSize, std::string_view page) {
-    std::string text = R"({"d":[true,)";
+std::string navigationRecord(std::string_view pageSize, std::string_view page,
+                             std::string_view hasMore = "true") {
+    std::string text = R"({"d":[)";
+    text += hasMore;
+    text += ",";
     text += pageSize;
     text += ",";
     text += page;
@@ -240,6 +243,67 @@ std::string contactsBody(std::string_view companyId) {
     params += navigationRecord("1000", "0");
     params += R"(,"ДопПоля":[]})";
     return envelope(6, "Контрагент.GetGroupedPersonalisedContacts", params);
+}
+
+std::string extraActivitiesBody(std::string_view companyId) {
+    std::string params = R"({"Фильтр":{"d":[)";
+    params += companyId;
+    params += R"(],"s":[{"t":"Число целое","n":"ИдентификаторСПП"}])";
+    params += kRecordTail;
+    params += R"(,"Сортировка":null,"Навигация":)";
+    params += navigationRecord("100", "0");
+    params += R"(,"ДопПоля":[]})";
+    return envelope(6, "Контрагент.ВидДеятельностиСписок", params);
+}
+
+std::string licencesBody(std::string_view companyId) {
+    std::string params = R"({"Фильтр":{"d":[true,null,)";
+    params += companyId;
+    params += R"(,3,true],"s":[{"t":"Логическое","n":"ShowDecls"},{"t":"Строка","n":"State"},)";
+    params += R"({"t":"Число целое","n":"id_spp"},{"t":"Число целое","n":"samples_amount"},)";
+    params += R"({"t":"Логическое","n":"with_certs"}])";
+    params += kRecordTail;
+    params += R"(,"Сортировка":null,"Навигация":null,"ДопПоля":[]})";
+    return envelope(6, "Лицензия.GroupedSamplesList", params);
+}
+
+std::string sroBody(std::string_view companyId) {
+    std::string params = R"({"Фильтр":{"d":[)";
+    params += companyId;
+    params += R"(],"s":[{"t":"Число целое","n":"SppIdMember"}])";
+    params += kRecordTail;
+    params += R"(,"Сортировка":{"d":[[false,"Active",true],[false,"DateFrom",true]],)";
+    params += kSortingFields;
+    params += kRecordsetTail;
+    params += R"(,"Навигация":)";
+    params += navigationRecord("10", "0");
+    params += R"(,"ДопПоля":["@Member"]})";
+    return envelope(6, "MemberView.List", params);
+}
+
+std::string courtCasesBody(std::string_view companyId, bool asDefendant) {
+    std::string params = R"({"Фильтр":{"d":[null,null,)";
+    params += companyId;
+    params += asDefendant ? ",true,true,false]" : ",true,false,true]";
+    params += R"(,"s":[{"t":"Строка","n":"DateFrom"},{"t":"Строка","n":"DateTo"},)";
+    params += R"({"t":"Число целое","n":"FaceId"},{"t":"Логическое","n":"GetHeaderCounter"},)";
+    params += R"({"t":"Логическое","n":"IsDefendant"},{"t":"Логическое","n":"IsPlaintiff"}])";
+    params += kRecordTail;
+    params += R"(,"Сортировка":null,"Навигация":)";
+    params += navigationRecord("10", "0", "false");
+    params += R"(,"ДопПоля":[]})";
+    return envelope(6, "CourtProcess.ContractorCourtCaseList", params);
+}
+
+std::string fleetBody(std::string_view companyId, std::string_view sppKey) {
+    std::string params = R"({"params":{"d":[)";
+    params += companyId;
+    params += ",";
+    params += sppKey;
+    params += R"(],"s":[{"t":"Число целое","n":"ContractorID"},{"t":"Строка","n":"SppUuid"}])";
+    params += kRecordTail;
+    params += "}";
+    return envelope(6, "ContractorTransport.GetListGroupedByType", params);
 }
 
 }  // namespace standin

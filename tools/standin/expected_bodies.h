@@ -38,4 +38,11 @@ std::string taxpayerSearchBody(std::string_view taxpayerNumber);
 std::string cardReadBody(std::string_view negatedCompanyId);
 std::string contactsBody(std::string_view companyId);
 
+// The optional company records. companyId is a JSON number text, sppKey a JSON string text.
+std::string extraActivitiesBody(std::string_view companyId);
+std::string licencesBody(std::string_view companyId);
+std::string sroBody(std::string_view companyId);
+std::string courtCasesBody(std::string_view companyId, bool asDefendant);
+std::string fleetBody(std::string_view companyId, std::string_view sppKey);
+
 }  // namespace standin

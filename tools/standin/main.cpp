@@ -3,9 +3,9 @@
 // companies' web sites, checks every request against what the client must send, and writes a
 // request log. See tools/README.md.
 
-#include <pthread.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -19,18 +19,15 @@ constexpr std::array kMethods{
                "Q29udHJhY3RvckNhcmQuUmVhZA=="},
     MethodInfo{kContactsMethod, 6, kServicePath, "Kontragent.GetGroupedPersonalisedContacts",
                "0JrQvtC90YLRgNCw0LPQtdC90YIuR2V0R3JvdXBlZFBlcnNvbmFsaXNlZENvbnRhY3Rz"},
-    MethodInfo{"Контрагент.ВидДеятельностиСписок", 6, kServicePath,
-               "Kontragent.VidDeyatelnostiSpisok",
+    MethodInfo{kExtraActivitiesMethod, 6, kServicePath, "Kontragent.VidDeyatelnostiSpisok",
                "0JrQvtC90YLRgNCw0LPQtdC90YIu0JLQuNC00JTQtdGP0YLQtdC70YzQvdC+"
                "0YHRgtC40KHQv9C40YHQvtC6"},
-    MethodInfo{"Лицензия.GroupedSamplesList", 6, kServicePath, "Litsenziya.GroupedSamplesList",
+    MethodInfo{kLicencesMethod, 6, kServicePath, "Litsenziya.GroupedSamplesList",
                "0JvQuNGG0LXQvdC30LjRjy5Hcm91cGVkU2FtcGxlc0xpc3Q="},
-    MethodInfo{"MemberView.List", 6, kServicePath, "MemberView.List", "TWVtYmVyVmlldy5MaXN0"},
-    MethodInfo{"CourtProcess.ContractorCourtCaseList", 6, kFacadePath,
-               "CourtProcess.ContractorCourtCaseList",
+    MethodInfo{kSroMethod, 6, kServicePath, "MemberView.List", "TWVtYmVyVmlldy5MaXN0"},
+    MethodInfo{kCourtCasesMethod, 6, kFacadePath, "CourtProcess.ContractorCourtCaseList",
                "Q291cnRQcm9jZXNzLkNvbnRyYWN0b3JDb3VydENhc2VMaXN0"},
-    MethodInfo{"ContractorTransport.GetListGroupedByType", 6, kFacadePath,
-               "ContractorTransport.GetListGroupedByType",
+    MethodInfo{kFleetMethod, 6, kFacadePath, "ContractorTransport.GetListGroupedByType",
                "Q29udHJhY3RvclRyYW5zcG9ydC5HZXRMaXN0R3JvdXBlZEJ5VHlwZQ=="},
 };
 

@@ -19,6 +19,11 @@ inline constexpr std::string_view kListCompanyMethod = "Contractor.ListCompany";
 inline constexpr std::string_view kAddresseeListMethod = "ContractorAddressee.List";
 inline constexpr std::string_view kCardReadMethod = "ContractorCard.Read";
 inline constexpr std::string_view kContactsMethod = "Контрагент.GetGroupedPersonalisedContacts";
+inline constexpr std::string_view kExtraActivitiesMethod = "Контрагент.ВидДеятельностиСписок";
+inline constexpr std::string_view kLicencesMethod = "Лицензия.GroupedSamplesList";
+inline constexpr std::string_view kSroMethod = "MemberView.List";
+inline constexpr std::string_view kCourtCasesMethod = "CourtProcess.ContractorCourtCaseList";
+inline constexpr std::string_view kFleetMethod = "ContractorTransport.GetListGroupedByType";
 
 inline constexpr std::string_view kServicePath = "/service/";
 inline constexpr std::string_view kFacadePath = "/facade-spp/service/";

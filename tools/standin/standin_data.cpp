@@ -127,6 +127,10 @@ Company readCompany(const Json& entry, std::size_t index) {
     checkCard(company.card, where);
     company.contacts = entry.value("contacts", Json::array());
     checkContacts(company.contacts, where);
+    company.records = entry.value("records", Json::object());
+    if (!company.records.is_object()) {
+        fail(where + ": \"records\" must be an object of lists");
+    }
     return company;
 }
 

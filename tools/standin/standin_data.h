@@ -21,6 +21,9 @@ struct Company {
     Json row;       // search row: field name -> value, in field order
     Json card;      // {"spp_data": {...}, "courts": ..., "fleet": ...} or null
     Json contacts;  // list of groups, each a list of contact rows (or null: no record)
+    // The optional records, each a list of rows given as objects (field name -> value):
+    // "activities", "licences", "sro", "courts_plaintiff", "courts_defendant", "fleet".
+    Json records;
 };
 
 struct Fault {
