@@ -7,12 +7,14 @@ namespace orgvizor {
 
 // An error whose text is shown to the user as it stands (in log lines and messages).
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(const QString& text) : std::runtime_error(text.toStdString()) {}
     QString text() const { return QString::fromUtf8(what()); }
 };
 
 // The text of any caught exception, as the user should read it.
-inline QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+inline QString ErrorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
 
 }  // namespace orgvizor

@@ -37,10 +37,9 @@ QString ShortDateFormat(const QLocale& locale) {
 }
 
 QString LongTimeFormat(const QLocale& locale) {
-    const QString withoutZone =
-        RewritePatternRuns(locale.timeFormat(QLocale::LongFormat), [](const QString& run) {
-            return run.startsWith(QLatin1Char('t')) ? QString() : run;
-        });
+    const QString withoutZone = RewritePatternRuns(
+        locale.timeFormat(QLocale::LongFormat),
+        [](const QString& run) { return run.startsWith(QLatin1Char('t')) ? QString() : run; });
     return withoutZone.trimmed();
 }
 

@@ -39,8 +39,8 @@ ProfileFile::ProfileFile(const QString& path) {
         if (!inSection || equals <= 0 || line.startsWith(QLatin1Char(';'))) {
             continue;
         }
-        entries_.push_back({section, line.left(equals).trimmed(),
-                            Unquoted(line.mid(equals + 1).trimmed())});
+        entries_.push_back(
+            {section, line.left(equals).trimmed(), Unquoted(line.mid(equals + 1).trimmed())});
     }
 }
 
@@ -82,8 +82,8 @@ QDate ProfileFile::ReadDate(const QString& section, const QString& key, const QD
 bool ParseProfileInteger(const QString& text, int* value) {
     bool ok = false;
     qlonglong parsed = 0;
-    if (text.size() >= 3 && (text.startsWith(QLatin1String("0x")) ||
-                             text.startsWith(QLatin1String("0X")))) {
+    if (text.size() >= 3 &&
+        (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X")))) {
         const QString digits = text.mid(2);
         if (digits.startsWith(QLatin1Char('+')) || digits.startsWith(QLatin1Char('-'))) {
             return false;

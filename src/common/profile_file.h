@@ -11,7 +11,7 @@ namespace orgvizor {
 // compare without regard to case, the first matching key counts, values are trimmed and lose
 // one pair of surrounding quotes.
 class ProfileFile {
-public:
+  public:
     // Reads the file; a missing file reads as empty.
     explicit ProfileFile(const QString& path);
 
@@ -23,7 +23,7 @@ public:
     QDate ReadDate(const QString& section, const QString& key, const QDate& fallback,
                    const QLocale& locale = QLocale::system()) const;
 
-private:
+  private:
     const QString* FindValue(const QString& section, const QString& key) const;
 
     struct Entry {

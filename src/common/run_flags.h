@@ -24,7 +24,7 @@ inline void WaitWhilePaused(const RunFlags& flags, TickClock& clock) {
 // The settings that a run reads afresh each time it needs them, since the user may change them
 // while the run goes on.
 class LiveSettings {
-public:
+  public:
     virtual ~LiveSettings() = default;
     virtual int IntervalSeconds() const = 0;
     virtual int ScanPagesLimit() const = 0;

@@ -119,7 +119,9 @@ QByteArray AnsiCodePageName() {
     return name;
 }
 
-QString DecodeAnsi(const QByteArray& bytes) { return DecodeCharset(bytes, AnsiCodePageName()); }
+QString DecodeAnsi(const QByteArray& bytes) {
+    return DecodeCharset(bytes, AnsiCodePageName());
+}
 
 QByteArray EncodeAnsi(const QString& text) {
     const QByteArray name = AnsiCodePageName();

@@ -110,7 +110,8 @@ void WriteTextFile(const QString& path, const QString& text, TextEncoding encodi
     }
     file.write(EncodeText(text, encoding));
     if (!file.commit()) {
-        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+        throw Error(
+            QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
     }
 }
 

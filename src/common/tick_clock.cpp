@@ -15,6 +15,8 @@ void SteadyTickClock::Sleep(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-QString TickAsSignedText(uint32_t tick) { return QString::number(static_cast<int32_t>(tick)); }
+QString TickAsSignedText(uint32_t tick) {
+    return QString::number(static_cast<int32_t>(tick));
+}
 
 }  // namespace orgvizor

@@ -8,7 +8,7 @@ namespace orgvizor {
 // The engine's view of time: a wrapping 32-bit millisecond tick count and a sleep. Tests put a
 // simulated clock in its place so that pacing and retry pauses cost no real time.
 class TickClock {
-public:
+  public:
     virtual ~TickClock() = default;
     virtual uint32_t TickCount() = 0;
     virtual void Sleep(int milliseconds) = 0;
@@ -16,7 +16,7 @@ public:
 
 // Monotonic milliseconds since an arbitrary start, wrapping at 2^32.
 class SteadyTickClock : public TickClock {
-public:
+  public:
     uint32_t TickCount() override;
     void Sleep(int milliseconds) override;
 };

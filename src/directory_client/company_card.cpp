@@ -49,8 +49,8 @@ void ReadSppData(const Json& spp, CardValues& card, QChar decimalSeparator) {
     card.state = StateText(text("СостояниеНазвание"));
     card.legalForm = NullToEmpty(text("ПравоваяФормаТекст"));
     card.revenue = RevenueText(text("Выручка"), decimalSeparator);
-    card.staff = NullToEmpty(
-        TextBetween(text("AmountOfEmployees"), QStringLiteral("\"count\":"), {}, QStringLiteral(",")));
+    card.staff = NullToEmpty(TextBetween(text("AmountOfEmployees"), QStringLiteral("\"count\":"),
+                                         {}, QStringLiteral(",")));
     card.connected = ConnectedText(text("EndOfSbisConnection"));
     card.sppKey = text("SppUuid");
     card.registrationDate = NullToEmpty(text("ДатаРегистрации")).left(10);
@@ -142,19 +142,19 @@ bool DecodeCard(const QString& answer, CardValues& card, QChar decimalSeparator)
 void ReadCompanyCard(ServiceCaller& caller, const QString& companyId, const QString& companyName,
                      CardValues& card, QChar decimalSeparator) {
     const QString message = QStringLiteral(": Загружаем карточку компании [") + companyName + "]";
-    caller.Call(message, CardRequestBody(companyId), methods::kCardRead,
-                [&](const QString& answer) {
-                    try {
-                        DecodeCard(answer, card, decimalSeparator);
-                    } catch (const CardAccessMissing&) {
-                        RunEnvironment& env = caller.env();
-                        env.log(QString());
-                        env.log(QStringLiteral(": в карточке компании нет нужных данных!"));
-                        env.log(QStringLiteral(": Вам необходимо приобрести доступ к базе организаций!"));
-                        env.log(QString());
-                        throw;
-                    }
-                });
+    caller.Call(
+        message, CardRequestBody(companyId), methods::kCardRead, [&](const QString& answer) {
+            try {
+                DecodeCard(answer, card, decimalSeparator);
+            } catch (const CardAccessMissing&) {
+                RunEnvironment& env = caller.env();
+                env.log(QString());
+                env.log(QStringLiteral(": в карточке компании нет нужных данных!"));
+                env.log(QStringLiteral(": Вам необходимо приобрести доступ к базе организаций!"));
+                env.log(QString());
+                throw;
+            }
+        });
 }
 
 }  // namespace orgvizor

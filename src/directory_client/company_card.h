@@ -9,10 +9,10 @@ namespace orgvizor {
 
 // What the card gives: its columns of the row and the values later steps need.
 struct CardValues {
-    QString legalForm;       // Правовая форма
-    QString revenue;         // Выручка
-    QString staff;           // Сотрудников
-    QString activity;        // Вид деятельности
+    QString legalForm;  // Правовая форма
+    QString revenue;    // Выручка
+    QString staff;      // Сотрудников
+    QString activity;   // Вид деятельности
     QString registrationDate;
     QString taxRegime;
     QString headPosition;

@@ -66,9 +66,12 @@ bool DecodeContacts(const QString& answer, ContactValues& contacts) {
             continue;
         }
         for (const Json& row : *rows) {
-            AddContactValue(contacts.phones, FirstOfArrayField(*index, row, QStringLiteral("Phones")));
-            AddContactValue(contacts.emails, FirstOfArrayField(*index, row, QStringLiteral("Emails")));
-            AddContactValue(contacts.sites, FirstOfArrayField(*index, row, QStringLiteral("Sites")));
+            AddContactValue(contacts.phones,
+                            FirstOfArrayField(*index, row, QStringLiteral("Phones")));
+            AddContactValue(contacts.emails,
+                            FirstOfArrayField(*index, row, QStringLiteral("Emails")));
+            AddContactValue(contacts.sites,
+                            FirstOfArrayField(*index, row, QStringLiteral("Sites")));
         }
     }
     return true;

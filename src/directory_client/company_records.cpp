@@ -14,7 +14,6 @@ QString RecordParams(const QString& filter, const QString& sorting, const QStrin
            extraFields + QLatin1Char('}');
 }
 
-
 void CallFillingColumn(ServiceCaller& caller, const QString& message, const QString& body,
                        const ServiceMethod& method, QString& column,
                        bool (*decode)(const QString&, QString&)) {
@@ -38,7 +37,8 @@ void AppendItem(QString& column, const QString& item, QChar separator) {
 }
 
 QString ExtraActivitiesRequestBody(const QString& companyId) {
-    const QString filter = RecordText({{QStringLiteral("ИдентификаторСПП"), kTypeInteger, companyId}});
+    const QString filter =
+        RecordText({{QStringLiteral("ИдентификаторСПП"), kTypeInteger, companyId}});
     return EnvelopeText(methods::kExtraActivities.protocol, methods::kExtraActivities.name,
                         RecordParams(filter, QStringLiteral("null"), NavigationText(true, 100, 0),
                                      QStringLiteral("[]")));
@@ -52,9 +52,9 @@ QString LicencesRequestBody(const QString& companyId) {
         {QStringLiteral("samples_amount"), kTypeInteger, QStringLiteral("3")},
         {QStringLiteral("with_certs"), kTypeBool, QStringLiteral("true")},
     });
-    return EnvelopeText(methods::kLicences.protocol, methods::kLicences.name,
-                        RecordParams(filter, QStringLiteral("null"), QStringLiteral("null"),
-                                     QStringLiteral("[]")));
+    return EnvelopeText(
+        methods::kLicences.protocol, methods::kLicences.name,
+        RecordParams(filter, QStringLiteral("null"), QStringLiteral("null"), QStringLiteral("[]")));
 }
 
 QString SroRequestBody(const QString& companyId) {
@@ -95,7 +95,8 @@ bool DecodeLicences(const QString& answer, QString& column) {
         if (!description.isEmpty()) {
             description = FirstOfJsonArrayText(description, QStringLiteral("Описания"));
         }
-        AppendItem(column, number + QStringLiteral(" от ") + date + QStringLiteral(": ") + description,
+        AppendItem(column,
+                   number + QStringLiteral(" от ") + date + QStringLiteral(": ") + description,
                    QLatin1Char('|'));
     });
     return true;
@@ -114,7 +115,8 @@ bool DecodeSroMemberships(const QString& answer, QString& column) {
             return;
         }
         const QString since = CleanText(index.RequiredText(row, QStringLiteral("DateFrom")));
-        const QString active = ActiveText(NullToEmpty(index.RequiredText(row, QStringLiteral("Active"))));
+        const QString active =
+            ActiveText(NullToEmpty(index.RequiredText(row, QStringLiteral("Active"))));
         AppendItem(column, name + QStringLiteral(" с ") + since + QStringLiteral(": ") + active,
                    QLatin1Char('|'));
     });
@@ -123,7 +125,8 @@ bool DecodeSroMemberships(const QString& answer, QString& column) {
 
 void ReadExtraActivities(ServiceCaller& caller, const QString& companyId,
                          const QString& companyName, QString& column) {
-    CallFillingColumn(caller, QStringLiteral(": Загружаем доп. ОКВЭДы компании [") + companyName + "]",
+    CallFillingColumn(caller,
+                      QStringLiteral(": Загружаем доп. ОКВЭДы компании [") + companyName + "]",
                       ExtraActivitiesRequestBody(companyId), methods::kExtraActivities, column,
                       &DecodeExtraActivities);
 }
@@ -134,8 +137,8 @@ void ReadLicences(ServiceCaller& caller, const QString& companyId, const QString
                       LicencesRequestBody(companyId), methods::kLicences, column, &DecodeLicences);
 }
 
-void ReadSroMemberships(ServiceCaller& caller, const QString& companyId,
-                        const QString& companyName, QString& column) {
+void ReadSroMemberships(ServiceCaller& caller, const QString& companyId, const QString& companyName,
+                        QString& column) {
     CallFillingColumn(caller, QStringLiteral(": Загружаем СРО компании [") + companyName + "]",
                       SroRequestBody(companyId), methods::kSroMemberships, column,
                       &DecodeSroMemberships);

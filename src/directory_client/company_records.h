@@ -23,8 +23,8 @@ void ReadExtraActivities(ServiceCaller& caller, const QString& companyId,
                          const QString& companyName, QString& column);
 void ReadLicences(ServiceCaller& caller, const QString& companyId, const QString& companyName,
                   QString& column);
-void ReadSroMemberships(ServiceCaller& caller, const QString& companyId,
-                        const QString& companyName, QString& column);
+void ReadSroMemberships(ServiceCaller& caller, const QString& companyId, const QString& companyName,
+                        QString& column);
 
 // Appends an item, with the separator when the column already holds something.
 void AppendItem(QString& column, const QString& item, QChar separator);

@@ -54,8 +54,9 @@ FilterFragments BuildFilterFragments(const SearchFilters& filters) {
 QString CategorySearchBody(const FilterFragments& filters, const QString& categoryCode,
                            const QString& regionCode, int page) {
     const QString logicFilter =
-        QStringLiteral("{\"name\":\"AND\",\"value\":[{\"name\":\"AND\",\"value\":[{\"name\":"
-                       "\"RegistrationDate\",\"value\":") +
+        QStringLiteral(
+            "{\"name\":\"AND\",\"value\":[{\"name\":\"AND\",\"value\":[{\"name\":"
+            "\"RegistrationDate\",\"value\":") +
         RangeText(filters.dateFrom, filters.dateTo) +
         QStringLiteral("}]},{\"name\":\"AND\",\"value\":[{\"name\":\"Revenue\",\"value\":") +
         RangeText(filters.revenueMin, filters.revenueMax) + QStringLiteral("}]}]}");
@@ -75,7 +76,8 @@ QString CategorySearchBody(const FilterFragments& filters, const QString& catego
 QString OkvedSearchBody(const FilterFragments& filters, const QString& okvedCode,
                         const QString& regionCode, int page) {
     QList<RecordField> fields{
-        {QStringLiteral("Category"), kTypeTextArray, JsonStringArray({QLatin1Char('-') + okvedCode})},
+        {QStringLiteral("Category"), kTypeTextArray,
+         JsonStringArray({QLatin1Char('-') + okvedCode})},
         {QStringLiteral("Region"), kTypeTextArray, JsonStringArray({regionCode})},
     };
     if (filters.dateFilterOn) {

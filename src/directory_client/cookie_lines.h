@@ -10,12 +10,12 @@ namespace orgvizor {
 struct StoredCookie {
     QString name;
     QString value;
-    QString domain;         // without a leading dot
-    bool hostOnly = true;   // sent to exactly `domain`, not to its subdomains
+    QString domain;        // without a leading dot
+    bool hostOnly = true;  // sent to exactly `domain`, not to its subdomains
     QString path = QStringLiteral("/");
     bool secure = false;
     bool httpOnly = false;
-    qint64 expires = 0;     // seconds since 1970 (UTC); 0 for a session cookie
+    qint64 expires = 0;  // seconds since 1970 (UTC); 0 for a session cookie
 };
 
 // The Set-Cookie form of a cookie: name=value, then "; Path=", "; Domain=", "; Secure",

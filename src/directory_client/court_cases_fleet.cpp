@@ -78,7 +78,8 @@ bool DecodeCourtCases(const QString& answer, QString& column) {
         return false;
     }
     const FieldIndex index(ValueOrNull(MemberOf(*list.result, "s")));
-    ForEachRow(list, [&](const Json& row) { AppendItem(column, CaseItem(index, row), QLatin1Char('|')); });
+    ForEachRow(
+        list, [&](const Json& row) { AppendItem(column, CaseItem(index, row), QLatin1Char('|')); });
     return true;
 }
 
@@ -92,7 +93,8 @@ bool DecodeFleet(const QString& answer, FleetCounts& counts) {
         return true;
     }
     for (const Json& group : AsArray(*list.rows)) {
-        const QString category = NullToEmpty(index.RequiredText(group, QStringLiteral("CategoryName")));
+        const QString category =
+            NullToEmpty(index.RequiredText(group, QStringLiteral("CategoryName")));
         for (size_t i = 0; i < counts.size(); ++i) {
             if (category == QString::fromUtf8(kFleetCategories[i])) {
                 counts[i] = NullToEmpty(index.RequiredText(group, QStringLiteral("Counter")));

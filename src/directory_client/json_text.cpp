@@ -14,7 +14,8 @@ QString RecordText(const QList<RecordField>& fields) {
     QStringList descriptions;
     for (const RecordField& field : fields) {
         values.append(field.value);
-        descriptions.append(QStringLiteral("{\"t\":%1,\"n\":%2}").arg(field.type, JsonString(field.name)));
+        descriptions.append(
+            QStringLiteral("{\"t\":%1,\"n\":%2}").arg(field.type, JsonString(field.name)));
     }
     return QStringLiteral("{\"d\":[%1],\"s\":[%2],\"_type\":\"record\",\"f\":0}")
         .arg(values.join(QLatin1Char(',')), descriptions.join(QLatin1Char(',')));
@@ -42,7 +43,8 @@ QString SortingText(const QStringList& fields) {
 }
 
 QString EnvelopeText(int protocol, const QString& method, const QString& params) {
-    return QStringLiteral("{\"jsonrpc\":\"2.0\",\"protocol\":%1,\"method\":%2,\"params\":%3,\"id\":1}")
+    return QStringLiteral(
+               "{\"jsonrpc\":\"2.0\",\"protocol\":%1,\"method\":%2,\"params\":%3,\"id\":1}")
         .arg(QString::number(protocol), JsonString(method), params);
 }
 

@@ -67,7 +67,8 @@ size_t FieldIndex::Position(const QString& name) const {
 QString FieldIndex::Text(const Json& values, const QString& name) const {
     const size_t position = Position(name);
     if (!values.is_array()) {
-        throw Error(QStringLiteral("Неверный формат ответа: значения поля \"%1\" не список").arg(name));
+        throw Error(
+            QStringLiteral("Неверный формат ответа: значения поля \"%1\" не список").arg(name));
     }
     if (position >= values.size()) {
         return {};
@@ -110,12 +111,15 @@ ListAnswer::ListAnswer(const QString& text) : answer(ParseAnswer(text)), result(
     }
 }
 
-QString CleanText(const QString& text) { return TrimBlanks(NullToEmpty(TrimBlanks(text))); }
+QString CleanText(const QString& text) {
+    return TrimBlanks(NullToEmpty(TrimBlanks(text)));
+}
 
 QString FirstOfJsonArrayText(const QString& text, const QString& field) {
     const auto parsed = ParseAnswer(text);
     if (!parsed || !parsed->is_array() || parsed->empty()) {
-        throw Error(QStringLiteral("Неверный формат ответа: поле \"%1\" не содержит список").arg(field));
+        throw Error(
+            QStringLiteral("Неверный формат ответа: поле \"%1\" не содержит список").arg(field));
     }
     return TextForm((*parsed)[0]);
 }

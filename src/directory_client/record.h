@@ -29,7 +29,7 @@ QString TextForm(const Json& value);
 // The field positions of a record, built from its "s" list of {"t":...,"n":...} entries.
 // Names compare without regard to letter case; the first entry of a name counts.
 class FieldIndex {
-public:
+  public:
     explicit FieldIndex(const Json& descriptions);
 
     bool Has(const QString& name) const;
@@ -44,7 +44,7 @@ public:
     // The value at the field's position. Throws when it is beyond the end of the values.
     const Json& Value(const Json& values, const QString& name) const;
 
-private:
+  private:
     std::vector<QString> foldedNames_;
 };
 

@@ -11,8 +11,8 @@ const ServiceMethod kAuthenticate{QStringLiteral("SAP.Authenticate"), 6, Service
 const ServiceMethod kListCompany{QStringLiteral("Contractor.ListCompany"), 7, ServicePath::Service,
                                  QStringLiteral("Contractor.ListCompany"), true};
 const ServiceMethod kAddresseeList{QStringLiteral("ContractorAddressee.List"), 7,
-                                   ServicePath::Service,
-                                   QStringLiteral("ContractorAddressee.List"), true};
+                                   ServicePath::Service, QStringLiteral("ContractorAddressee.List"),
+                                   true};
 const ServiceMethod kCardRead{QStringLiteral("ContractorCard.Read"), 6, ServicePath::Service,
                               QStringLiteral("ContractorCard.Read")};
 const ServiceMethod kContacts{QStringLiteral("Контрагент.GetGroupedPersonalisedContacts"), 6,
@@ -21,7 +21,8 @@ const ServiceMethod kContacts{QStringLiteral("Контрагент.GetGroupedPer
 const ServiceMethod kExtraActivities{QStringLiteral("Контрагент.ВидДеятельностиСписок"), 6,
                                      ServicePath::Service,
                                      QStringLiteral("Kontragent.VidDeyatelnostiSpisok")};
-const ServiceMethod kLicences{QStringLiteral("Лицензия.GroupedSamplesList"), 6, ServicePath::Service,
+const ServiceMethod kLicences{QStringLiteral("Лицензия.GroupedSamplesList"), 6,
+                              ServicePath::Service,
                               QStringLiteral("Litsenziya.GroupedSamplesList")};
 const ServiceMethod kSroMemberships{QStringLiteral("MemberView.List"), 6, ServicePath::Service,
                                     QStringLiteral("MemberView.List")};

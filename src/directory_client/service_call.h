@@ -19,10 +19,10 @@ enum class ServicePath { Service, FacadeService, Auth };
 
 // A method of the service with the values its requests carry.
 struct ServiceMethod {
-    QString name;          // "method" of the body, and the source of "x-originalmethodname"
+    QString name;  // "method" of the body, and the source of "x-originalmethodname"
     int protocol;
     ServicePath path;
-    QString calledMethod;  // "x-calledmethod": the name with Cyrillic transliterated
+    QString calledMethod;              // "x-calledmethod": the name with Cyrillic transliterated
     bool spacedRequestedWith = false;  // the two searches write "x-requested-with: ..."
 };
 
@@ -57,7 +57,7 @@ struct RunEnvironment {
 
 // Makes the service calls of one run: pacing, stop and pause checks, retries.
 class ServiceCaller {
-public:
+  public:
     static constexpr int kMaxAttempts = 21;
 
     explicit ServiceCaller(RunEnvironment& env) : env_(env) {}
@@ -76,7 +76,7 @@ public:
 
     RunEnvironment& env() { return env_; }
 
-private:
+  private:
     void WaitForInterval();
     QString UrlOf(const ServiceMethod& method) const;
 

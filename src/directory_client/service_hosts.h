@@ -18,7 +18,9 @@ struct ServiceHosts {
     QString AppUrl(const QString& path) const { return QStringLiteral("https://") + app + path; }
     QString AuthUrl(const QString& path) const { return QStringLiteral("https://") + auth + path; }
     // The sign-in page, whose address also goes into the sign-in request.
-    QString SignInPageUrl() const { return AuthUrl(QStringLiteral("/auth-online/?ret=") + app + "/"); }
+    QString SignInPageUrl() const {
+        return AuthUrl(QStringLiteral("/auth-online/?ret=") + app + "/");
+    }
 };
 
 // The host name without a port.

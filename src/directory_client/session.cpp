@@ -12,7 +12,9 @@ namespace {
 const QString kSessionMarker = QStringLiteral("\"ЛогинПользователя\":\"");
 const QString kSignedIn = QStringLiteral(": Авторизовались успешно");
 
-QString CookieFile(const QString& folder) { return folder + QStringLiteral("cookies.txt"); }
+QString CookieFile(const QString& folder) {
+    return folder + QStringLiteral("cookies.txt");
+}
 
 }  // namespace
 

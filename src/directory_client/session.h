@@ -28,7 +28,7 @@ struct SignInFailed {};
 // The session of one run: restoring saved cookies, the session test, the sign-in, saving
 // cookies.
 class Session {
-public:
+  public:
     Session(ServiceCaller& caller, const QString& folder) : caller_(caller), folder_(folder) {}
 
     // Restores cookies.txt, tests the session and signs in when needed. Throws SignInFailed or
@@ -38,7 +38,7 @@ public:
     // Writes every cookie of the store to cookies.txt; an empty store leaves the file alone.
     void SaveCookies();
 
-private:
+  private:
     bool RestoreAndTest();
     bool SessionTest();
     void SignIn(const Account& account);

@@ -16,7 +16,9 @@ const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 const QByteArray kLineEnd("\r\n");
 const QString kFieldSeparator = QStringLiteral("\"\t\"");
 
-QString SystemErrorText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString SystemErrorText() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 QString JoinFields(const QStringList& fields) {
     return QLatin1Char('"') + fields.join(kFieldSeparator) + QLatin1Char('"');
@@ -50,7 +52,9 @@ ResultTable::ResultTable(const QString& path, bool withFleet) : path_(path), wit
     WriteAll(kByteOrderMark + HeaderLine(withFleet).toUtf8() + kLineEnd);
 }
 
-ResultTable::~ResultTable() { Close(); }
+ResultTable::~ResultTable() {
+    Close();
+}
 
 void ResultTable::Append(const CompanyRow& row) {
     WriteAll(AssembleRowLine(row, withFleet_).toUtf8() + kLineEnd);
@@ -82,7 +86,8 @@ void ResultTable::WriteAll(const QByteArray& bytes) {
                 ::lseek(fd_, completeSize_, SEEK_SET);
             }
             errno = error;
-            throw Error(QStringLiteral("Не удалось записать в файл %1: %2").arg(path_, SystemErrorText()));
+            throw Error(
+                QStringLiteral("Не удалось записать в файл %1: %2").arg(path_, SystemErrorText()));
         }
         data += written;
         left -= static_cast<size_t>(written);

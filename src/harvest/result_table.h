@@ -13,7 +13,7 @@ namespace orgvizor {
 // tab-separated double-quoted fields, CR LF line ends. Every line reaches the file in a single
 // write, so a crash never leaves half a line.
 class ResultTable {
-public:
+  public:
     // Creates (or empties) the file and writes the byte-order mark and the header. Throws Error.
     ResultTable(const QString& path, bool withFleet);
     ~ResultTable();
@@ -27,7 +27,7 @@ public:
     int rowsWritten() const { return rowsWritten_; }
     const QString& path() const { return path_; }
 
-private:
+  private:
     void WriteAll(const QByteArray& bytes);
 
     QString path_;

@@ -30,10 +30,10 @@ struct RunSwitches {
 // What a run takes from the window (or from the files the headless program reads).
 struct RunInputs {
     HarvestMode mode = HarvestMode::Categories;
-    std::vector<ListEntry> regionList;        // every region entry, in list order
-    std::vector<ListEntry> selectedRegions;   // in list order
-    std::vector<ListEntry> selectedKeys;      // of the mode's list, in list order
-    QStringList innLines;                     // the taxpayer-number view's lines
+    std::vector<ListEntry> regionList;       // every region entry, in list order
+    std::vector<ListEntry> selectedRegions;  // in list order
+    std::vector<ListEntry> selectedKeys;     // of the mode's list, in list order
+    QStringList innLines;                    // the taxpayer-number view's lines
     SearchFilters filters;
     RunSwitches switches;
 };

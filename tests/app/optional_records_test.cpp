@@ -15,7 +15,7 @@ const char kAllOn[] =
     "Transport=1\r\n";
 
 class OptionalRecords : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_.CopyFrom(SourcePath("tests/app/data/folder"));
         folder_.Write("inns.txt", "7700000001\r\n7700000002\r\n770400000004\r\n7800000105");
@@ -60,13 +60,15 @@ TEST_F(OptionalRecords, AllOnFillsTheThirtyEightColumns) {
     for (const QStringList& row : rows) {
         EXPECT_EQ(row.size(), 38);
     }
-    EXPECT_EQ(rows[0].mid(33), (QStringList{"Легковые", "Грузовые", "Коммерческие", "Автобусы", "Спецтехника"}));
+    EXPECT_EQ(rows[0].mid(33),
+              (QStringList{"Легковые", "Грузовые", "Коммерческие", "Автобусы", "Спецтехника"}));
     const QStringList& shield = rows[1];
     EXPECT_EQ(shield[17], "[62.01],[43.21],[]");
     EXPECT_EQ(shield[26], "Л-0001 от 2019-01-01: Частная охранная деятельность|Л-0002 от : ");
-    EXPECT_EQ(shield[27], "СРО 'Охрана' с 2018-05-01: Действует|СРО Строители с 2010-01-01: Не действует|"
-                          "СРО Проект с 2011-02-02: ");
-    EXPECT_EQ(shield[28], "0");   // defendant count "0": no request, an empty list
+    EXPECT_EQ(shield[27],
+              "СРО 'Охрана' с 2018-05-01: Действует|СРО Строители с 2010-01-01: Не действует|"
+              "СРО Проект с 2011-02-02: ");
+    EXPECT_EQ(shield[28], "0");  // defendant count "0": no request, an empty list
     EXPECT_EQ(shield[29], "");
     EXPECT_EQ(shield[30], "3");
     EXPECT_EQ(shield[31],
@@ -77,8 +79,9 @@ TEST_F(OptionalRecords, AllOnFillsTheThirtyEightColumns) {
     EXPECT_EQ(shield.mid(33), (QStringList{"4", "", "", "", "1"}));
     // No court counts on the card: both sides are asked; a stages text that is not JSON gives
     // no instance date.
-    EXPECT_EQ(rows[2][29], "Тип: Гражданское, Дата: 2019-09-09, Номер: 2-100/2019, Категория: Иск, "
-                           "Сумма: 0, Статус: Завершено, Дата инстанции: ");
+    EXPECT_EQ(rows[2][29],
+              "Тип: Гражданское, Дата: 2019-09-09, Номер: 2-100/2019, Категория: Иск, "
+              "Сумма: 0, Статус: Завершено, Дата инстанции: ");
     // Fleet size "abc" and 0: no fleet request, empty fleet fields.
     EXPECT_EQ(rows[3].mid(33), QStringList(5));
     EXPECT_EQ(rows[4].mid(33), QStringList(5));
@@ -102,8 +105,9 @@ TEST_F(OptionalRecords, AllOffAsksOnlyForSearchCardAndContacts) {
             methods.insert(r.method);
         }
     }
-    EXPECT_EQ(methods, (QSet<QString>{"SAP.Authenticate", "ContractorAddressee.List", "ContractorCard.Read",
-                                      "Контрагент.GetGroupedPersonalisedContacts"}));
+    EXPECT_EQ(methods,
+              (QSet<QString>{"SAP.Authenticate", "ContractorAddressee.List", "ContractorCard.Read",
+                             "Контрагент.GetGroupedPersonalisedContacts"}));
     const QList<QStringList> rows = Rows();
     ASSERT_EQ(rows.size(), 5);
     for (const QStringList& row : rows.mid(1)) {
@@ -119,10 +123,11 @@ TEST_F(OptionalRecords, FailedListAttemptsAndAnswersWithoutData) {
     // Licences fail once with an error status and are asked again; each attempt starts its
     // column afresh, so the items appear once. The SRO answer arrives cut short: not JSON, so
     // no data and no second request.
-    data["faults"] = QJsonArray{
-        QJsonObject{{"method", "Лицензия.GroupedSamplesList"}, {"attempts", QJsonArray{1}},
-                    {"kind", "status"}, {"status", 502}},
-        QJsonObject{{"method", "MemberView.List"}, {"kind", "truncated"}}};
+    data["faults"] = QJsonArray{QJsonObject{{"method", "Лицензия.GroupedSamplesList"},
+                                            {"attempts", QJsonArray{1}},
+                                            {"kind", "status"},
+                                            {"status", 502}},
+                                QJsonObject{{"method", "MemberView.List"}, {"kind", "truncated"}}};
     StandIn service(data);
     folder_.Write("settings.ini", kAllOn);
     folder_.Write("inns.txt", "7700000001");

@@ -109,7 +109,9 @@ int StandIn::Count(const QString& method) const {
     return count;
 }
 
-WorkFolder::WorkFolder() { dir_.setAutoRemove(true); }
+WorkFolder::WorkFolder() {
+    dir_.setAutoRemove(true);
+}
 
 void WorkFolder::CopyFrom(const QString& sourceFolder) const {
     const QDir source(sourceFolder);

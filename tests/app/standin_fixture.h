@@ -33,7 +33,7 @@ struct LoggedRequest {
 };
 
 class StandIn {
-public:
+  public:
     // Starts the service with this data; fails the current test when it does not come up.
     explicit StandIn(const QJsonObject& data);
     ~StandIn();
@@ -44,7 +44,7 @@ public:
     QStringList Mismatches() const;
     int Count(const QString& method) const;
 
-private:
+  private:
     QTemporaryDir dir_;
     QProcess process_;
     int port_ = 0;
@@ -60,18 +60,20 @@ struct CliResult {
 
 // A working folder with the client's files.
 class WorkFolder {
-public:
+  public:
     WorkFolder();
     QString path() const { return dir_.path() + QLatin1Char('/'); }
     QString File(const QString& name) const { return path() + name; }
-    void Write(const QString& name, const QByteArray& bytes) const { WriteFileBytes(File(name), bytes); }
+    void Write(const QString& name, const QByteArray& bytes) const {
+        WriteFileBytes(File(name), bytes);
+    }
     // Copies the files of a fixture folder of the tests.
     void CopyFrom(const QString& sourceFolder) const;
     QStringList Matching(const QString& pattern) const;
     // The one table the run wrote (fails the test when there is not exactly one).
     QString TablePath() const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

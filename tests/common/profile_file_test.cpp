@@ -16,9 +16,9 @@ TEST(ProfileInteger, DecimalAndHexadecimal) {
         bool ok;
         int value;
     };
-    const Case cases[] = {{"12", true, 12},     {"-3", true, -3},       {"0x1A", true, 26},
-                          {"0X10", true, 16},   {"0x", false, 0},       {"yes", false, 0},
-                          {"", false, 0},       {"1.5", false, 0},      {"99999999999", false, 0},
+    const Case cases[] = {{"12", true, 12},         {"-3", true, -3},  {"0x1A", true, 26},
+                          {"0X10", true, 16},       {"0x", false, 0},  {"yes", false, 0},
+                          {"", false, 0},           {"1.5", false, 0}, {"99999999999", false, 0},
                           {"0xFFFFFFFF", true, -1}, {"0xg", false, 0}};
     for (const Case& c : cases) {
         int value = 0;
@@ -34,17 +34,18 @@ TEST(StoredSettings, ReadsKeysCaseInsensitivelyWithDefaults) {
     const QString path = dir.filePath("settings.ini");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("; comment\r\n[Other]\r\nInterval=7\r\n[settings]\r\nscansites = yes\r\n"
-               "Courts=yes\r\nDopOKVED=2\r\nScanPages=500\r\nINTERVAL=-4\r\nMoneyFrom=0x10\r\n"
-               "DateFrom=01.03.2020\r\nDateTo=2020-03-01\r\nInterval=9\r\n");
+    file.write(
+        "; comment\r\n[Other]\r\nInterval=7\r\n[settings]\r\nscansites = yes\r\n"
+        "Courts=yes\r\nDopOKVED=2\r\nScanPages=500\r\nINTERVAL=-4\r\nMoneyFrom=0x10\r\n"
+        "DateFrom=01.03.2020\r\nDateTo=2020-03-01\r\nInterval=9\r\n");
     file.close();
     const QDate today(2026, 12, 15);
     const StoredSettings s = LoadStoredSettings(path, today);
-    EXPECT_TRUE(s.scanSites);   // unreadable: default checked
-    EXPECT_FALSE(s.courts);     // unreadable: default unchecked
-    EXPECT_TRUE(s.dopOkved);    // any non-zero integer
+    EXPECT_TRUE(s.scanSites);  // unreadable: default checked
+    EXPECT_FALSE(s.courts);    // unreadable: default unchecked
+    EXPECT_TRUE(s.dopOkved);   // any non-zero integer
     EXPECT_EQ(s.scanPages, 100);
-    EXPECT_EQ(s.interval, 0);   // the first key counts; held at its lower bound
+    EXPECT_EQ(s.interval, 0);  // the first key counts; held at its lower bound
     EXPECT_EQ(s.moneyFrom, 16);
     EXPECT_EQ(s.dateFrom, QDate(2020, 3, 1));
     EXPECT_EQ(s.dateTo, today);  // another format: default

@@ -38,7 +38,7 @@ TEST(TextFile, ByteOrderMarksSelectTheEncoding) {
 
 TEST(TextFile, SplitsLinesAtEveryKindOfBreak) {
     EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), (QStringList{"a", "b", "c", "d"}));
-    EXPECT_EQ(SplitLines("a\r\n"), QStringList{"a"});           // a final break adds nothing
+    EXPECT_EQ(SplitLines("a\r\n"), QStringList{"a"});  // a final break adds nothing
     EXPECT_EQ(SplitLines("a\r\n\r\nb"), (QStringList{"a", "", "b"}));
     EXPECT_EQ(SplitLines(""), QStringList{});
 }
@@ -55,8 +55,8 @@ TEST(TextFile, AnsiLinesEndWithCrLfAndNoMark) {
 }
 
 TEST(ListFile, SplitsAtTheFirstEqualsSign) {
-    const auto entries = ParseListEntries({"(77) Москва и область", "      Москва=77", "a=b=c",
-                                           "=code", "", "Без кода"});
+    const auto entries = ParseListEntries(
+        {"(77) Москва и область", "      Москва=77", "a=b=c", "=code", "", "Без кода"});
     const std::vector<ListEntry> expected = {{"(77) Москва и область", "0"},
                                              {"      Москва", "77"},
                                              {"a", "b=c"},

@@ -16,16 +16,16 @@ struct BetweenCase {
 TEST(TextBetween, FollowsTheMarkerRules) {
     const BetweenCase cases[] = {
         {R"({"count":12,"x":1})", R"("count":)", "", ",", "12"},
-        {R"({"count":12)", R"("count":)", "", ",", ""},          // no last marker after it
-        {R"({"count":12)", R"("count":)", "", "", "12"},         // empty last: the rest
+        {R"({"count":12)", R"("count":)", "", ",", ""},   // no last marker after it
+        {R"({"count":12)", R"("count":)", "", "", "12"},  // empty last: the rest
         {R"({"count":12, more)", R"("count":)", "", "", "12, more"},
-        {"abc", "zz", "", "c", ""},                               // first not found
-        {"a[b]c[d]", "[", "", "]", "b"},                          // leftmost occurrences
-        {"k1=v1;k2=v2;", "k2", "=", ";", "v2"},                   // second marker moves on
-        {"k1=v1;", "k1", "#", ";", ""},                           // second not found
-        {"ab", "a", "", "b", ""},                                 // markers touch
-        {"abc", "", "", "c", ""},                                 // an empty first is never found
-        {",x,", ",", "", ",", "x"},                               // last searched after first
+        {"abc", "zz", "", "c", ""},              // first not found
+        {"a[b]c[d]", "[", "", "]", "b"},         // leftmost occurrences
+        {"k1=v1;k2=v2;", "k2", "=", ";", "v2"},  // second marker moves on
+        {"k1=v1;", "k1", "#", ";", ""},          // second not found
+        {"ab", "a", "", "b", ""},                // markers touch
+        {"abc", "", "", "c", ""},                // an empty first is never found
+        {",x,", ",", "", ",", "x"},              // last searched after first
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TextBetween(QString::fromUtf8(c.text), QString::fromUtf8(c.first),

@@ -10,20 +10,40 @@ namespace {
 
 // A card answer with the given spp_data values (JSON text each, in the order of kSppFields)
 // and accordion sections.
-const char* const kSppFields[] = {"ОсновнойОКВЭДНазвание", "ОсновнойОКВЭД", "СостояниеНазвание",
-                                  "ПравоваяФормаТекст", "Выручка", "AmountOfEmployees",
-                                  "EndOfSbisConnection", "SppUuid", "ДатаРегистрации",
-                                  "ДиректорЕГРЮЛ.Должность", "ДиректорЕГРЮЛ.Фамилия",
-                                  "ДиректорЕГРЮЛ.Имя", "ДиректорЕГРЮЛ.Отчество",
-                                  "ДиректорЕГРЮЛ.ИНН", "Теги"};
+const char* const kSppFields[] = {"ОсновнойОКВЭДНазвание",
+                                  "ОсновнойОКВЭД",
+                                  "СостояниеНазвание",
+                                  "ПравоваяФормаТекст",
+                                  "Выручка",
+                                  "AmountOfEmployees",
+                                  "EndOfSbisConnection",
+                                  "SppUuid",
+                                  "ДатаРегистрации",
+                                  "ДиректорЕГРЮЛ.Должность",
+                                  "ДиректорЕГРЮЛ.Фамилия",
+                                  "ДиректорЕГРЮЛ.Имя",
+                                  "ДиректорЕГРЮЛ.Отчество",
+                                  "ДиректорЕГРЮЛ.ИНН",
+                                  "Теги"};
 
 struct CardFixture {
-    QStringList values = {R"("Торговля")", R"("47.11")", R"("Действующая")", R"("ООО")",
-                          "152.5", R"({"count":12,"year":2023})", "true",
-                          R"("2f1c-uuid")", R"("2015-03-12T00:00:00")", R"("Генеральный директор")",
-                          R"("Иванов")", R"("Иван")", R"("Иванович")", R"("770000000001")",
+    QStringList values = {R"("Торговля")",
+                          R"("47.11")",
+                          R"("Действующая")",
+                          R"("ООО")",
+                          "152.5",
+                          R"({"count":12,"year":2023})",
+                          "true",
+                          R"("2f1c-uuid")",
+                          R"("2015-03-12T00:00:00")",
+                          R"("Генеральный директор")",
+                          R"("Иванов")",
+                          R"("Иван")",
+                          R"("Иванович")",
+                          R"("770000000001")",
                           R"("\"ФормаНалогообложения\"=>\"2\", \"x\"=>\"y\"")"};
-    QString accordion = R"({"d":[["main","Главное",{}],["courts","Суды",{"values":[{"subtitle":"истец","value":3},{"subtitle":"ответчик","value":null}]}],["fleet","Автопарк",{"title":"Автопарк компании","value":5}]],"s":[]})";
+    QString accordion =
+        R"({"d":[["main","Главное",{}],["courts","Суды",{"values":[{"subtitle":"истец","value":3},{"subtitle":"ответчик","value":null}]}],["fleet","Автопарк",{"title":"Автопарк компании","value":5}]],"s":[]})";
     bool withState = true;
 
     QString Answer() const {
@@ -33,13 +53,15 @@ struct CardFixture {
             if (!withState && i == 2) {
                 continue;
             }
-            s.append(QStringLiteral(R"({"t":"Строка","n":"%1"})").arg(QString::fromUtf8(kSppFields[i])));
+            s.append(
+                QStringLiteral(R"({"t":"Строка","n":"%1"})").arg(QString::fromUtf8(kSppFields[i])));
             d.append(values.at(i));
         }
         const QString spp = QStringLiteral(R"({"d":[%1],"s":[%2],"_type":"record","f":0})")
                                 .arg(d.join(','), s.join(','));
         // "result" lists an unrelated field first, so the lookup by name is what finds spp_data.
-        return QStringLiteral(R"({"jsonrpc":"2.0","result":{"d":[0,%1,%2],"s":[{"n":"other"},{"n":"spp_data"},{"n":"accordion_data"}]},"id":1})")
+        return QStringLiteral(
+                   R"({"jsonrpc":"2.0","result":{"d":[0,%1,%2],"s":[{"n":"other"},{"n":"spp_data"},{"n":"accordion_data"}]},"id":1})")
             .arg(spp, accordion);
     }
 };
@@ -99,7 +121,8 @@ TEST(CompanyCard, ValueEdgeCases) {
 
 TEST(CompanyCard, CourtsSectionsAndFleet) {
     CardFixture fixture;
-    fixture.accordion = R"({"d":[["courts","Суды",{"values":[{"subtitle":"истец","value":"0"},{"subtitle":"ответчик","value":2},{"subtitle":"истец","value":4}]}]]})";
+    fixture.accordion =
+        R"({"d":[["courts","Суды",{"values":[{"subtitle":"истец","value":"0"},{"subtitle":"ответчик","value":2},{"subtitle":"истец","value":4}]}]]})";
     CardValues card;
     ASSERT_TRUE(DecodeCard(fixture.Answer(), card, QLatin1Char(',')));
     EXPECT_EQ(card.plaintiffCount, "4");  // a later entry overwrites an earlier one

@@ -15,10 +15,11 @@ const char kS[] = R"("s":[{"n":"Name"},{"n":"Phones"},{"n":"Emails"},{"n":"Sites
 
 TEST(CompanyContacts, CollectsFirstValuesWithoutRepeats) {
     const QString groups =
-        QStringLiteral(R"(["Офис",{"d":[["a",["+7 495 123-45-67","+7 495 000"],null,"[\"site.ru\"]"],)"
-                       R"(["b",["123-45-67"],"[\"info@site.ru\"]",null]],%1}],)"
-                       R"(["Склад",{"d":[["c","[\"+7 812 555-00-00\"]","","[\"shop.site.ru\",\"x.ru\"]"]]}],)"
-                       R"(["Пустая"],["Без строк",{"d":[]}])")
+        QStringLiteral(
+            R"(["Офис",{"d":[["a",["+7 495 123-45-67","+7 495 000"],null,"[\"site.ru\"]"],)"
+            R"(["b",["123-45-67"],"[\"info@site.ru\"]",null]],%1}],)"
+            R"(["Склад",{"d":[["c","[\"+7 812 555-00-00\"]","","[\"shop.site.ru\",\"x.ru\"]"]]}],)"
+            R"(["Пустая"],["Без строк",{"d":[]}])")
             .arg(QString::fromUtf8(kS));
     ContactValues contacts;
     ASSERT_TRUE(DecodeContacts(Answer(groups), contacts));
@@ -29,9 +30,11 @@ TEST(CompanyContacts, CollectsFirstValuesWithoutRepeats) {
 }
 
 TEST(CompanyContacts, MalformedAnswersFailTheAttempt) {
-    for (const char* row : {R"(["a",["1"],"not json",null])", R"(["a",["1"]])", R"(["a",["1"],"{}",null])"}) {
+    for (const char* row :
+         {R"(["a",["1"],"not json",null])", R"(["a",["1"]])", R"(["a",["1"],"{}",null])"}) {
         ContactValues contacts;
-        const QString groups = QStringLiteral(R"(["g",{"d":[%1],%2}])").arg(QString::fromUtf8(row), QString::fromUtf8(kS));
+        const QString groups = QStringLiteral(R"(["g",{"d":[%1],%2}])")
+                                   .arg(QString::fromUtf8(row), QString::fromUtf8(kS));
         EXPECT_THROW(DecodeContacts(Answer(groups), contacts), std::exception) << row;
     }
     ContactValues untouched{"1", "2", "3"};
@@ -44,7 +47,7 @@ TEST(CompanyContacts, AddingToAColumn) {
     AddContactValue(column, "");
     EXPECT_EQ(column, "");
     AddContactValue(column, "a@b.ru");
-    AddContactValue(column, "b.ru");   // a substring of what is there
+    AddContactValue(column, "b.ru");  // a substring of what is there
     AddContactValue(column, "c@d.ru");
     AddContactValue(column, "A@B.RU");  // the test is case-sensitive
     EXPECT_EQ(column, "a@b.ru,c@d.ru,A@B.RU");

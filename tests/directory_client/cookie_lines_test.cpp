@@ -39,8 +39,9 @@ TEST(CookieLines, RoundTripThroughTheStoreAndTheFileForm) {
     cookie.httpOnly = true;
     cookie.expires = 1900000000;
     const QString line = ToSetCookieLine(cookie);
-    EXPECT_EQ(line, "sid=x=y; Path=/; Domain=online.sbis.ru; Secure; HttpOnly; "
-                    "Expires=Sun, 17 Mar 2030 17:46:40 GMT");
+    EXPECT_EQ(line,
+              "sid=x=y; Path=/; Domain=online.sbis.ru; Secure; HttpOnly; "
+              "Expires=Sun, 17 Mar 2030 17:46:40 GMT");
     const auto back = ParseSetCookieLine(line, "online.sbis.ru", kNow);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->value, "x=y");

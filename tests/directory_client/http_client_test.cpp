@@ -28,14 +28,16 @@ TEST(HttpClient, SendsHeaderLinesExactlyAsGiven) {
     EXPECT_NE(search.find("\r\nUser-Agent: Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:109.0) "
                           "Gecko/20100101 Firefox/115.0\r\n"),
               std::string::npos);
-    EXPECT_NE(search.find("\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        search.find(
+            "\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"),
+        std::string::npos);
     EXPECT_TRUE(search.ends_with("\r\n\r\n{\"a\":1}"));
     EXPECT_NE(requests[1].find("\r\nx-requested-with:XMLHttpRequest\r\n"), std::string::npos);
 }
 
 class TlsClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto& s = server_.server();
         s.Get("/cp1251", [](const httplib::Request&, httplib::Response& res) {
@@ -63,7 +65,10 @@ protected:
     }
 
     QString Url(const char* path, const char* host = "localhost") const {
-        return QStringLiteral("https://%1:%2%3").arg(QString::fromLatin1(host)).arg(server_.port()).arg(QString::fromLatin1(path));
+        return QStringLiteral("https://%1:%2%3")
+            .arg(QString::fromLatin1(host))
+            .arg(server_.port())
+            .arg(QString::fromLatin1(path));
     }
 
     TlsServer server_;

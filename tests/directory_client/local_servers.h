@@ -16,10 +16,12 @@
 
 namespace orgvizor::testing {
 
-inline QString TestCaFile() { return QStringLiteral(ORGVIZOR_TEST_CERTS "/ca.pem"); }
+inline QString TestCaFile() {
+    return QStringLiteral(ORGVIZOR_TEST_CERTS "/ca.pem");
+}
 
 class TlsServer {
-public:
+  public:
     TlsServer()
         : server_(ORGVIZOR_TEST_CERTS "/server.pem", ORGVIZOR_TEST_CERTS "/server-key.pem") {}
     ~TlsServer() {
@@ -36,7 +38,7 @@ public:
     int port() const { return port_; }
     QString Host() const { return QStringLiteral("localhost:%1").arg(port_); }
 
-private:
+  private:
     httplib::SSLServer server_;
     std::thread thread_;
     int port_ = 0;
@@ -45,13 +47,13 @@ private:
 // Accepts one connection at a time, reads one request (headers and Content-Length bytes) and
 // answers 200 with a short body.
 class RawHttpServer {
-public:
+  public:
     RawHttpServer();
     ~RawHttpServer();
     int port() const { return port_; }
     std::vector<std::string> Requests();
 
-private:
+  private:
     void Serve();
     int listenFd_ = -1;
     int port_ = 0;
@@ -63,7 +65,7 @@ private:
 
 // Time that passes only when the engine sleeps. `onSleep` may act at a given moment.
 class FakeClock : public TickClock {
-public:
+  public:
     uint32_t TickCount() override { return now; }
     void Sleep(int milliseconds) override {
         now += static_cast<uint32_t>(milliseconds);

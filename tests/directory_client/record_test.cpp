@@ -8,7 +8,9 @@
 namespace orgvizor {
 namespace {
 
-Json Parse(const char* text) { return *ParseAnswer(QString::fromUtf8(text)); }
+Json Parse(const char* text) {
+    return *ParseAnswer(QString::fromUtf8(text));
+}
 
 TEST(FieldIndex, NamesIgnoreCaseAndTheFirstEntryCounts) {
     const Json s = Parse(R"([{"t":"Строка","n":"ИНН"},{"t":"Строка","n":"инн"},{"n":"Name"}])");
@@ -21,7 +23,8 @@ TEST(FieldIndex, NamesIgnoreCaseAndTheFirstEntryCounts) {
 }
 
 TEST(FieldIndex, TextFormsOfValues) {
-    const FieldIndex index(Parse(R"([{"n":"a"},{"n":"b"},{"n":"c"},{"n":"d"},{"n":"e"},{"n":"f"}])"));
+    const FieldIndex index(
+        Parse(R"([{"n":"a"},{"n":"b"},{"n":"c"},{"n":"d"},{"n":"e"},{"n":"f"}])"));
     const Json d = Parse(R"(["  x ", null, 152.5, {"count":5,"a":[1]}, true])");
     EXPECT_EQ(index.Text(d, "a"), "x");
     EXPECT_EQ(index.Text(d, "b"), "null");
@@ -46,12 +49,14 @@ TEST(Answers, WithoutResultOrNotJson) {
 TEST(CompanySearch, CardLinkAndRegionGroups) {
     EXPECT_EQ(CompanyCardLink("sbis.ru", "7700000001", "770001001"),
               "https://sbis.ru/contragents/7700000001/770001001");
-    EXPECT_EQ(CompanyCardLink("sbis.ru", "7700000001", "null"), "https://sbis.ru/contragents/7700000001");
-    EXPECT_EQ(CompanyCardLink("sbis.ru", "7700000001", ""), "https://sbis.ru/contragents/7700000001/");
+    EXPECT_EQ(CompanyCardLink("sbis.ru", "7700000001", "null"),
+              "https://sbis.ru/contragents/7700000001");
+    EXPECT_EQ(CompanyCardLink("sbis.ru", "7700000001", ""),
+              "https://sbis.ru/contragents/7700000001/");
 
     const std::vector<QString> regions = {"77) Москва и область", "      Москва",
-                                          "      Зеленоград", "Санкт-Петербург", "      Пушкин",
-                                          "      москва"};
+                                          "      Зеленоград",     "Санкт-Петербург",
+                                          "      Пушкин",         "      москва"};
     EXPECT_EQ(RegionGroupName(regions, "Зеленоград"), "Москва и область");
     EXPECT_EQ(RegionGroupName(regions, "Пушкин"), "Санкт-Петербург");  // no parenthesis
     EXPECT_EQ(RegionGroupName(regions, "Регион не задан"), "");

@@ -16,11 +16,13 @@ const char kNavigationS[] =
 
 QString Sorting(const char* field) {
     return QStringLiteral(R"({"d":[[false,")") + QString::fromUtf8(field) +
-           QStringLiteral(R"(",true]],"s":[{"t":"Логическое","n":"l"},{"t":"Строка","n":"n"},{"t":"Логическое","n":"o"}],"_type":"recordset","f":0})");
+           QStringLiteral(
+               R"(",true]],"s":[{"t":"Логическое","n":"l"},{"t":"Строка","n":"n"},{"t":"Логическое","n":"o"}],"_type":"recordset","f":0})");
 }
 
 QString Navigation(int size, int page) {
-    return QStringLiteral(R"({"d":[true,%1,%2],)").arg(size).arg(page) + QString::fromUtf8(kNavigationS);
+    return QStringLiteral(R"({"d":[true,%1,%2],)").arg(size).arg(page) +
+           QString::fromUtf8(kNavigationS);
 }
 
 TEST(RequestBodies, SignIn) {
@@ -53,8 +55,10 @@ TEST(RequestBodies, FiltersBecomeJsonPieces) {
     EXPECT_EQ(f.dateTo, "\"2020-03-01\"");
     EXPECT_EQ(f.revenueMin, "1");
     EXPECT_EQ(f.revenueMax, "10");
-    EXPECT_TRUE(CategorySearchBody(f, "1", "2", 3).contains(
-        R"({"name":"RegistrationDate","value":{"startValue":null,"endValue":"2020-03-01"}}]},{"name":"AND","value":[{"name":"Revenue","value":{"startValue":1,"endValue":10}})"));
+    EXPECT_TRUE(
+        CategorySearchBody(f, "1", "2", 3)
+            .contains(
+                R"({"name":"RegistrationDate","value":{"startValue":null,"endValue":"2020-03-01"}}]},{"name":"AND","value":[{"name":"Revenue","value":{"startValue":1,"endValue":10}})"));
 }
 
 TEST(RequestBodies, OkvedSearchWithDateFilterOnly) {
@@ -84,11 +88,15 @@ TEST(RequestBodies, TaxpayerNumberSearch) {
 }
 
 TEST(RequestBodies, CardAndContacts) {
-    EXPECT_EQ(CardRequestBody("123"),
-              QStringLiteral(R"({"jsonrpc":"2.0","protocol":6,"method":"ContractorCard.Read","params":{"ИдО":-123,"ИмяМетода":null,"ДопПоля":{"browser":true,"firstLoad":true,"page":"public"}},"id":1})"));
-    EXPECT_EQ(ContactsRequestBody("123"),
-              QStringLiteral(R"({"jsonrpc":"2.0","protocol":6,"method":"Контрагент.GetGroupedPersonalisedContacts","params":{"Фильтр":{"d":[6,123,false],"s":[{"t":"Число целое","n":"amount"},{"t":"Число целое","n":"contractor"},{"t":"Логическое","n":"onlyOfficial"}],"_type":"record","f":0},"Сортировка":null,"Навигация":)") +
-                  Navigation(1000, 0) + QStringLiteral(R"(,"ДопПоля":[]},"id":1})"));
+    EXPECT_EQ(
+        CardRequestBody("123"),
+        QStringLiteral(
+            R"({"jsonrpc":"2.0","protocol":6,"method":"ContractorCard.Read","params":{"ИдО":-123,"ИмяМетода":null,"ДопПоля":{"browser":true,"firstLoad":true,"page":"public"}},"id":1})"));
+    EXPECT_EQ(
+        ContactsRequestBody("123"),
+        QStringLiteral(
+            R"({"jsonrpc":"2.0","protocol":6,"method":"Контрагент.GetGroupedPersonalisedContacts","params":{"Фильтр":{"d":[6,123,false],"s":[{"t":"Число целое","n":"amount"},{"t":"Число целое","n":"contractor"},{"t":"Логическое","n":"onlyOfficial"}],"_type":"record","f":0},"Сортировка":null,"Навигация":)") +
+            Navigation(1000, 0) + QStringLiteral(R"(,"ДопПоля":[]},"id":1})"));
 }
 
 TEST(MethodHeaders, ValuesAndOrder) {
@@ -99,14 +107,14 @@ TEST(MethodHeaders, ValuesAndOrder) {
         const char* called;
     };
     const Case cases[] = {
-        {methods::kAuthenticate, "x-requested-with:XMLHttpRequest", "U0FQLkF1dGhlbnRpY2F0ZQ==",
-         "SAP.Authenticate"},
+        {methods::kAuthenticate, "x-requested-with:XMLHttpRequest",
+         "U0FQLkF1dGhlbnRpY2F0ZQ==", "SAP.Authenticate"},
         {methods::kListCompany, "x-requested-with: XMLHttpRequest",
          "Q29udHJhY3Rvci5MaXN0Q29tcGFueQ==", "Contractor.ListCompany"},
         {methods::kAddresseeList, "x-requested-with: XMLHttpRequest",
          "Q29udHJhY3RvckFkZHJlc3NlZS5MaXN0", "ContractorAddressee.List"},
-        {methods::kCardRead, "x-requested-with:XMLHttpRequest", "Q29udHJhY3RvckNhcmQuUmVhZA==",
-         "ContractorCard.Read"},
+        {methods::kCardRead, "x-requested-with:XMLHttpRequest",
+         "Q29udHJhY3RvckNhcmQuUmVhZA==", "ContractorCard.Read"},
         {methods::kContacts, "x-requested-with:XMLHttpRequest",
          "0JrQvtC90YLRgNCw0LPQtdC90YIuR2V0R3JvdXBlZFBlcnNvbmFsaXNlZENvbnRhY3Rz",
          "Kontragent.GetGroupedPersonalisedContacts"},

@@ -13,7 +13,7 @@ using testing::FakeClock;
 using testing::TlsServer;
 
 class FixedInterval : public LiveSettings {
-public:
+  public:
     int IntervalSeconds() const override { return interval; }
     int ScanPagesLimit() const override { return 10; }
     int interval = 0;
@@ -21,7 +21,7 @@ public:
 
 // A TLS stand-in whose answers follow a script of statuses, one per request.
 class ServiceCallTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         server_.server().Post("/service/", [this](const httplib::Request&, httplib::Response& res) {
             const size_t n = requests_++;
@@ -76,7 +76,8 @@ TEST_F(ServiceCallTest, OverloadPausesTenSecondsAndDecodeErrorsRetry) {
         }
     }));
     EXPECT_EQ(clock_.sleeps, (std::vector<int>{10000, 1000}));
-    EXPECT_EQ(log_, (QStringList{": x", ": HTTP/1.1 429 Too Many Requests", ": x", ": bad answer", ": x"}));
+    EXPECT_EQ(log_, (QStringList{": x", ": HTTP/1.1 429 Too Many Requests", ": x", ": bad answer",
+                                 ": x"}));
     EXPECT_EQ(requests_, 3u);
 }
 
@@ -84,7 +85,8 @@ TEST_F(ServiceCallTest, GivesUpAfterTwentyOneAttempts) {
     statuses_.assign(30, 503);
     ServiceCaller caller = Caller();
     bool decoded = false;
-    EXPECT_FALSE(caller.Call(": y", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }));
+    EXPECT_FALSE(
+        caller.Call(": y", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }));
     EXPECT_FALSE(decoded);
     EXPECT_EQ(requests_, 21u);
     EXPECT_EQ(log_.count(": y"), 21);
@@ -100,7 +102,8 @@ TEST_F(ServiceCallTest, PacingCountsFromTheEndOfTheLastRequest) {
     clock_.now += 1000;     // a second passes while the answer is worked on
     caller.Call(": b", "{}", methods::kCardRead, noop);
     EXPECT_EQ(Slept(), 2000);
-    EXPECT_TRUE(std::all_of(clock_.sleeps.begin(), clock_.sleeps.end(), [](int ms) { return ms == 10; }));
+    EXPECT_TRUE(
+        std::all_of(clock_.sleeps.begin(), clock_.sleeps.end(), [](int ms) { return ms == 10; }));
 
     live_.interval = 0;  // a change applies to the next request
     clock_.sleeps.clear();
@@ -118,8 +121,9 @@ TEST_F(ServiceCallTest, StopDuringPacingSendsOneMoreRequestThenEnds) {
         }
     };
     bool decoded = false;
-    EXPECT_THROW(caller.Call(": z", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }),
-                 RunStopped);
+    EXPECT_THROW(
+        caller.Call(": z", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }),
+        RunStopped);
     EXPECT_EQ(requests_, 1u);
     EXPECT_FALSE(decoded);
     EXPECT_EQ(Slept(), 500);
@@ -137,7 +141,8 @@ TEST_F(ServiceCallTest, PauseHoldsTheAnswerUntilResumed) {
         }
     };
     bool decoded = false;
-    EXPECT_TRUE(caller.Call(": p", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }));
+    EXPECT_TRUE(
+        caller.Call(": p", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }));
     EXPECT_TRUE(decoded);
     EXPECT_EQ(clock_.sleeps, (std::vector<int>{100, 100, 100}));
 }

@@ -45,10 +45,13 @@ TEST(HeadlessSetup, SavedSelectionsAndDefaults) {
         file.write(bytes);
     };
     write("cities.txt", "\xEF\xBB\xBF(77) Москва\r\n      Москва=77\r\nПитер=78\r\n");
-    write("categories.txt", "\xEF\xBB\xBF""Охрана=120\r\nБезопасность, охрана=121\r\n");
+    write("categories.txt",
+          "\xEF\xBB\xBF"
+          "Охрана=120\r\nБезопасность, охрана=121\r\n");
     write("selection1.txt", "\xEF\xBB\xBF      МОСКВА\r\nпитер\r\n");
     const QString folder = dir.path() + "/";
-    const HeadlessSetup setup = ReadHeadlessSetup(folder, HarvestMode::Categories, QDate(2026, 1, 1));
+    const HeadlessSetup setup =
+        ReadHeadlessSetup(folder, HarvestMode::Categories, QDate(2026, 1, 1));
     EXPECT_EQ(setup.warnings.size(), 1);  // okved.txt is missing
     ASSERT_EQ(setup.inputs.selectedRegions.size(), 2u);
     EXPECT_EQ(setup.inputs.selectedRegions[0].code, "77");
