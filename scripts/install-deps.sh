@@ -8,6 +8,10 @@ packages=(
   libcurl4-openssl-dev
   nlohmann-json3-dev
   libcpp-httplib-dev
+  libpcre2-dev
+  libbenchmark-dev
+  libxlsxwriter-dev
+  unzip
   libgtest-dev
   openssl
 )

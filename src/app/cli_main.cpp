@@ -12,6 +12,7 @@
 #include "app/headless_inputs.h"
 #include "common/text_codec.h"
 #include "harvest/run_driver.h"
+#include "harvest/xlsx_workbook.h"
 
 namespace orgvizor {
 namespace {
@@ -53,7 +54,7 @@ bool ParseArguments(const QStringList& args, Arguments& parsed) {
 
 // Prints each log line as the log file will hold it.
 class PrintingObserver : public RunObserver {
-public:
+  public:
     void LogLineAppended(const QString& line) override {
         const QByteArray bytes = EncodeAnsi(line) + '\n';
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
@@ -62,12 +63,12 @@ public:
 };
 
 class FixedLiveSettings : public LiveSettings {
-public:
+  public:
     FixedLiveSettings(int interval, int pages) : interval_(interval), pages_(pages) {}
     int IntervalSeconds() const override { return interval_; }
     int ScanPagesLimit() const override { return pages_; }
 
-private:
+  private:
     int interval_;
     int pages_;
 };
@@ -100,8 +101,11 @@ int RunHeadless(const Arguments& args) {
     RunFlags flags;
     FixedLiveSettings live(setup.settings.interval, setup.settings.scanPages);
     PrintingObserver observer;
-    RunDependencies deps{http,     clock,  flags, live, observer,
-                         ServiceHosts::FromBuildAndEnvironment(), folder};
+    RunDependencies deps{
+        http, clock, flags, live, observer, ServiceHosts::FromBuildAndEnvironment(), folder};
+    // The workbook is written without a spreadsheet program; the headless program shows nothing.
+    XlsxWorkbookEngine workbookEngine;
+    deps.workbook.engine = &workbookEngine;
     HarvestRun run(deps, setup.inputs);
 
     std::atomic<bool> finished{false};

@@ -37,7 +37,8 @@ std::vector<ListEntry> LoadList(const QString& folder, const ListSource& source,
 std::vector<ListEntry> LoadSelection(const QString& folder, const ListSource& source,
                                      const std::vector<ListEntry>& list) {
     const auto saved = ReadTextLines(folder + QLatin1String(source.selectionFile));
-    return SelectedEntries(list, saved.value_or(QStringList{QString::fromUtf8(source.defaultSelection)}));
+    return SelectedEntries(list,
+                           saved.value_or(QStringList{QString::fromUtf8(source.defaultSelection)}));
 }
 
 }  // namespace
@@ -71,11 +72,12 @@ HeadlessSetup ReadHeadlessSetup(const QString& folder, HarvestMode mode, const Q
         in.selectedKeys = LoadSelection(folder, kOkved, okved);
     }
     const auto inns = ReadTextLines(folder + QStringLiteral("inns.txt"));
-    in.innLines = inns.value_or(QStringList{QStringLiteral("7721247656"), QStringLiteral("7453320202")});
+    in.innLines =
+        inns.value_or(QStringList{QStringLiteral("7721247656"), QStringLiteral("7453320202")});
 
     const StoredSettings& s = setup.settings;
     in.filters = {s.filterDates, s.dateFrom, s.dateTo, s.filterMoney, s.moneyFrom, s.moneyTo};
-    // Site scanning is a step of a later version: its column reads as switched off.
+    in.switches.scanSites = s.scanSites;
     in.switches.extraActivities = s.dopOkved;
     in.switches.licences = s.licenses;
     in.switches.sro = s.sro;

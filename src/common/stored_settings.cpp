@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/profile_file.h"
+#include "common/profile_writer.h"
 
 namespace orgvizor {
 
@@ -34,6 +35,29 @@ StoredSettings LoadStoredSettings(const QString& path, const QDate& today) {
     s.staffTo = number("StaffTo", 0);
     s.interval = std::max(number("Interval", 1), kIntervalMin);
     return s;
+}
+
+void SaveStoredSettings(const QString& path, const StoredSettings& s, const QLocale& locale) {
+    auto flag = [](bool value) { return FormatProfileBool(value); };
+    auto number = [](int value) { return QString::number(value); };
+    WriteProfileValues(path, QStringLiteral("Settings"),
+                       {{QStringLiteral("ScanSites"), flag(s.scanSites)},
+                        {QStringLiteral("FilterDates"), flag(s.filterDates)},
+                        {QStringLiteral("FilterMoney"), flag(s.filterMoney)},
+                        {QStringLiteral("FilterStaff"), flag(s.filterStaff)},
+                        {QStringLiteral("DopOKVED"), flag(s.dopOkved)},
+                        {QStringLiteral("Licenses"), flag(s.licenses)},
+                        {QStringLiteral("SRO"), flag(s.sro)},
+                        {QStringLiteral("Courts"), flag(s.courts)},
+                        {QStringLiteral("Transport"), flag(s.transport)},
+                        {QStringLiteral("ScanPages"), number(s.scanPages)},
+                        {QStringLiteral("DateFrom"), FormatProfileDate(s.dateFrom, locale)},
+                        {QStringLiteral("DateTo"), FormatProfileDate(s.dateTo, locale)},
+                        {QStringLiteral("MoneyFrom"), number(s.moneyFrom)},
+                        {QStringLiteral("MoneyTo"), number(s.moneyTo)},
+                        {QStringLiteral("StaffFrom"), number(s.staffFrom)},
+                        {QStringLiteral("StaffTo"), number(s.staffTo)},
+                        {QStringLiteral("Interval"), number(s.interval)}});
 }
 
 }  // namespace orgvizor

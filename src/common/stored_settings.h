@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
 namespace orgvizor {
@@ -33,5 +34,9 @@ inline constexpr int kIntervalMin = 0;
 // Reads settings.ini; missing or unreadable values take their defaults, and values outside a
 // control's bounds are held at the nearest bound. `today` fixes the default dates.
 StoredSettings LoadStoredSettings(const QString& path, const QDate& today);
+
+// Writes all seventeen keys, in the order of the file's table, in place (see WriteProfileValues).
+void SaveStoredSettings(const QString& path, const StoredSettings& settings,
+                        const QLocale& locale = QLocale::system());
 
 }  // namespace orgvizor

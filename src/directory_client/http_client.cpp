@@ -54,9 +54,17 @@ struct HttpClient::Impl {
     // Filled by the callbacks during one transfer.
     QByteArray body;
     QByteArray statusLine;
+    bool bodyTooLarge = false;
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
-        static_cast<Impl*>(self)->body.append(data, static_cast<qsizetype>(size * count));
+        Impl& impl = *static_cast<Impl*>(self);
+        const auto bytes = static_cast<qsizetype>(size * count);
+        const qint64 limit = impl.settings.maxBodyBytes;
+        if (limit > 0 && impl.body.size() + bytes > limit) {
+            impl.bodyTooLarge = true;
+            return 0;  // ends the transfer with a write error
+        }
+        impl.body.append(data, bytes);
         return size * count;
     }
 
@@ -89,10 +97,12 @@ struct HttpClient::Impl {
     void ApplySettings() {
         const QByteArray agent = settings.userAgent.toUtf8();
         curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());  // libcurl copies it
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(settings.connectTimeoutMs));
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
                          static_cast<long>((settings.readTimeoutMs + 999) / 1000));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
         const QByteArray ca = settings.caFile.toLocal8Bit();
         curl_easy_setopt(curl, CURLOPT_CAINFO, ca.isEmpty() ? nullptr : ca.constData());
     }
@@ -100,6 +110,7 @@ struct HttpClient::Impl {
     HttpAnswer Perform(const QString& url, HeaderList& headers) {
         body.clear();
         statusLine.clear();
+        bodyTooLarge = false;
         lastStatus = 0;
         const QByteArray address = url.toUtf8();
         curl_easy_setopt(curl, CURLOPT_URL, address.constData());
@@ -115,6 +126,11 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &lastStatus);
+        if (bodyTooLarge) {
+            body.clear();
+            throw HttpBodyTooLarge(QStringLiteral("Ответ длиннее %1 байт, чтение прервано")
+                                       .arg(settings.maxBodyBytes));
+        }
         if (code != CURLE_OK) {
             const QString detail = errorText[0] != 0 ? QString::fromUtf8(errorText)
                                                      : QString::fromUtf8(curl_easy_strerror(code));
@@ -146,7 +162,9 @@ HttpClient::HttpClient(const HttpClientSettings& settings) : impl_(std::make_uni
     Configure(settings);
 }
 
-HttpClient::~HttpClient() { curl_easy_cleanup(impl_->curl); }
+HttpClient::~HttpClient() {
+    curl_easy_cleanup(impl_->curl);
+}
 
 void HttpClient::Configure(const HttpClientSettings& settings) {
     impl_->settings = settings;
@@ -166,14 +184,19 @@ HttpAnswer HttpClient::Post(const QString& url, const QByteArray& body,
         headers.Add(line);
     }
     curl_easy_setopt(impl_->curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(impl_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(impl_->curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(impl_->curl, CURLOPT_COPYPOSTFIELDS, body.constData());
     return impl_->Perform(url, headers);
 }
 
-long HttpClient::LastStatus() const { return impl_->lastStatus; }
+long HttpClient::LastStatus() const {
+    return impl_->lastStatus;
+}
 
-void HttpClient::CloseConnection() { impl_->freshConnection = true; }
+void HttpClient::CloseConnection() {
+    impl_->freshConnection = true;
+}
 
 bool HttpClient::RestoreCookie(const QString& setCookieLine, const QString& host) {
     const auto cookie = ParseSetCookieLine(setCookieLine, HostWithoutPort(host).toLower(),

@@ -13,39 +13,47 @@ namespace orgvizor {
 // An answer with an error status: the text is the status line, e.g.
 // "HTTP/1.1 500 Internal Server Error".
 class HttpStatusError : public Error {
-public:
+  public:
     HttpStatusError(long status, const QString& statusLine) : Error(statusLine), status_(status) {}
     long status() const { return status_; }
 
-private:
+  private:
     long status_;
 };
 
 // A connection or time-out failure; the text is the transport's own message.
 class HttpTransportError : public Error {
-public:
+  public:
+    using Error::Error;
+};
+
+// A body longer than the client's limit: the transfer was cut off there.
+class HttpBodyTooLarge : public Error {
+  public:
     using Error::Error;
 };
 
 struct HttpAnswer {
     long status = 0;
-    QString body;          // decoded by the charset that the answer declares (UTF-8 if none)
-    QString finalUrl;      // the address reached after redirects
+    QString body;      // decoded by the charset that the answer declares (UTF-8 if none)
+    QString finalUrl;  // the address reached after redirects
 };
 
 struct HttpClientSettings {
-    QString userAgent =
-        QStringLiteral("Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:109.0) Gecko/20100101 Firefox/115.0");
+    QString userAgent = QStringLiteral(
+        "Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:109.0) Gecko/20100101 Firefox/115.0");
     int connectTimeoutMs = 15000;
     int readTimeoutMs = 30000;  // no data for this long fails the request
     QString caFile;             // empty: the system's trusted roots
+    qint64 maxBodyBytes = 0;    // above 0: a longer body fails the request (HttpBodyTooLarge)
+    int totalTimeoutMs = 0;     // above 0: a request taking longer in all fails
 };
 
-// The program's one HTTP client: one connection at a time, redirects followed (http and https
-// only), TLS 1.2 or later with the peer verified, and a cookie store that lives as long as the
-// client. Not for concurrent use.
+// An HTTP client (the directory service's, or the site crawl's own): one connection at a time,
+// redirects followed (http and https only), TLS 1.2 or later with the peer verified, and a
+// cookie store that lives as long as the client. Not for concurrent use.
 class HttpClient {
-public:
+  public:
     explicit HttpClient(const HttpClientSettings& settings = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -53,7 +61,8 @@ public:
 
     void Configure(const HttpClientSettings& settings);
 
-    // Throw HttpStatusError for a status of 400 or above, HttpTransportError on failures.
+    // Throw HttpStatusError for a status of 400 or above, HttpBodyTooLarge for a body beyond
+    // the limit of the settings, HttpTransportError on other failures.
     HttpAnswer Get(const QString& url);
     HttpAnswer Post(const QString& url, const QByteArray& body, const QList<QByteArray>& headers);
 
@@ -69,7 +78,7 @@ public:
     // Every cookie of the store in Set-Cookie form, in the store's order.
     QStringList CookieLines() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -73,8 +73,12 @@ struct NothingToSearch {};
 HarvestRun::HarvestRun(const RunDependencies& deps, RunInputs inputs)
     : deps_(deps),
       inputs_(std::move(inputs)),
-      env_{deps.http, deps.clock, deps.flags, deps.live,
-           [this](const QString& message) { Log(message); }, deps.hosts},
+      env_{deps.http,
+           deps.clock,
+           deps.flags,
+           deps.live,
+           [this](const QString& message) { Log(message); },
+           deps.hosts},
       caller_(env_) {
     const QString point = QLocale::system().decimalPoint();
     decimalSeparator_ = point.isEmpty() ? QLatin1Char('.') : point.front();
@@ -140,6 +144,12 @@ Account HarvestRun::Start() {
     HttpClientSettings http;
     http.caFile = deps_.hosts.caFile;
     deps_.http.Configure(http);
+    if (inputs_.switches.scanSites) {
+        siteCrawler_ = std::make_unique<SiteCrawler>(
+            SiteCrawlEnvironment{deps_.flags, deps_.clock, deps_.live,
+                                 [this](const QString& message) { Log(message); }},
+            http);
+    }
     deps_.flags.stopRequested = false;
     deps_.flags.pauseRequested = false;
     logLines_.clear();
@@ -197,12 +207,10 @@ void HarvestRun::HarvestKey(const NamedCode& region, const NamedCode& key) {
     int page = 0;
     bool lastPage = false;
     while (!lastPage) {
-        const bool succeeded =
-            caller_.Call(SearchLogMessage(inputs_.mode, region, key, page),
-                         SearchBody(inputs_.mode, filters_, region, key, page),
-                         SearchMethod(inputs_.mode), [&](const QString& answer) {
-                             WalkSearchPage(answer, region, key, &lastPage);
-                         });
+        const bool succeeded = caller_.Call(
+            SearchLogMessage(inputs_.mode, region, key, page),
+            SearchBody(inputs_.mode, filters_, region, key, page), SearchMethod(inputs_.mode),
+            [&](const QString& answer) { WalkSearchPage(answer, region, key, &lastPage); });
         if (!succeeded) {
             continue;  // 21 failures in a row: the same page again, until the user stops
         }
@@ -232,8 +240,8 @@ void HarvestRun::WalkSearchPage(const QString& answer, const NamedCode& region,
     }
 }
 
-void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row,
-                                const NamedCode& region, const NamedCode& key) {
+void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const NamedCode& region,
+                                const NamedCode& key) {
     const QString id = index.Text(row, QStringLiteral("ИдентификаторСПП"));
     const QString name = index.Text(row, QStringLiteral("Название"));
     if (exportedIds_.contains(id)) {
@@ -249,7 +257,8 @@ void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row,
     }
     const QString inn = index.Text(row, QStringLiteral("ИНН"));
     if (skipList_.contains(inn.toCaseFolded())) {
-        Log(QStringLiteral(": ИНН ") + inn + QStringLiteral(" найден в файле skip.txt, не выгружаем"));
+        Log(QStringLiteral(": ИНН ") + inn +
+            QStringLiteral(" найден в файле skip.txt, не выгружаем"));
         return;
     }
     const QString kpp = index.Text(row, QStringLiteral("КПП"));
@@ -283,7 +292,9 @@ void HarvestRun::FillCompanySteps(const QString& id, const QString& name) {
     row_[kSite] = contacts.sites;
     row_[kEmail] = contacts.emails;
 
-    // Site e-mails belong here, after the contacts; this version has no site crawl.
+    if (on.scanSites && !row_[kSite].isEmpty()) {
+        siteCrawler_->CrawlSiteForEmails(FirstSite(row_[kSite]), row_[kSiteEmails]);
+    }
     FillOptionalColumn(on.extraActivities, kExtraActivities,
                        [&](QString& column) { ReadExtraActivities(caller_, id, name, column); });
     FillOptionalColumn(on.licences, kLicences,
@@ -317,9 +328,8 @@ void HarvestRun::FillCourtCases(bool on, const QString& count, Column column, Co
     if (on && count == QLatin1String("0")) {
         return;
     }
-    FillOptionalColumn(on, column, [&](QString& cases) {
-        ReadCourtCases(caller_, id, name, side, cases);
-    });
+    FillOptionalColumn(on, column,
+                       [&](QString& cases) { ReadCourtCases(caller_, id, name, side, cases); });
 }
 
 void HarvestRun::TableEndBlock() {
@@ -330,9 +340,8 @@ void HarvestRun::TableEndBlock() {
     }
     table_->Close();
     deps_.observer.OptionControlsEnabled(true);
-    if (table_->rowsWritten() > 0 && deps_.workbook != nullptr) {
-        deps_.workbook->Convert(table_->path(), [this](const QString& message) { Log(message); });
-    }
+    ConvertTableToWorkbook(deps_.workbook, table_->path(), table_->rowsWritten(), decimalSeparator_,
+                           [this](const QString& message) { Log(message); });
 }
 
 void HarvestRun::RunEndBlock(RunOutcome& outcome) {

@@ -17,13 +17,15 @@
 #include "harvest/company_row.h"
 #include "harvest/result_table.h"
 #include "harvest/run_options.h"
+#include "harvest/workbook_conversion.h"
+#include "site_emails/site_crawl.h"
 
 namespace orgvizor {
 
 // How a run reports to whoever shows it (the window, or the headless program's output). Calls
 // come from the run's thread.
 class RunObserver {
-public:
+  public:
     virtual ~RunObserver() = default;
     virtual void LogCleared() {}
     virtual void LogLineAppended(const QString& line) = 0;
@@ -35,13 +37,6 @@ public:
     virtual void StartEnabled(bool enabled) { (void)enabled; }
 };
 
-// Turns a finished table into a workbook at the end of a run that wrote rows.
-class WorkbookConversion {
-public:
-    virtual ~WorkbookConversion() = default;
-    virtual void Convert(const QString& tablePath, const std::function<void(const QString&)>& log) = 0;
-};
-
 struct RunDependencies {
     HttpClient& http;
     TickClock& clock;
@@ -49,27 +44,27 @@ struct RunDependencies {
     const LiveSettings& live;
     RunObserver& observer;
     ServiceHosts hosts;
-    QString folder;                              // absolute, with its trailing separator
-    WorkbookConversion* workbook = nullptr;      // none: no workbook is made
+    QString folder;                    // absolute, with its trailing separator
+    WorkbookConversion workbook = {};  // no engine: the run logs that Excel is missing
 };
 
 struct RunOutcome {
     bool errorEscaped = false;  // an error ended the run; its text is errorText
     QString errorText;
-    QString tablePath;          // empty when no table was opened
+    QString tablePath;  // empty when no table was opened
     int rowsWritten = 0;
     QString logPath;
 };
 
 // One run, from the start button to the saved log.
 class HarvestRun {
-public:
+  public:
     HarvestRun(const RunDependencies& deps, RunInputs inputs);
     ~HarvestRun();
 
     RunOutcome Execute();
 
-private:
+  private:
     void Log(const QString& message);
     Account Start();
     void ReadSkipList();
@@ -93,12 +88,13 @@ private:
     ServiceCaller caller_;
     FilterFragments filters_;
     QStringList logLines_;
-    QSet<QString> skipList_;      // case-folded taxpayer numbers
+    QSet<QString> skipList_;  // case-folded taxpayer numbers
     QSet<QString> exportedIds_;
     std::vector<QString> regionTexts_;
     std::unique_ptr<ResultTable> table_;
     CompanyRow row_;
     QChar decimalSeparator_;
+    std::unique_ptr<SiteCrawler> siteCrawler_;  // made at the start of a run that scans sites
 };
 
 }  // namespace orgvizor

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "standin_fixture.h"
+#include "support/xlsx_sheet.h"
 
 namespace orgvizor::testing {
 namespace {
@@ -24,17 +27,55 @@ void ExpectTable(const QString& tablePath, const QString& expectedName) {
     if (qEnvironmentVariableIsSet("ORGVIZOR_UPDATE_EXPECTED")) {
         WriteFileBytes(expectedPath, actual);
     }
-    EXPECT_EQ(actual, ReadFileBytes(expectedPath)) << "table differs from " << expectedName.toStdString();
+    EXPECT_EQ(actual, ReadFileBytes(expectedPath))
+        << "table differs from " << expectedName.toStdString();
 }
 
-QJsonObject ServiceData() { return ReadJsonFile(SourcePath("tests/app/data/service.json")); }
+QJsonObject ServiceData() {
+    return ReadJsonFile(SourcePath("tests/app/data/service.json"));
+}
+
+// The workbook holds the table field for field: text cells, except the number columns (revenue,
+// staff, the two case counts), where a whole number with a decimal comma is a number cell.
+void ExpectWorkbookMatchesTable(const QString& workbookPath, const QStringList& tableLines) {
+    const XlsxSheet sheet = ReadFirstSheet(workbookPath);
+    ASSERT_EQ(sheet.RowCount(), tableLines.size());
+    const QList<int> numberColumns{7, 8, 28, 30};
+    const QRegularExpression number(QStringLiteral("^-?[0-9]+(,[0-9]+)?$"));
+    int numbers = 0;
+    for (int row = 0; row < tableLines.size(); ++row) {
+        const QStringList fields = tableLines[row].mid(1).chopped(1).split("\"\t\"");
+        ASSERT_EQ(fields.size(), 33) << row;
+        for (int column = 0; column < fields.size(); ++column) {
+            const QString& value = fields[column];
+            const std::optional<SheetCell> cell = sheet.Cell(row, column);
+            const std::string where =
+                (ColumnLetters(column) + QString::number(row + 1)).toStdString();
+            if (value.isEmpty()) {
+                EXPECT_FALSE(cell.has_value()) << where;
+                continue;
+            }
+            ASSERT_TRUE(cell.has_value()) << where;
+            if (row > 0 && numberColumns.contains(column) && number.match(value).hasMatch()) {
+                EXPECT_EQ(cell->kind, SheetCell::Kind::Number) << where;
+                EXPECT_EQ(cell->number, QString(value).replace(',', '.').toDouble()) << where;
+                ++numbers;
+            } else {
+                EXPECT_EQ(cell->kind, SheetCell::Kind::Text) << where;
+                EXPECT_EQ(cell->text, value) << where;
+            }
+        }
+    }
+    EXPECT_GT(numbers, 0);
+}
 
 QJsonObject WithFaults(QJsonObject data, const QJsonArray& faults) {
     data["faults"] = faults;
     return data;
 }
 
-QJsonObject Fault(const char* method, const char* bodyContains, QJsonArray attempts, const char* kind) {
+QJsonObject Fault(const char* method, const char* bodyContains, QJsonArray attempts,
+                  const char* kind) {
     QJsonObject fault{{"method", method}, {"kind", kind}};
     if (!attempts.isEmpty()) {
         fault["attempts"] = attempts;  // none: every attempt
@@ -46,13 +87,14 @@ QJsonObject Fault(const char* method, const char* bodyContains, QJsonArray attem
 }
 
 class HeadlessRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { folder_.CopyFrom(SourcePath("tests/app/data/folder")); }
 
     void UseInns(const QByteArray& lines) const { folder_.Write("inns.txt", lines); }
 
     QStringList TableLines() const {
-        return QString::fromUtf8(ReadFileBytes(folder_.TablePath())).split("\r\n", Qt::SkipEmptyParts);
+        return QString::fromUtf8(ReadFileBytes(folder_.TablePath()))
+            .split("\r\n", Qt::SkipEmptyParts);
     }
 
     WorkFolder folder_;
@@ -67,28 +109,47 @@ TEST_F(HeadlessRun, CategoriesModeWalksRegionsCategoriesAndPages) {
 
     const QStringList log = run.LogMessages();
     const QStringList searches = log.filter("Получаем организации");
-    EXPECT_EQ(searches,
-              (QStringList{": Получаем организации региона [Москва], категории [Охрана], страница 1",
-                           ": Получаем организации региона [Москва], категории [Клининг], страница 1",
-                           ": Получаем организации региона [Санкт-Петербург], категории [Охрана], страница 1",
-                           ": Получаем организации региона [Санкт-Петербург], категории [Клининг], страница 1",
-                           ": Получаем организации региона [Санкт-Петербург], категории [Клининг], страница 2",
-                           ": Получаем организации региона [Санкт-Петербург], категории [Клининг], страница 3"}));
+    EXPECT_EQ(
+        searches,
+        (QStringList{
+            ": Получаем организации региона [Москва], категории [Охрана], страница 1",
+            ": Получаем организации региона [Москва], категории [Клининг], страница 1",
+            ": Получаем организации региона [Санкт-Петербург], категории [Охрана], страница 1",
+            ": Получаем организации региона [Санкт-Петербург], категории [Клининг], страница 1",
+            ": Получаем организации региона [Санкт-Петербург], категории [Клининг], страница 2",
+            ": Получаем организации региона [Санкт-Петербург], категории [Клининг], страница 3"}));
     EXPECT_TRUE(log.contains(": повтор компании ЧОП Альфа, уже выгружена"));
     EXPECT_TRUE(log.contains(": ИНН 7700000003 найден в файле skip.txt, не выгружаем"));
-    EXPECT_TRUE(log.contains(": В файле skip.txt найдено 3 записей с ID организаций, которые не будут загружаться."));
+    EXPECT_TRUE(log.contains(
+        ": В файле skip.txt найдено 3 записей с ID организаций, которые не будут загружаться."));
     // The log file holds what was printed, with CR LF line ends.
     const QStringList logs = folder_.Matching("log-*.txt");
     ASSERT_EQ(logs.size(), 1);
-    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(folder_.File(logs[0]))), QString(run.out).replace("\n", "\r\n"));
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(folder_.File(logs[0]))),
+              QString(run.out).replace("\n", "\r\n"));
     EXPECT_EQ(log.last(), ": Работа завершена, лог записан в " + folder_.File(logs[0]));
+
+    // The workbook beside the table; the row count includes the header.
+    const QString workbook = folder_.TablePath().chopped(4) + ".xlsx";
+    const QStringList tableLines = TableLines();
+    const qsizetype at = log.indexOf(": Запускаем формирование файла Excel...");
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(
+        log.mid(at),
+        (QStringList{": Запускаем формирование файла Excel...",
+                     ": Файл сформирован, в нем " + QString::number(tableLines.size()) + " строк",
+                     ": Открываем файл с результатами " + workbook,
+                     ": Работа завершена, лог записан в " + folder_.File(logs[0])}));
+    EXPECT_EQ(folder_.Matching("data*.xlsx"), QStringList{QFileInfo(workbook).fileName()});
+    ExpectWorkbookMatchesTable(workbook, tableLines);
 }
 
 TEST_F(HeadlessRun, OkvedModeWithBothFiltersOnAndOff) {
     StandIn service(ServiceData());
-    folder_.Write("settings.ini",
-                  "[Settings]\r\nInterval=0\r\nScanSites=0\r\nFilterDates=1\r\nDateFrom=01.01.2015\r\n"
-                  "DateTo=31.12.2020\r\nFilterMoney=1\r\nMoneyFrom=100\r\nMoneyTo=5000\r\n");
+    folder_.Write(
+        "settings.ini",
+        "[Settings]\r\nInterval=0\r\nScanSites=0\r\nFilterDates=1\r\nDateFrom=01.01.2015\r\n"
+        "DateTo=31.12.2020\r\nFilterMoney=1\r\nMoneyFrom=100\r\nMoneyTo=5000\r\n");
     const CliResult on = RunCli(folder_, "okved", service);
     ASSERT_EQ(on.exitCode, 0) << on.err.toStdString();
     ExpectTable(folder_.TablePath(), "okved.tab");
@@ -107,16 +168,17 @@ TEST_F(HeadlessRun, OkvedModeWithBothFiltersOnAndOff) {
         if (r.method != "ContractorAddressee.List") {
             continue;
         }
-        const bool filtered =
-            r.body.contains(R"({"startValue":"2015-01-01","endValue":"2020-12-31"},{"startValue":100,"endValue":5000})");
+        const bool filtered = r.body.contains(
+            R"({"startValue":"2015-01-01","endValue":"2020-12-31"},{"startValue":100,"endValue":5000})");
         const bool bare = !r.body.contains("RegistrationDate") && !r.body.contains("Revenue");
         (filtered ? withFilters : withoutFilters) += (filtered || bare) ? 1 : 0;
     }
     // 80.10 in two regions, 81.21 in two regions, and a second page for 81.21 in region 78.
     EXPECT_EQ(withFilters, 5);
     EXPECT_EQ(withoutFilters, 5);
-    EXPECT_TRUE(on.LogMessages().contains(
-        ": Получаем организации региона [Санкт-Петербург], категории [81.21 Общая уборка зданий], страница 2"));
+    EXPECT_TRUE(
+        on.LogMessages().contains(": Получаем организации региона [Санкт-Петербург], категории "
+                                  "[81.21 Общая уборка зданий], страница 2"));
 }
 
 TEST_F(HeadlessRun, TaxpayerNumberModeAsksEachNumberOnce) {
@@ -151,7 +213,8 @@ TEST_F(HeadlessRun, SignInThenReuseOfTheSavedSession) {
     // The password appears nowhere the program writes or prints.
     for (const QString& name : folder_.Matching("*")) {
         if (name != "account.txt") {
-            EXPECT_FALSE(ReadFileBytes(folder_.File(name)).contains(kPassword.toUtf8())) << name.toStdString();
+            EXPECT_FALSE(ReadFileBytes(folder_.File(name)).contains(kPassword.toUtf8()))
+                << name.toStdString();
         }
     }
     EXPECT_FALSE((first.out + first.err + second.out + second.err).contains(kPassword));
@@ -160,7 +223,9 @@ TEST_F(HeadlessRun, SignInThenReuseOfTheSavedSession) {
 TEST_F(HeadlessRun, SavedCookieLinesWithJunkRestoreTheSession) {
     StandIn service(ServiceData());
     UseInns("7700000001");
-    folder_.Write("cookies.txt", "not a cookie\r\nother=1; Domain=example.com\r\nsid=preseeded-session; Path=/\r\n");
+    folder_.Write(
+        "cookies.txt",
+        "not a cookie\r\nother=1; Domain=example.com\r\nsid=preseeded-session; Path=/\r\n");
     const CliResult run = RunCli(folder_, "inn", service);
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(service.Count("SAP.Authenticate"), 0);
@@ -173,11 +238,26 @@ TEST_F(HeadlessRun, RefusedSignInEndsTheRunWithoutATable) {
     folder_.Write("account.txt", "login=tester\r\npassword=wrong\r\n");
     const CliResult run = RunCli(folder_, "inn", service);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.LogMessages().contains(
-        ": Не удалось авторизоваться, завершаем работу. Проверьте логин и пароль в файле account.txt в папке программы!"));
+    EXPECT_TRUE(
+        run.LogMessages().contains(": Не удалось авторизоваться, завершаем работу. Проверьте логин "
+                                   "и пароль в файле account.txt в папке программы!"));
     EXPECT_TRUE(folder_.Matching("data*.tab").isEmpty());
+    EXPECT_TRUE(folder_.Matching("data*.xlsx").isEmpty());
     EXPECT_EQ(folder_.Matching("log-*.txt").size(), 1);
     EXPECT_EQ(service.Count("ContractorAddressee.List"), 0);
+}
+
+TEST_F(HeadlessRun, RunThatFindsNoCompanyMakesNoWorkbook) {
+    StandIn service(ServiceData());
+    UseInns("7799999999");
+    const CliResult run = RunCli(folder_, "inn", service);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(service.Count("ContractorAddressee.List"), 1);
+    EXPECT_EQ(TableLines().size(), 1);  // the header only
+    EXPECT_TRUE(folder_.Matching("data*.xlsx").isEmpty());
+    EXPECT_TRUE(run.LogMessages().filter("Excel").isEmpty());
+    EXPECT_TRUE(run.LogMessages().filter("Файл сформирован").isEmpty());
+    EXPECT_TRUE(run.LogMessages().last().startsWith(": Работа завершена, лог записан в "));
 }
 
 TEST_F(HeadlessRun, MissingAccountFileIsAnError) {
@@ -196,7 +276,8 @@ TEST_F(HeadlessRun, FailedCallsAreRetriedAndTheirDataUsed) {
     QJsonObject withoutKpp = Fault("ContractorAddressee.List", "7700000001", {1}, "missing_field");
     withoutKpp["field"] = "КПП";
     StandIn service(WithFaults(ServiceData(), {failing, withoutKpp,
-                                               Fault("Контрагент.GetGroupedPersonalisedContacts", "[6,101,", {1}, "drop")}));
+                                               Fault("Контрагент.GetGroupedPersonalisedContacts",
+                                                     "[6,101,", {1}, "drop")}));
     UseInns("7700000001");
     const CliResult run = RunCli(folder_, "inn", service);
     ASSERT_EQ(run.exitCode, 0);
@@ -212,8 +293,10 @@ TEST_F(HeadlessRun, FailedCallsAreRetriedAndTheirDataUsed) {
 }
 
 TEST_F(HeadlessRun, AnswersWithoutDataAreNotRetried) {
-    StandIn service(WithFaults(ServiceData(), {Fault("ContractorCard.Read", "-101,", {}, "not_json"),
-                                               Fault("Контрагент.GetGroupedPersonalisedContacts", nullptr, {}, "no_result")}));
+    StandIn service(
+        WithFaults(ServiceData(),
+                   {Fault("ContractorCard.Read", "-101,", {}, "not_json"),
+                    Fault("Контрагент.GetGroupedPersonalisedContacts", nullptr, {}, "no_result")}));
     UseInns("7700000001");
     const CliResult run = RunCli(folder_, "inn", service);
     ASSERT_EQ(run.exitCode, 0);
@@ -226,15 +309,17 @@ TEST_F(HeadlessRun, AnswersWithoutDataAreNotRetried) {
 }
 
 TEST_F(HeadlessRun, CardWithoutStateEndsTheRun) {
-    StandIn service(WithFaults(ServiceData(), {Fault("ContractorCard.Read", "-102,", {}, "no_state")}));
+    StandIn service(
+        WithFaults(ServiceData(), {Fault("ContractorCard.Read", "-102,", {}, "no_state")}));
     UseInns("7700000001\r\n7700000002\r\n7800000105");
     const CliResult run = RunCli(folder_, "inn", service);
     ASSERT_EQ(run.exitCode, 0);
     const QStringList log = run.LogMessages();
     const qsizetype at = log.indexOf(": в карточке компании нет нужных данных!");
     ASSERT_GT(at, 0);
-    EXPECT_EQ(log.mid(at - 1, 4), (QStringList{"", ": в карточке компании нет нужных данных!",
-                                                ": Вам необходимо приобрести доступ к базе организаций!", ""}));
+    EXPECT_EQ(log.mid(at - 1, 4),
+              (QStringList{"", ": в карточке компании нет нужных данных!",
+                           ": Вам необходимо приобрести доступ к базе организаций!", ""}));
     EXPECT_EQ(TableLines().size(), 2);  // header and the company before
     EXPECT_FALSE(run.out.contains("7800000105"));
     EXPECT_TRUE(log.last().startsWith(": Работа завершена, лог записан в "));
@@ -259,6 +344,9 @@ TEST_F(HeadlessRun, StopDuringARequestKeepsEverythingWritten) {
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.last().fault, "slow");  // nothing was asked after the stop
     EXPECT_EQ(TableLines().size(), 2);
+    // The workbook is still made from what was written.
+    EXPECT_TRUE(run.LogMessages().contains(": Файл сформирован, в нем 2 строк"));
+    EXPECT_EQ(folder_.Matching("data*.xlsx").size(), 1);
     EXPECT_TRUE(run.LogMessages().last().startsWith(": Работа завершена"));
 }
 

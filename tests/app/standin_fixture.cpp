@@ -85,6 +85,9 @@ QList<LoggedRequest> StandIn::Requests() const {
         r.attempt = o.value("attempt").toInt();
         r.fault = o.value("fault").toString();
         r.body = o.value("body").toString();
+        r.host = o.value("host").toString();
+        r.server = o.value("server").toString();
+        r.status = o.value("status").toInt();
         for (const QJsonValue& m : o.value("mismatches").toArray()) {
             r.mismatches.append(m.toString());
         }

@@ -30,6 +30,9 @@ struct LoggedRequest {
     QString fault;
     QStringList mismatches;
     QString body;
+    QString host;    // the Host header
+    QString server;  // "service" or "site"
+    int status = 0;
 };
 
 class StandIn {

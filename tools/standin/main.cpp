@@ -100,7 +100,7 @@ class ListenerThread {
 };
 
 int serve(const standin::Options& options) {
-    const standin::StandinData data = standin::loadStandinData(options.dataFile);
+    standin::StandinData data = standin::loadStandinData(options.dataFile);
     standin::RequestLog log(options.logFile);
     standin::ArrivalBook arrivals;
 
@@ -123,6 +123,7 @@ int serve(const standin::Options& options) {
         return 1;
     }
     directory.setServiceHost("localhost:" + std::to_string(httpsPort));
+    standin::substituteSitePort(data, sitePort);  // before either server answers
 
     std::atomic<bool> stopping{false};
     std::atomic<bool> failed{false};

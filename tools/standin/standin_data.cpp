@@ -232,6 +232,43 @@ bool isKnownFaultKind(const std::string& kind) {
     return false;
 }
 
+namespace {
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+void replaceInStrings(Json& value, const std::string& from, const std::string& to) {
+    if (value.is_string()) {
+        replaceAll(value.get_ref<std::string&>(), from, to);
+    } else if (value.is_structured()) {
+        for (Json& item : value) {
+            replaceInStrings(item, from, to);
+        }
+    }
+}
+
+}  // namespace
+
+void substituteSitePort(StandinData& data, int sitePort) {
+    const std::string placeholder = "{SITE_PORT}";
+    const std::string port = std::to_string(sitePort);
+    for (Company& company : data.companies) {
+        replaceInStrings(company.contacts, placeholder, port);
+    }
+    for (auto& [host, pages] : data.sites) {
+        for (auto& [target, page] : pages) {
+            replaceAll(page.body, placeholder, port);
+            if (page.redirect) {
+                replaceAll(*page.redirect, placeholder, port);
+            }
+        }
+    }
+}
+
 StandinData loadStandinData(const std::string& path) {
     const Json root = parseFile(path);
     if (!root.is_object() || !root.contains("account") || !root["account"].is_object()) {

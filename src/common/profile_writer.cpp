@@ -1,0 +1,225 @@
+#include "common/profile_writer.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <optional>
+
+#include "common/error.h"
+#include "common/log_line.h"
+#include "common/text_file.h"
+
+namespace orgvizor {
+namespace {
+
+// One line of the file: its text, its line end ("" for a last line without one) and, for
+// encodings that keep ASCII bytes as they are, the original bytes of the text, so that lines the
+// writer does not touch are written back exactly.
+struct ProfileLine {
+    QString text;
+    QString ending;
+    QByteArray raw;
+    bool changed = false;
+};
+
+bool AsciiCompatible(TextEncoding encoding) {
+    return encoding == TextEncoding::Ansi || encoding == TextEncoding::Utf8Bom;
+}
+
+QByteArray BomOf(TextEncoding encoding) {
+    return EncodeText(QString(), encoding);
+}
+
+QString DecodeWithout(const QByteArray& bytes, TextEncoding encoding) {
+    // Decoding the bytes behind the file's own mark gives the text in that encoding.
+    return DecodeText(BomOf(encoding) + bytes);
+}
+
+QByteArray EncodeWithout(const QString& text, TextEncoding encoding) {
+    return EncodeText(text, encoding).mid(BomOf(encoding).size());
+}
+
+std::vector<ProfileLine> SplitAsciiCompatible(const QByteArray& body, TextEncoding encoding) {
+    std::vector<ProfileLine> lines;
+    qsizetype start = 0;
+    const qsizetype size = body.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = body.at(i);
+        if (c != '\r' && c != '\n') {
+            continue;
+        }
+        ProfileLine line;
+        line.raw = body.mid(start, i - start);
+        line.text = DecodeWithout(line.raw, encoding);
+        if (c == '\r' && i + 1 < size && body.at(i + 1) == '\n') {
+            line.ending = QStringLiteral("\r\n");
+            ++i;
+        } else {
+            line.ending = QChar::fromLatin1(c);
+        }
+        lines.push_back(line);
+        start = i + 1;
+    }
+    if (start < size) {
+        ProfileLine line;
+        line.raw = body.mid(start);
+        line.text = DecodeWithout(line.raw, encoding);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<ProfileLine> SplitText(const QString& text) {
+    std::vector<ProfileLine> lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+            continue;
+        }
+        ProfileLine line;
+        line.text = text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n')) {
+            line.ending = QStringLiteral("\r\n");
+            ++i;
+        } else {
+            line.ending = c;
+        }
+        lines.push_back(line);
+        start = i + 1;
+    }
+    if (start < size) {
+        ProfileLine line;
+        line.text = text.mid(start);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The section a header line opens, or nothing when the line is no header.
+bool SectionHeader(const QString& text, QString* name) {
+    const QString line = text.trimmed();
+    if (!line.startsWith(QLatin1Char('['))) {
+        return false;
+    }
+    const qsizetype close = line.indexOf(QLatin1Char(']'));
+    *name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed();
+    return true;
+}
+
+// The key of a key line, or nothing for comments and lines without a key.
+bool KeyOf(const QString& text, QString* key) {
+    const QString line = text.trimmed();
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals <= 0 || line.startsWith(QLatin1Char(';'))) {
+        return false;
+    }
+    *key = line.left(equals).trimmed();
+    return true;
+}
+
+ProfileLine NewLine(const QString& text) {
+    ProfileLine line;
+    line.text = text;
+    line.ending = QStringLiteral("\r\n");
+    line.changed = true;
+    return line;
+}
+
+// Gives the line before `index` a line end when it is the file's last line without one.
+void EndPreviousLine(std::vector<ProfileLine>& lines, size_t index) {
+    if (index > 0 && lines[index - 1].ending.isEmpty()) {
+        lines[index - 1].ending = QStringLiteral("\r\n");
+    }
+}
+
+void ApplyValue(std::vector<ProfileLine>& lines, const QString& section, const ProfileValue& v) {
+    // The first matching key of any section of that name takes the value.
+    bool inSection = false;
+    std::optional<size_t> header;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        QString name;
+        if (SectionHeader(lines[i].text, &name)) {
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            if (inSection && !header) {
+                header = i;
+            }
+            continue;
+        }
+        QString key;
+        if (inSection && KeyOf(lines[i].text, &key) &&
+            key.compare(v.key, Qt::CaseInsensitive) == 0) {
+            lines[i].text = key + QLatin1Char('=') + v.value;
+            lines[i].changed = true;
+            return;
+        }
+    }
+    const QString keyLine = v.key + QLatin1Char('=') + v.value;
+    if (header) {
+        // A new key goes after the last non-blank line of the first section of that name.
+        size_t lastContent = *header;
+        QString name;
+        for (size_t j = *header + 1; j < lines.size() && !SectionHeader(lines[j].text, &name);
+             ++j) {
+            if (!lines[j].text.trimmed().isEmpty()) {
+                lastContent = j;
+            }
+        }
+        const size_t at = lastContent + 1;
+        EndPreviousLine(lines, at);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), NewLine(keyLine));
+        return;
+    }
+    EndPreviousLine(lines, lines.size());
+    lines.push_back(NewLine(QLatin1Char('[') + section + QLatin1Char(']')));
+    lines.push_back(NewLine(keyLine));
+}
+
+}  // namespace
+
+void WriteProfileValues(const QString& path, const QString& section,
+                        const std::vector<ProfileValue>& values) {
+    QByteArray bytes;
+    QFile in(path);
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly)) {
+            throw Error(
+                QStringLiteral("Не удалось открыть файл %1: %2").arg(path, in.errorString()));
+        }
+        bytes = in.readAll();
+        in.close();
+    }
+    TextEncoding encoding = TextEncoding::Ansi;
+    DecodeText(bytes.left(3), &encoding);
+    const QByteArray bom = BomOf(encoding);
+    std::vector<ProfileLine> lines = AsciiCompatible(encoding)
+                                         ? SplitAsciiCompatible(bytes.mid(bom.size()), encoding)
+                                         : SplitText(DecodeText(bytes));
+    for (const ProfileValue& value : values) {
+        ApplyValue(lines, section, value);
+    }
+    QByteArray out = bom;
+    for (const ProfileLine& line : lines) {
+        const bool keepRaw = AsciiCompatible(encoding) && !line.changed;
+        out += keepRaw ? line.raw : EncodeWithout(line.text, encoding);
+        out += EncodeWithout(line.ending, encoding);
+    }
+    if (out == bytes && in.exists()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString()));
+    }
+    file.write(out);
+    if (!file.commit()) {
+        throw Error(
+            QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+    }
+}
+
+QString FormatProfileDate(const QDate& date, const QLocale& locale) {
+    return locale.toString(date, ShortDateFormat(locale));
+}
+
+}  // namespace orgvizor

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <string>
+#include <vector>
+
+namespace orgvizor {
+
+// Reads a tab-separated UTF-8 text line by line, with the quoting of the result table: a field
+// that begins with a double quote runs to the next double quote that stands before a tab, a
+// line end or the end of the text, and holds everything in between unchanged (there is no
+// escaping, so quotes inside it are kept); any other field runs to the next tab or line end.
+// Lines end with CR LF, LF or CR. A byte-order mark at the start is skipped. Fields are handed
+// out as the bytes of the file; the reader keeps one buffer, whatever the file's length.
+class TabTextReader {
+  public:
+    // Opens the file. Throws Error when it cannot be read.
+    explicit TabTextReader(const QString& path);
+
+    // Reads the next line; false at the end of the text (a last line end starts no new line).
+    bool Next();
+    size_t fieldCount() const { return count_; }
+    const std::string& field(size_t i) const { return fields_[i]; }
+
+  private:
+    int Get() { return pos_ < end_ || Fill() ? static_cast<unsigned char>(buffer_[pos_++]) : -1; }
+    int Peek() { return pos_ < end_ || Fill() ? static_cast<unsigned char>(buffer_[pos_]) : -1; }
+    bool Fill();
+    int AppendUntil(std::string& field, bool quoted);
+    std::string& NewField();
+
+    QString path_;
+    QFile file_;
+    std::vector<char> buffer_;
+    size_t pos_ = 0;
+    size_t end_ = 0;
+    std::vector<std::string> fields_;
+    size_t count_ = 0;
+};
+
+}  // namespace orgvizor

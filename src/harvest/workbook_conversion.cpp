@@ -1,0 +1,66 @@
+#include "harvest/workbook_conversion.h"
+
+#include "common/error.h"
+#include "harvest/company_row.h"
+
+namespace orgvizor {
+
+QString WorkbookFileName(const QString& tableFileName) {
+    QString name = tableFileName;
+    name.replace(QLatin1String(".tab"), QLatin1String(".xlsx"), Qt::CaseInsensitive);
+    if (name == tableFileName) {
+        name += QLatin1String(".xlsx");
+    }
+    return name;
+}
+
+TextImportFormat ResultTableImportFormat(QChar decimalSeparator) {
+    TextImportFormat format;
+    format.numberColumns = {kRevenue,
+                            kStaff,
+                            kDefendantCount,
+                            kPlaintiffCount,
+                            kCars,
+                            kLorries,
+                            kCommercialVehicles,
+                            kBuses,
+                            kSpecialMachinery};
+    format.decimalSeparator = decimalSeparator;
+    return format;
+}
+
+void ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString& tablePath,
+                            int rowsWritten, QChar decimalSeparator,
+                            const std::function<void(const QString&)>& log) {
+    if (rowsWritten <= 0) {
+        return;
+    }
+    if (conversion.engine == nullptr || !conversion.engine->Available()) {
+        log(QStringLiteral(
+            ": Ошибка: Excel не обнаружен! Формирование выходного файла невозможно."));
+        return;
+    }
+    log(QStringLiteral(": Запускаем формирование файла Excel..."));
+    const qsizetype nameStart = tablePath.lastIndexOf(QLatin1Char('/')) + 1;
+    const QString folder = tablePath.left(nameStart);
+    const QString workbookName = WorkbookFileName(tablePath.mid(nameStart));
+    try {
+        std::unique_ptr<TextWorkbook> workbook =
+            conversion.engine->OpenText(tablePath, ResultTableImportFormat(decimalSeparator));
+        log(QStringLiteral(": Файл сформирован, в нем ") +
+            QString::number(workbook->UsedRowCount()) + QStringLiteral(" строк"));
+        workbook->SaveAs(folder + workbookName);
+        workbook->Close();
+        workbook.reset();
+        log(QStringLiteral(": Открываем файл с результатами ") + folder + workbookName);
+        if (conversion.open) {
+            conversion.open(folder + workbookName);
+        }
+    } catch (const std::exception& e) {
+        log(QStringLiteral(": Ошибка: ") + ErrorText(e));
+    } catch (...) {
+        log(QStringLiteral(": Ошибка: неизвестная ошибка при формировании файла Excel"));
+    }
+}
+
+}  // namespace orgvizor

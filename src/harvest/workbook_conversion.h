@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "harvest/workbook_engine.h"
+
+namespace orgvizor {
+
+// What the end of a run needs to turn its table into a workbook and show it.
+struct WorkbookConversion {
+    WorkbookEngine* engine = nullptr;  // none: no spreadsheet program on this machine
+    // Shows the finished workbook to the user (the window opens it with the desktop's default
+    // handler); empty: nothing is shown, as in the headless program.
+    std::function<void(const QString& workbookPath)> open;
+};
+
+// The workbook's file name for a table's file name: every ".tab", in any case, becomes ".xlsx".
+// A name without ".tab" gets ".xlsx" appended, so the workbook never replaces the table.
+QString WorkbookFileName(const QString& tableFileName);
+
+// The cell types of the result table: the revenue, staff, both court case counts and the five
+// fleet columns are numbers with this decimal separator; everything else is text.
+TextImportFormat ResultTableImportFormat(QChar decimalSeparator);
+
+// The last step of a run that wrote rows: converts the closed table at `tablePath` (folder with
+// its trailing separator, then the file name) into the workbook beside it, reports the outcome
+// through `log` and shows the workbook. Does nothing when no row was written. Never throws.
+void ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString& tablePath,
+                            int rowsWritten, QChar decimalSeparator,
+                            const std::function<void(const QString&)>& log);
+
+}  // namespace orgvizor

@@ -1,0 +1,407 @@
+#include "harvest/xlsx_workbook.h"
+
+#include <xlsxwriter.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "harvest/tab_text_reader.h"
+
+namespace orgvizor {
+namespace {
+
+// Excel's limits: characters in a cell, significant digits of a number.
+constexpr qsizetype kMaxCellChars = 32767;
+constexpr int kMaxSignificantDigits = 15;
+
+// Column widths, in Excel's character units.
+constexpr int kMinColumnWidth = 6;
+constexpr int kMaxColumnWidth = 60;
+// The share of a column's values that its width should show in full.
+constexpr double kTypicalShare = 0.9;
+
+// Characters of a UTF-8 value (code points; continuation bytes are not counted).
+int CharacterCount(const std::string& value) {
+    int count = 0;
+    for (const char byte : value) {
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
+// What reading the text taught about one column.
+struct ColumnStats {
+    int headerLength = 0;
+    std::vector<qint64> valueLengths = std::vector<qint64>(kMaxColumnWidth + 1);  // capped
+    qint64 values = 0;                                                            // non-empty
+
+    double Width() const {
+        int typical = 0;
+        if (values > 0) {
+            const auto wanted = static_cast<qint64>(std::ceil(kTypicalShare * double(values)));
+            qint64 seen = 0;
+            while (typical < kMaxColumnWidth && (seen += valueLengths[size_t(typical)]) < wanted) {
+                ++typical;
+            }
+        }
+        // The header is bold and carries the autofilter's button.
+        const double header = headerLength * 1.15 + 3;
+        const double value = typical * 1.1 + 1;
+        return std::clamp(std::max(header, value), double(kMinColumnWidth),
+                          double(kMaxColumnWidth));
+    }
+};
+
+struct ImportedText {
+    qint64 usedRows = 0;  // up to the last line that has a value
+    int columns = 0;      // up to the last column that has a value
+    std::vector<double> widths;
+};
+
+ImportedText ReadText(const QString& path) {
+    TabTextReader reader(path);
+    std::vector<ColumnStats> stats;
+    ImportedText text;
+    for (qint64 row = 0; reader.Next(); ++row) {
+        int lastValue = -1;
+        for (size_t i = 0; i < reader.fieldCount(); ++i) {
+            const std::string& value = reader.field(i);
+            if (value.empty()) {
+                continue;
+            }
+            if (i >= LXW_COL_MAX) {
+                throw Error(
+                    QStringLiteral("В таблице %1 больше %2 столбцов: столько не вмещает лист Excel")
+                        .arg(path)
+                        .arg(LXW_COL_MAX));
+            }
+            lastValue = int(i);
+            if (stats.size() <= i) {
+                stats.resize(i + 1);
+            }
+            const int length = CharacterCount(value);
+            if (row == 0) {
+                stats[i].headerLength = length;
+            } else {
+                ++stats[i].valueLengths[size_t(std::min(length, kMaxColumnWidth))];
+                ++stats[i].values;
+            }
+        }
+        if (lastValue >= 0) {
+            if (row >= LXW_ROW_MAX) {
+                throw Error(
+                    QStringLiteral("В таблице %1 больше %2 строк: столько не вмещает лист Excel")
+                        .arg(path)
+                        .arg(LXW_ROW_MAX));
+            }
+            text.usedRows = row + 1;
+            text.columns = std::max(text.columns, lastValue + 1);
+        }
+    }
+    for (const ColumnStats& column : stats) {
+        text.widths.push_back(column.Width());
+    }
+    return text;
+}
+
+bool IsHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Excel reads "_xHHHH_" in a cell's text as the character HHHH: a literal one is written with
+// its underscore as "_x005F_". The two characters that XML cannot carry are written that way too.
+QString EscapeForExcel(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'_' && i + 6 < text.size() && text.at(i + 1) == u'x' &&
+            IsHexDigit(text.at(i + 2)) && IsHexDigit(text.at(i + 3)) &&
+            IsHexDigit(text.at(i + 4)) && IsHexDigit(text.at(i + 5)) && text.at(i + 6) == u'_') {
+            out += QLatin1String("_x005F_");
+        } else if (c == QChar(0xFFFE)) {
+            out += QLatin1String("_xFFFE_");
+        } else if (c == QChar(0xFFFF)) {
+            out += QLatin1String("_xFFFF_");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Whether the library may take the value as it stands: valid UTF-8 without the characters
+// that XML cannot carry, nothing Excel would read as an escape ("_x"), and short enough for a
+// cell whatever its characters.
+bool TakenAsItStands(const std::string& value) {
+    if (qsizetype(value.size()) > kMaxCellChars) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
+    const size_t size = value.size();
+    for (size_t i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            if (lead == '_' && i + 1 < size && bytes[i + 1] == 'x') {
+                return false;
+            }
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        char32_t code = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > size) {
+            return false;
+        }
+        for (size_t k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (bytes[i + k] & 0x3F);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+            code == 0xFFFE || code == 0xFFFF) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The text of a text cell as the library takes it: valid UTF-8 that Excel reads back as the
+// value, cut to the most characters a cell holds.
+const char* CellText(const std::string& value, std::string& scratch) {
+    if (TakenAsItStands(value)) {
+        return value.c_str();
+    }
+    QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+    QString escaped = EscapeForExcel(text);
+    while (escaped.size() > kMaxCellChars) {
+        qsizetype keep = text.size() - (escaped.size() - kMaxCellChars);
+        if (keep > 0 && text.at(keep - 1).isHighSurrogate()) {
+            --keep;
+        }
+        text.truncate(keep);
+        escaped = EscapeForExcel(text);
+    }
+    scratch = escaped.toStdString();
+    return scratch.c_str();
+}
+
+// The sheet's name: the text file's base name, as far as Excel allows it.
+QByteArray SheetName(const QString& textPath) {
+    QString name = QFileInfo(textPath).completeBaseName();
+    name.remove(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]")));
+    while (name.size() > 31) {
+        name.chop(name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
+    return name.toUtf8();
+}
+
+struct WorkbookFree {
+    void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+};
+
+void Check(lxw_error error, const QString& path) {
+    if (error != LXW_NO_ERROR) {
+        throw Error(QStringLiteral("Не удалось записать книгу %1: %2")
+                        .arg(path, QString::fromUtf8(lxw_strerror(error))));
+    }
+}
+
+// Removes the file under construction unless it was finished.
+class PartFile {
+  public:
+    explicit PartFile(QString path) : path_(std::move(path)) { QFile::remove(path_); }
+    ~PartFile() {
+        if (!kept_) {
+            QFile::remove(path_);
+        }
+    }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    const QString& path() const { return path_; }
+    void MoveTo(const QString& target) {
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(path_.toStdU16String()),
+                                std::filesystem::path(target.toStdU16String()), error);
+        if (error) {
+            throw Error(QStringLiteral("Не удалось сохранить книгу %1: %2")
+                            .arg(target, QString::fromLocal8Bit(error.message())));
+        }
+        kept_ = true;
+    }
+
+  private:
+    QString path_;
+    bool kept_ = false;
+};
+
+void WriteWorkbook(const QString& textPath, const TextImportFormat& format,
+                   const ImportedText& text, const QString& workbookPath) {
+    PartFile part(workbookPath + QStringLiteral(".part"));
+    const QFileInfo target(workbookPath);
+    QByteArray tempFolder = QFile::encodeName(target.absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tempFolder.data();
+    std::unique_ptr<lxw_workbook, WorkbookFree> workbook(
+        workbook_new_opt(QFile::encodeName(part.path()).constData(), &options));
+    if (!workbook) {
+        throw Error(QStringLiteral("Не удалось создать книгу %1").arg(workbookPath));
+    }
+    const QByteArray sheetName = SheetName(textPath);
+    const bool nameValid =
+        !sheetName.isEmpty() &&
+        workbook_validate_sheet_name(workbook.get(), sheetName.constData()) == LXW_NO_ERROR;
+    lxw_worksheet* sheet =
+        workbook_add_worksheet(workbook.get(), nameValid ? sheetName.constData() : nullptr);
+    lxw_format* bold = workbook_add_format(workbook.get());
+    if (sheet == nullptr || bold == nullptr) {
+        throw Error(QStringLiteral("Не удалось создать книгу %1").arg(workbookPath));
+    }
+    format_set_bold(bold);
+
+    for (size_t i = 0; i < text.widths.size(); ++i) {
+        Check(worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), text.widths[i], nullptr),
+              workbookPath);
+    }
+    worksheet_freeze_panes(sheet, 1, 0);
+    if (text.usedRows > 0 && text.columns > 0) {
+        Check(worksheet_autofilter(sheet, 0, 0, lxw_row_t(text.usedRows - 1),
+                                   lxw_col_t(text.columns - 1)),
+              workbookPath);
+    }
+
+    std::vector<bool> numberColumn(size_t(text.columns), false);
+    for (const int column : format.numberColumns) {
+        if (column >= 0 && column < text.columns) {
+            numberColumn[size_t(column)] = true;
+        }
+    }
+    TabTextReader reader(textPath);
+    std::string scratch;
+    for (qint64 row = 0; row < text.usedRows && reader.Next(); ++row) {
+        const size_t fields = std::min(reader.fieldCount(), size_t(text.columns));
+        for (size_t i = 0; i < fields; ++i) {
+            const std::string& value = reader.field(i);
+            if (value.empty()) {
+                continue;
+            }
+            const auto r = lxw_row_t(row);
+            const auto c = lxw_col_t(i);
+            if (row > 0 && numberColumn[i]) {
+                if (const std::optional<double> number =
+                        NumberCellValue(value, format.decimalSeparator)) {
+                    Check(worksheet_write_number(sheet, r, c, *number, nullptr), workbookPath);
+                    continue;
+                }
+            }
+            Check(worksheet_write_string(sheet, r, c, CellText(value, scratch),
+                                         row == 0 ? bold : nullptr),
+                  workbookPath);
+        }
+    }
+    Check(workbook_close(workbook.release()), workbookPath);
+    part.MoveTo(workbookPath);
+}
+
+class XlsxTextWorkbook : public TextWorkbook {
+  public:
+    XlsxTextWorkbook(QString textPath, TextImportFormat format, ImportedText text)
+        : textPath_(std::move(textPath)), format_(std::move(format)), text_(std::move(text)) {}
+
+    qint64 UsedRowCount() override { return text_.usedRows; }
+    void SaveAs(const QString& workbookPath) override {
+        WriteWorkbook(textPath_, format_, text_, workbookPath);
+    }
+    void Close() override {}
+
+  private:
+    QString textPath_;
+    TextImportFormat format_;
+    ImportedText text_;
+};
+
+}  // namespace
+
+std::optional<double> NumberCellValue(std::string_view value, QChar decimalSeparator) {
+    const QByteArray separator = QString(decimalSeparator).toUtf8();
+    std::string number;
+    number.reserve(value.size());
+    size_t at = 0;
+    if (at < value.size() && value[at] == '-') {
+        number.push_back('-');
+        ++at;
+    }
+    int significant = 0;
+    int zerosAfterDigit = 0;  // zeros since the last non-zero digit: significant if one follows
+    bool nonZeroSeen = false;
+    const auto digits = [&] {
+        const size_t start = at;
+        for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
+            if (value[at] != '0') {
+                significant += (nonZeroSeen ? zerosAfterDigit : 0) + 1;
+                zerosAfterDigit = 0;
+                nonZeroSeen = true;
+            } else if (nonZeroSeen) {
+                ++zerosAfterDigit;
+            }
+            number.push_back(value[at]);
+        }
+        return at > start;
+    };
+    if (!digits()) {
+        return std::nullopt;
+    }
+    if (at < value.size()) {
+        if (value.substr(at, size_t(separator.size())) !=
+            std::string_view(separator.constData(), size_t(separator.size()))) {
+            return std::nullopt;
+        }
+        at += size_t(separator.size());
+        number.push_back('.');
+        if (!digits() || at < value.size()) {
+            return std::nullopt;
+        }
+    }
+    if (significant > kMaxSignificantDigits) {
+        return std::nullopt;
+    }
+    double result = 0;
+    const char* end = number.data() + number.size();
+    const auto [stop, error] = std::from_chars(number.data(), end, result);
+    if (error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::unique_ptr<TextWorkbook> XlsxWorkbookEngine::OpenText(const QString& textPath,
+                                                           const TextImportFormat& format) {
+    return std::make_unique<XlsxTextWorkbook>(textPath, format, ReadText(textPath));
+}
+
+}  // namespace orgvizor

@@ -1,0 +1,116 @@
+#include "site_emails/email_scan.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <QSet>
+#include <string>
+
+#include "common/error.h"
+
+namespace orgvizor {
+
+struct EmailPattern::Impl {
+    pcre2_code* code = nullptr;
+    pcre2_match_context* context = nullptr;
+    pcre2_match_data* data = nullptr;
+    bool jit = false;
+
+    ~Impl() {
+        pcre2_match_data_free(data);
+        pcre2_match_context_free(context);
+        pcre2_code_free(code);
+    }
+};
+
+EmailPattern::EmailPattern() : impl_(std::make_unique<Impl>()) {
+    int errorCode = 0;
+    PCRE2_SIZE errorOffset = 0;
+    impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kEmailPattern), PCRE2_ZERO_TERMINATED,
+                                0, &errorCode, &errorOffset, nullptr);
+    if (impl_->code == nullptr) {
+        PCRE2_UCHAR message[256] = {};
+        pcre2_get_error_message(errorCode, message, sizeof message);
+        throw Error(QStringLiteral("Шаблон адреса email не принят: ") +
+                    QString::fromLatin1(reinterpret_cast<const char*>(message)));
+    }
+    impl_->jit = pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE) == 0;
+    impl_->context = pcre2_match_context_create(nullptr);
+    impl_->data = pcre2_match_data_create_from_pattern(impl_->code, nullptr);
+    if (impl_->context == nullptr || impl_->data == nullptr) {
+        throw std::bad_alloc();
+    }
+    pcre2_set_match_limit(impl_->context, kEmailMatchLimit);
+    pcre2_set_depth_limit(impl_->context, kEmailDepthLimit);
+}
+
+EmailPattern::~EmailPattern() = default;
+
+bool EmailPattern::UsesJit() const {
+    return impl_->jit;
+}
+
+void EmailPattern::ForEachMatch(std::string_view subject,
+                                const std::function<void(std::string_view)>& onMatch) {
+    const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    PCRE2_SIZE start = 0;
+    while (start <= subject.size()) {
+        const int result =
+            pcre2_match(impl_->code, bytes, subject.size(), start, 0, impl_->data, impl_->context);
+        if (result < 0) {
+            return;  // no further match, or an error such as a limit reached
+        }
+        const PCRE2_SIZE* range = pcre2_get_ovector_pointer(impl_->data);
+        if (range[1] <= range[0]) {
+            return;  // the pattern never matches empty text; stop rather than loop
+        }
+        onMatch(subject.substr(range[0], range[1] - range[0]));
+        start = range[1];
+    }
+}
+
+std::string ScanBytes(const QString& page) {
+    std::string bytes(static_cast<size_t>(page.size()), '\0');
+    const char16_t* in = reinterpret_cast<const char16_t*>(page.utf16());
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        const char16_t c = in[i];
+        char byte = '\x80';
+        if (c < 0x80) {
+            byte = static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+        }
+        bytes[static_cast<size_t>(i)] = byte;
+    }
+    return bytes;
+}
+
+void ScanPageForEmails(EmailPattern& pattern, const QString& page, QString& siteEmails,
+                       const std::function<void(const QString&)>& log) {
+    static const QString kSeparator = QStringLiteral(", ");
+    static const QString kExcluded = QString::fromLatin1(kExcludedCounterAddress);
+    static const QString kLoader = QStringLiteral("ajax-loader");
+    // The addresses stored so far, for a quick answer in the common case of an address met
+    // again; anything else is looked for in the stored value itself.
+    QSet<QString> stored;
+    for (const QString& address : siteEmails.split(kSeparator, Qt::SkipEmptyParts)) {
+        stored.insert(address.toCaseFolded());
+    }
+    pattern.ForEachMatch(ScanBytes(page), [&](std::string_view found) {
+        const QString match =
+            QString::fromLatin1(found.data(), static_cast<qsizetype>(found.size()));
+        if (stored.contains(match) || siteEmails.contains(match, Qt::CaseInsensitive)) {
+            return;
+        }
+        if (match.contains(kExcluded, Qt::CaseInsensitive) ||
+            match.contains(kLoader, Qt::CaseInsensitive) || match.endsWith(u".png")) {
+            return;
+        }
+        log(QStringLiteral(": Найден email: ") + match);
+        if (!siteEmails.isEmpty()) {
+            siteEmails += kSeparator;
+        }
+        siteEmails += match;
+        stored.insert(match);
+    });
+}
+
+}  // namespace orgvizor

@@ -1,0 +1,113 @@
+#include "site_emails/site_crawl.h"
+
+#include "common/error.h"
+#include "site_emails/site_links.h"
+
+namespace orgvizor {
+namespace {
+
+HttpClientSettings ForSites(HttpClientSettings settings) {
+    settings.maxBodyBytes = kSitePageMaxBytes;
+    settings.totalTimeoutMs = kSitePageMaxMs;
+    return settings;
+}
+
+// An error's text on one line.
+QString OneLine(const std::exception& e) {
+    QString text = ErrorText(e);
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+}  // namespace
+
+QString WithoutUserInfo(const QString& address) {
+    const qsizetype scheme = address.indexOf(u"://");
+    const qsizetype hostStart = scheme < 0 ? 0 : scheme + 3;
+    qsizetype authorityEnd = address.size();
+    for (const QChar end : {QChar(u'/'), QChar(u'?'), QChar(u'#')}) {
+        const qsizetype at = address.indexOf(end, hostStart);
+        if (at >= 0 && at < authorityEnd) {
+            authorityEnd = at;
+        }
+    }
+    if (authorityEnd <= hostStart) {
+        return address;
+    }
+    const qsizetype at = address.lastIndexOf(u'@', authorityEnd - 1);
+    if (at < hostStart) {
+        return address;
+    }
+    return address.left(hostStart) + address.mid(at + 1);
+}
+
+SiteCrawler::SiteCrawler(SiteCrawlEnvironment env, HttpClientSettings http)
+    : env_(std::move(env)), http_(ForSites(std::move(http))) {}
+
+void SiteCrawler::Scan(const QString& page, QString& siteEmails) {
+    ScanPageForEmails(pattern_, page, siteEmails, env_.log);
+}
+
+void SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmails) {
+    QString address = siteValue;
+    if (!address.contains(u"://")) {
+        address.prepend(QStringLiteral("http://"));
+    }
+    const qsizetype comma = address.indexOf(u',');
+    if (comma >= 0) {
+        address.truncate(comma);
+    }
+    env_.log(QStringLiteral(": Загружаем сайт: ") + address);
+    if (env_.flags.Stopping()) {
+        return;
+    }
+    try {
+        const HttpAnswer start = http_.Get(EncodeUrl(address));
+        if (env_.flags.Stopping()) {
+            return;  // like every page: a stop during its request ends the visit silently
+        }
+        WaitWhilePaused(env_.flags, env_.clock);
+        // The list is refilled only with a limit above 1; a list left from an earlier site is
+        // never walked for this one.
+        bool linksOfThisSite = false;
+        if (env_.live.ScanPagesLimit() > 1) {
+            CollectSiteLinks(WithoutUserInfo(start.finalUrl), start.body, links_);
+            linksOfThisSite = true;
+        }
+        Scan(start.body, siteEmails);
+
+        const int limit = env_.live.ScanPagesLimit();
+        for (int i = 1; i <= limit - 1; ++i) {
+            if (!linksOfThisSite || links_.size() < i) {
+                break;
+            }
+            if (env_.flags.Stopping()) {
+                return;
+            }
+            const QString link = links_.at(i - 1);
+            env_.log(QStringLiteral(":   страницу: ") + link);
+            if (env_.flags.Stopping()) {
+                return;
+            }
+            try {
+                const HttpAnswer page = http_.Get(EncodeUrl(link));
+                if (env_.flags.Stopping()) {
+                    return;
+                }
+                WaitWhilePaused(env_.flags, env_.clock);
+                Scan(page.body, siteEmails);
+            } catch (const std::exception& e) {
+                http_.CloseConnection();
+                env_.log(QStringLiteral(": страница не загружается (") + OneLine(e) +
+                         QStringLiteral(")"));
+            }
+        }
+        http_.CloseConnection();
+    } catch (const std::exception& e) {
+        http_.CloseConnection();
+        env_.log(QStringLiteral(": сайт не загружается (") + OneLine(e) + QStringLiteral(")"));
+    }
+}
+
+}  // namespace orgvizor

@@ -1,0 +1,56 @@
+#pragma once
+
+// The visit of one company's web site: its start page, then up to the page limit the same-site
+// pages that the start page links to, with every e-mail address found in their text.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "common/run_flags.h"
+#include "common/tick_clock.h"
+#include "directory_client/http_client.h"
+#include "site_emails/email_scan.h"
+
+namespace orgvizor {
+
+// A site page's body is read up to this many bytes; a longer one counts as a failed page.
+inline constexpr qint64 kSitePageMaxBytes = 8 * 1024 * 1024;
+// No site page may take longer than this in all, however slowly its bytes keep coming.
+inline constexpr int kSitePageMaxMs = 120000;
+
+struct SiteCrawlEnvironment {
+    RunFlags& flags;
+    TickClock& clock;
+    const LiveSettings& live;  // the page limit, read afresh for every site
+    std::function<void(const QString&)> log;
+};
+
+// The crawl of one run: the e-mail pattern compiled once, the run's link list, and an HTTP
+// client of its own. Sites are asked with the same settings as the directory service (user
+// agent, time-outs, trusted roots), plus the page size cap above, but with a cookie store of
+// their own, so that the service's session cookies never reach a company's site and the
+// sites' cookies never join the saved session.
+class SiteCrawler {
+  public:
+    SiteCrawler(SiteCrawlEnvironment env, HttpClientSettings http);
+
+    // Visits the site and appends the addresses found to `siteEmails`. Failures are logged and
+    // end the visit (or, for a further page, that page only); a stop request ends it at once.
+    void CrawlSiteForEmails(const QString& siteValue, QString& siteEmails);
+
+    bool UsesJit() const { return pattern_.UsesJit(); }
+
+  private:
+    void Scan(const QString& page, QString& siteEmails);
+
+    SiteCrawlEnvironment env_;
+    HttpClient http_;
+    EmailPattern pattern_;
+    QStringList links_;
+};
+
+// The address without the user name and password that may stand before its host.
+QString WithoutUserInfo(const QString& address);
+
+}  // namespace orgvizor

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "common/list_entry.h"
+#include "common/run_flags.h"
+#include "common/stored_settings.h"
+#include "common/text_file.h"
+#include "common/tick_clock.h"
+#include "directory_client/http_client.h"
+#include "directory_client/service_hosts.h"
+#include "harvest/run_driver.h"
+#include "harvest/xlsx_workbook.h"
+#include "window/message_boxes.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace orgvizor {
+
+inline const QString kApplicationTitle = QStringLiteral("Парсер организаций Orgvizor");
+
+// The files that a build which loads its TLS library from its own folder ships beside the
+// executable. This build links the system's TLS library, so it needs none.
+QStringList ShippedTlsLibraryFiles();
+
+struct WindowSetup {
+    QString folder;                 // the executable's folder, with its trailing separator
+    MessageBoxes* boxes = nullptr;  // none: real message boxes
+    ServiceHosts hosts = ServiceHosts::FromBuildAndEnvironment();
+    QStringList requiredFiles = ShippedTlsLibraryFiles();
+    // Shows a finished workbook; none: the desktop's default handler opens it.
+    std::function<void(const QString& workbookPath)> openWorkbook;
+};
+
+// The settings that a run reads afresh: kept in atomics that the spin edits update.
+class WindowLiveSettings : public LiveSettings {
+  public:
+    int IntervalSeconds() const override { return interval.load(); }
+    int ScanPagesLimit() const override { return pages.load(); }
+    std::atomic<int> interval{1};
+    std::atomic<int> pages{10};
+};
+
+// The main window: the lists, the harvest modes, the options, the run buttons, the log and the
+// progress bar. Controls carry their role names as object names (CitiesListBox, StartButton, ...).
+class MainWindow : public QWidget {
+  public:
+    explicit MainWindow(const WindowSetup& setup);
+    ~MainWindow() override;
+
+    // Start-up: folder checks, lists, settings, greeting, selections and taxpayer numbers.
+    // Returns false when a folder check failed: the program then ends at once.
+    bool FormShow();
+    // Saves the selections and the taxpayer numbers.
+    void FormClose();
+
+    bool RunUnderway() const { return worker_.joinable(); }
+
+    void StartButtonClick();
+    void PauseButtonClick();
+    void StopButtonClick();
+
+    // The log view's lines appended so far (the greeting and the run's lines).
+    void AppendLogLine(const QString& line);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    class Observer;
+
+    void BuildControls();
+    bool FolderChecksPass();
+    void LoadList(QListWidget* list, const QString& file, const QString& missingMessage);
+    void LoadSettings();
+    void SaveSettings();
+    void RestoreSelection(QListWidget* list, const QString& file, const QString& fallback);
+    void SaveSelection(QListWidget* list, const QString& file) const;
+    void LoadInns();
+    RunInputs CollectRunInputs() const;
+    StoredSettings SettingsFromControls() const;
+    void SetOptionControlsEnabled(bool enabled);
+    void RunFinished(const RunOutcome& outcome);
+    void ShowError(const QString& text);
+
+    WindowSetup setup_;
+    std::unique_ptr<QtMessageBoxes> ownBoxes_;
+    MessageBoxes* boxes_;
+
+    QListWidget* citiesListBox_ = nullptr;
+    QPushButton* selectAllCitiesButton_ = nullptr;
+    QTabWidget* modePageControl_ = nullptr;
+    QListWidget* catsListBox_ = nullptr;
+    QPushButton* selectAllCatsButton_ = nullptr;
+    QListWidget* okvedListBox_ = nullptr;
+    QPushButton* selectAllKeysButton_ = nullptr;
+    QPlainTextEdit* innsMemo_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QPushButton* pauseButton_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QCheckBox* retrieveEmailFromSiteCheckBox_ = nullptr;
+    QSpinBox* scanPagesLimitEdit_ = nullptr;
+    QCheckBox* filterDatesCheckBox_ = nullptr;
+    QDateEdit* dateFromPicker_ = nullptr;
+    QDateEdit* dateToPicker_ = nullptr;
+    QCheckBox* filterMoneyCheckBox_ = nullptr;
+    QSpinBox* moneyMinJvSpinEdit_ = nullptr;
+    QSpinBox* moneyMaxJvSpinEdit_ = nullptr;
+    QCheckBox* dopOkvedCheckBox_ = nullptr;
+    QCheckBox* licCheckBox_ = nullptr;
+    QCheckBox* transportCheckBox_ = nullptr;
+    QCheckBox* sroCheckBox_ = nullptr;
+    QCheckBox* courtsCheckBox_ = nullptr;
+    QCheckBox* filterStaffCheckBox_ = nullptr;
+    QSpinBox* staffMinJvSpinEdit_ = nullptr;
+    QSpinBox* staffMaxJvSpinEdit_ = nullptr;
+    QSpinBox* intervalSpinEdit_ = nullptr;
+    QPlainTextEdit* logsMemo_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+
+    bool settingsLoading_ = false;
+    TextEncoding innsEncoding_ = TextEncoding::Ansi;
+    bool filesSavedAtClose_ = false;
+    bool closeAfterRun_ = false;
+
+    // What runs use; the HTTP client lives as long as the window so its cookies serve later runs.
+    HttpClient http_;
+    SteadyTickClock clock_;
+    RunFlags flags_;
+    WindowLiveSettings live_;
+    XlsxWorkbookEngine workbookEngine_;
+    std::unique_ptr<Observer> observer_;
+    std::thread worker_;
+};
+
+}  // namespace orgvizor

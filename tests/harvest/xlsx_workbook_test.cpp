@@ -1,0 +1,452 @@
+// The workbook written without a spreadsheet program, read back cell by cell.
+
+#include "harvest/xlsx_workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "common/error.h"
+#include "harvest/result_table.h"
+#include "harvest/workbook_conversion.h"
+#include "support/xlsx_sheet.h"
+
+namespace orgvizor {
+namespace {
+
+using testing::ColumnLetters;
+using testing::ReadFirstSheet;
+using testing::SheetCell;
+using testing::XlsxSheet;
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+TEST(NumberCellValue, WholeNumbersWithTheRegionalSeparatorOnly) {
+    const double kText = NAN;  // the value stays text
+    const struct {
+        const char* value;
+        char separator;
+        double number;
+    } cases[] = {
+        {"152,5", ',', 152.5},
+        {"0", ',', 0},
+        {"-12", ',', -12},
+        {"007", ',', 7},
+        {"1,05", ',', 1.05},
+        {"0,000000000000000000001", ',', 1e-21},
+        {"123456789012345", ',', 123456789012345.0},  // 15 significant digits: exact
+        {"1234567890,12345", ',', 1234567890.12345},
+        {"100000000000000000000", ',', 1e20},  // one significant digit
+        {"1234567890123456", ',', kText},      // 16 would be rounded
+        {"12345678901234567890", ',', kText},
+        {"1,0000000000000001", ',', kText},
+        {"152.5", ',', kText},
+        {"152.5", '.', 152.5},
+        {"152,5", '.', kText},
+        {"1 000", ',', kText},
+        {"1\xC2\xA0"
+         "000",
+         ',', kText},
+        {"", ',', kText},
+        {"-", ',', kText},
+        {"1,", ',', kText},
+        {",5", ',', kText},
+        {"1,2,3", ',', kText},
+        {"+5", ',', kText},
+        {"1e5", ',', kText},
+        {" 5", ',', kText},
+        {"5 ", ',', kText},
+        {"0x10", ',', kText},
+        {"Выгрузка отключена", ',', kText},
+        {"=1+2", ',', kText},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> number = NumberCellValue(c.value, QLatin1Char(c.separator));
+        if (std::isnan(c.number)) {
+            EXPECT_FALSE(number.has_value()) << c.value << " gave " << number.value_or(0);
+        } else {
+            ASSERT_TRUE(number.has_value()) << c.value;
+            EXPECT_EQ(*number, c.number) << c.value;
+        }
+    }
+    // A separator outside ASCII, as some regional settings have it.
+    EXPECT_EQ(NumberCellValue("3\xD9\xAB"
+                              "5",
+                              QChar(0x066B)),
+              3.5);
+    EXPECT_FALSE(NumberCellValue("3.5", QChar(0x066B)).has_value());
+}
+
+// What a cell of the workbook should hold.
+struct Expected {
+    enum class Kind { None, Text, Number };
+    Kind kind = Kind::None;
+    QString text;
+    double number = 0;
+};
+Expected None() {
+    return {};
+}
+Expected Text(const QString& text) {
+    return {Expected::Kind::Text, text, 0};
+}
+Expected Number(double number) {
+    return {Expected::Kind::Number, {}, number};
+}
+
+void ExpectCell(const XlsxSheet& sheet, int row, int column, const Expected& expected) {
+    const std::string where = (ColumnLetters(column) + QString::number(row + 1)).toStdString();
+    const std::optional<SheetCell> cell = sheet.Cell(row, column);
+    switch (expected.kind) {
+        case Expected::Kind::None:
+            EXPECT_FALSE(cell.has_value()) << where << " holds " << cell->text.toStdString();
+            return;
+        case Expected::Kind::Text:
+            ASSERT_TRUE(cell.has_value()) << where;
+            EXPECT_EQ(cell->kind, SheetCell::Kind::Text) << where;
+            EXPECT_EQ(cell->text, expected.text) << where;
+            break;
+        case Expected::Kind::Number:
+            ASSERT_TRUE(cell.has_value()) << where;
+            EXPECT_EQ(cell->kind, SheetCell::Kind::Number)
+                << where << " " << cell->text.toStdString();
+            EXPECT_EQ(cell->number, expected.number) << where;
+            break;
+    }
+    EXPECT_EQ(cell->bold, row == 0) << where;
+}
+
+// Values that Excel's own import would change, and where the table puts them.
+struct SpecialValue {
+    Column column;
+    QString value;
+    Expected cell;
+};
+
+const QString kLongText(40000, QChar(u'л'));
+
+std::vector<SpecialValue> SpecialValues(bool withFleet) {
+    std::vector<SpecialValue> values = {
+        {kCardLink, "https://sbis.ru/contragents/0107000001/010701001\"x",
+         Text("https://sbis.ru/contragents/0107000001/010701001\"x")},
+        {kName, "ООО \"Ромашка\"", Text("ООО 'Ромашка'")},
+        {kLegalForm, "Д'Артаньян и К°", Text("Д'Артаньян и К°")},
+        {kAddress, "=HYPERLINK(\"http://example.com\")", Text("=HYPERLINK('http://example.com')")},
+        {kActivity, "=1+2", Text("=1+2")},
+        {kInn, "0107000001", Text("0107000001")},
+        {kHeadInn, "007700000001", Text("007700000001")},
+        {kPhone, "12345678901234567890", Text("12345678901234567890")},
+        {kRevenue, "152,5", Number(152.5)},
+        {kStaff, "007", Number(7)},
+        {kDefendantCount, "0", Number(0)},
+        {kPlaintiffCount, "12345678901234567890", Text("12345678901234567890")},
+        {kRegistrationDate, "01.02.2015", Text("01.02.2015")},
+        {kSite, "_x0041_.ru", Text("_x0041_.ru")},
+        {kEmail, " a@b.ru ", Text(" a@b.ru ")},
+        {kTaxRegime, "УСН\x01", Text("УСН\x01")},
+        {kLicences, "Лицензия №1; Лицензия №2", Text("Лицензия №1; Лицензия №2")},
+        {kSro, kExportOff, Text(kExportOff)},
+        {kHeadSurname, "Ёлкин 🌲", Text("Ёлкин 🌲")},
+        {kFax, "", None()},
+        {kConnected, "Да", Text("Да")},
+        {kState, kLongText, Text(kLongText.left(32767))},  // more than a cell holds
+    };
+    if (withFleet) {
+        values.insert(values.end(), {{kCars, "3", Number(3)},
+                                     {kLorries, "-", Text("-")},
+                                     {kCommercialVehicles, "", None()},
+                                     {kBuses, "1 000", Text("1 000")},
+                                     {kSpecialMachinery, "12", Number(12)}});
+    }
+    return values;
+}
+
+// An ordinary company, numbered from 2 on (data row k of the table).
+CompanyRow GeneratedRow(int k, bool withFleet) {
+    CompanyRow row;
+    row[kCardLink] =
+        QStringLiteral("https://sbis.ru/contragents/%1/770001001").arg(k, 10, 10, QChar(u'0'));
+    row[kRegionRequested] = "Москва";
+    row[kName] = QStringLiteral("ООО \"Компания №%1\"").arg(k);
+    row[kRevenue] = QString::number(k) + ",25";
+    row[kStaff] = QString::number(k * 3);
+    row[kAddress] = QStringLiteral("г. Москва, ул. Тверская, д. %1, офис %2").arg(k).arg(k % 40);
+    row[kPhone] = QStringLiteral("+7 (495) 000-%1").arg(k, 4, 10, QChar(u'0'));
+    row[kInn] = QStringLiteral("%1").arg(k, 10, 10, QChar(u'0'));
+    row[kSiteEmails] = kExportOff;
+    row[kState] = "Действующая";
+    row[kDefendantCount] = QString::number(k % 7);
+    row[kConnected] = k % 2 == 0 ? "Да" : "Нет";
+    if (withFleet) {
+        row[kCars] = QString::number(k % 5);
+    }
+    return row;
+}
+
+Expected GeneratedCell(int k, Column column, bool withFleet) {
+    switch (column) {
+        case kName:
+            return Text(QStringLiteral("ООО 'Компания №%1'").arg(k));
+        case kRevenue:
+            return Number(k + 0.25);
+        case kStaff:
+            return Number(k * 3);
+        case kDefendantCount:
+            return Number(k % 7);
+        case kCars:
+            return withFleet ? Number(k % 5) : None();
+        default: {
+            const QString value = GeneratedRow(k, withFleet)[column];
+            return value.isEmpty() ? None() : Text(value);
+        }
+    }
+}
+
+struct Shape {
+    bool withFleet;
+    int rows;
+};
+
+void PrintTo(const Shape& shape, std::ostream* os) {
+    *os << (shape.withFleet ? 38 : 33) << " columns, " << shape.rows << " rows";
+}
+
+class XlsxConversion : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(XlsxConversion, EveryCellReadsBackWithItsValueAndType) {
+    const auto [withFleet, rows] = GetParam();
+    const int width = withFleet ? kFleetColumnCount : kBaseColumnCount;
+    QTemporaryDir dir;
+    const QString tablePath = dir.filePath("data42.tab");
+    {
+        ResultTable table(tablePath, withFleet);
+        for (int k = 1; k <= rows; ++k) {
+            CompanyRow row = k == 1 ? CompanyRow{} : GeneratedRow(k, withFleet);
+            if (k == 1) {
+                for (const SpecialValue& special : SpecialValues(withFleet)) {
+                    row[special.column] = special.value;
+                }
+            }
+            table.Append(row);
+        }
+    }
+    const QByteArray tableBytes = ReadBytes(tablePath);
+
+    XlsxWorkbookEngine engine;
+    std::unique_ptr<TextWorkbook> workbook =
+        engine.OpenText(tablePath, ResultTableImportFormat(QLatin1Char(',')));
+    EXPECT_EQ(workbook->UsedRowCount(), rows + 1);
+    const QString workbookPath = dir.filePath("data42.xlsx");
+    workbook->SaveAs(workbookPath);
+    workbook->Close();
+    EXPECT_EQ(ReadBytes(tablePath), tableBytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"data42.tab", "data42.xlsx"}));
+
+    const XlsxSheet sheet = ReadFirstSheet(workbookPath);
+    EXPECT_EQ(sheet.name, "data42");
+    ASSERT_EQ(sheet.RowCount(), rows + 1);
+    for (int column = 0; column < width; ++column) {
+        ExpectCell(sheet, 0, column, Text(ColumnNames()[size_t(column)]));
+    }
+    if (rows >= 1) {
+        std::vector<Expected> first(static_cast<size_t>(width));
+        for (const SpecialValue& special : SpecialValues(withFleet)) {
+            first[size_t(special.column)] = special.cell;
+        }
+        for (int column = 0; column < width; ++column) {
+            ExpectCell(sheet, 1, column, first[size_t(column)]);
+        }
+    }
+    for (int k = 2; k <= rows; ++k) {
+        for (int column = 0; column < width; ++column) {
+            ExpectCell(sheet, k, column, GeneratedCell(k, Column(column), withFleet));
+        }
+    }
+    for (const auto& row : sheet.rows) {
+        EXPECT_LT(row.lastKey(), width);
+    }
+
+    EXPECT_EQ(sheet.frozenRows, 1);
+    EXPECT_EQ(sheet.autoFilter, "A1:" + ColumnLetters(width - 1) + QString::number(rows + 1));
+    ASSERT_EQ(sheet.columnWidths.size(), width);
+    for (int column = 0; column < width; ++column) {
+        const double columnWidth = sheet.columnWidths.value(column);
+        // Widths between 6 and 60 characters; the file adds the cell padding (under one).
+        EXPECT_GE(columnWidth, 6) << column;
+        EXPECT_LT(columnWidth, 61) << column;
+        // The bold header with its filter button shows in full.
+        EXPECT_GE(columnWidth, ColumnNames()[size_t(column)].size() + 2) << column;
+    }
+    if (rows > 20) {
+        // Most addresses show in full; the one long state of the first row does not widen
+        // its column.
+        EXPECT_GE(sheet.columnWidths.value(kAddress),
+                  GeneratedRow(rows, withFleet)[kAddress].size());
+        EXPECT_LT(sheet.columnWidths.value(kState), 20);
+    }
+    if (rows == 1) {
+        EXPECT_GE(sheet.columnWidths.value(kState), 60);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RowsAndColumns, XlsxConversion,
+                         ::testing::Values(Shape{false, 0}, Shape{true, 0}, Shape{false, 1},
+                                           Shape{true, 1}, Shape{false, 300}, Shape{true, 300}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return std::to_string(info.param.rows) + "Rows" +
+                                    (info.param.withFleet ? "38" : "33") + "Columns";
+                         });
+
+TEST(XlsxWorkbook, BlankLinesInsideStayEmptyRowsAndBlankLinesAtTheEndAreNotUsed) {
+    QTemporaryDir dir;
+    const QString textPath = dir.filePath("lines.tab");
+    WriteBytes(textPath, "\"a\"\t\"b\"\r\n\r\n\"\"\t\"\"\r\n\"c\"\r\n\r\n\r\n");
+    XlsxWorkbookEngine engine;
+    std::unique_ptr<TextWorkbook> workbook = engine.OpenText(textPath, TextImportFormat{});
+    EXPECT_EQ(workbook->UsedRowCount(), 4);
+    workbook->SaveAs(dir.filePath("lines.xlsx"));
+    const XlsxSheet sheet = ReadFirstSheet(dir.filePath("lines.xlsx"));
+    EXPECT_EQ(sheet.rows.keys(), (QList<int>{0, 3}));
+    EXPECT_EQ(sheet.Cell(3, 0)->text, "c");
+    EXPECT_EQ(sheet.autoFilter, "A1:B4");
+}
+
+TEST(XlsxWorkbook, BytesThatAreNoTextAndCharactersXmlCannotCarry) {
+    QTemporaryDir dir;
+    const QString textPath = dir.filePath("bytes.tab");
+    WriteBytes(textPath,
+               "\"a\xFF"
+               "b\"\t\"c\xEF\xBF\xBF"
+               "d\"\t\"max_x\"\t\"_x00e9_\"\r\n");
+    XlsxWorkbookEngine engine;
+    engine.OpenText(textPath, TextImportFormat{})->SaveAs(dir.filePath("bytes.xlsx"));
+    const XlsxSheet sheet = ReadFirstSheet(dir.filePath("bytes.xlsx"));
+    EXPECT_EQ(sheet.Cell(0, 0)->text, QString("a") + QChar(0xFFFD) + "b");
+    EXPECT_EQ(sheet.Cell(0, 1)->text, QString("c") + QChar(0xFFFF) + "d");
+    EXPECT_EQ(sheet.Cell(0, 2)->text, "max_x");
+    EXPECT_EQ(sheet.Cell(0, 3)->text, "_x00e9_");
+}
+
+TEST(XlsxWorkbook, TextBeyondTheSheetsLimitsIsAnError) {
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        QByteArray text;
+        const char* message;
+    } cases[] = {
+        {"1048577 lines", QByteArray("x\r\n").repeated(1048577), "больше 1048576 строк"},
+        {"16385 fields", QByteArray("x\t").repeated(16384) + "x\r\n", "больше 16384 столбцов"},
+    };
+    XlsxWorkbookEngine engine;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath("big.tab");
+        WriteBytes(path, c.text);
+        try {
+            engine.OpenText(path, TextImportFormat{});
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << e.text().toStdString();
+        }
+    }
+    // At the limits themselves the text fits.
+    WriteBytes(dir.filePath("wide.tab"), QByteArray("x\t").repeated(16383) + "x\r\n");
+    EXPECT_EQ(engine.OpenText(dir.filePath("wide.tab"), TextImportFormat{})->UsedRowCount(), 1);
+}
+
+TEST(XlsxWorkbook, SavingIntoAMissingFolderIsAnError) {
+    QTemporaryDir dir;
+    const QString textPath = dir.filePath("data5.tab");
+    WriteBytes(textPath, "\"a\"\r\n\"b\"\r\n");
+    XlsxWorkbookEngine engine;
+    std::unique_ptr<TextWorkbook> workbook = engine.OpenText(textPath, TextImportFormat{});
+    const QString workbookPath = dir.filePath("missing/data5.xlsx");
+    try {
+        workbook->SaveAs(workbookPath);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().startsWith("Не удалось записать книгу " + workbookPath + ": "))
+            << e.text().toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"data5.tab"});
+}
+
+// The end-of-run step with this engine, on a table as a run leaves it.
+class XlsxRunEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tablePath_ = dir_.filePath("data123456.tab");
+        ResultTable table(tablePath_, false);
+        for (int k = 2; k <= 4; ++k) {
+            table.Append(GeneratedRow(k, false));
+        }
+    }
+
+    QStringList Convert() {
+        QStringList log;
+        WorkbookConversion conversion;
+        conversion.engine = &engine_;
+        conversion.open = [this](const QString& path) { opened_.append(path); };
+        ConvertTableToWorkbook(conversion, tablePath_, 3, QLatin1Char(','),
+                               [&](const QString& line) { log.append(line); });
+        return log;
+    }
+
+    QTemporaryDir dir_;
+    QString tablePath_;
+    XlsxWorkbookEngine engine_;
+    QStringList opened_;
+};
+
+TEST_F(XlsxRunEnd, WorkbookBesideTheTableWithTheRowCountLine) {
+    const QString folder = dir_.path() + "/";
+    EXPECT_EQ(
+        Convert(),
+        (QStringList{": Запускаем формирование файла Excel...", ": Файл сформирован, в нем 4 строк",
+                     ": Открываем файл с результатами " + folder + "data123456.xlsx"}));
+    EXPECT_EQ(opened_, QStringList{folder + "data123456.xlsx"});
+    const XlsxSheet sheet = ReadFirstSheet(folder + "data123456.xlsx");
+    EXPECT_EQ(sheet.RowCount(), 4);
+    EXPECT_EQ(sheet.Cell(3, kRevenue)->number, 4.25);
+}
+
+TEST_F(XlsxRunEnd, FailedSaveLeavesTheTableAndNoWorkbook) {
+    const QByteArray tableBytes = ReadBytes(tablePath_);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("data123456.xlsx"));  // the name is taken by a folder
+    const QStringList log = Convert();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(log[1], ": Файл сформирован, в нем 4 строк");
+    EXPECT_TRUE(log[2].startsWith(": Ошибка: Не удалось сохранить книгу " + dir_.path() +
+                                  "/data123456.xlsx: "))
+        << log[2].toStdString();
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_EQ(ReadBytes(tablePath_), tableBytes);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"data123456.tab"});
+}
+
+TEST_F(XlsxRunEnd, MissingTableIsLoggedAsAnError) {
+    QFile::remove(tablePath_);
+    const QStringList log = Convert();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[1].startsWith(": Ошибка: Не удалось открыть файл " + tablePath_))
+        << log[1].toStdString();
+    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+}
+
+}  // namespace
+}  // namespace orgvizor

@@ -1,0 +1,444 @@
+// The main window on the offscreen platform: start-up, lists, settings, selections, the pause
+// and stop buttons and the select-all key.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStringEncoder>
+#include <QTabWidget>
+#include <QTest>
+
+#include "common/log_line.h"
+#include "common/profile_writer.h"
+#include "common/text_codec.h"
+#include "window_fixture.h"
+
+namespace orgvizor::testing {
+namespace {
+
+const QStringList kGreetingTail{
+    "",
+    "Зажмите Shift для выделения нескольких последовательных городов/категорий В СПИСКЕ - так же, "
+    "как Вы выделяете несколько файлов в Windows",
+    "Зажмите Ctrl для выделения нескольких НЕпоследовательных городов/категорий В СПИСКЕ - так же, "
+    "как с файлами в Windows",
+    ""};
+
+const char* const kCheckBoxes[] = {"RetrieveEmailFromSiteCheckBox",
+                                   "FilterDatesCheckBox",
+                                   "FilterMoneyCheckBox",
+                                   "FilterStaffCheckBox",
+                                   "DopOkvedCheckBox",
+                                   "LicCheckBox",
+                                   "SroCheckBox",
+                                   "CourtsCheckBox",
+                                   "TransportCheckBox"};
+
+QString Message(const QString& line) {
+    static const QRegularExpression stamp(R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
+    const QRegularExpressionMatch m = stamp.match(line);
+    return m.hasMatch() ? line.mid(m.capturedLength()) : QStringLiteral("<no time>") + line;
+}
+
+TEST(WindowStartUp, FirstStartInACleanFolder) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    EXPECT_TRUE(boxes.shown.empty());
+
+    EXPECT_EQ(SelectedTexts(*window, "CitiesListBox"), QStringList{"(77) Москва"});
+    EXPECT_EQ(SelectedTexts(*window, "CatsListBox"), QStringList{"Безопасность, охрана"});
+    EXPECT_EQ(SelectedTexts(*window, "OkvedListBox"),
+              QStringList{"Сельское, лесное хозяйство, охота, рыболовство и рыбоводство"});
+    EXPECT_EQ(Control<QPlainTextEdit>(*window, "InnsMemo")->toPlainText(),
+              "7721247656\n7453320202");
+    EXPECT_EQ(Control<QTabWidget>(*window, "ModePageControl")->currentIndex(), 0);
+
+    const QStringList log = LogLines(*window);
+    ASSERT_EQ(log.size(), 5);
+    EXPECT_FALSE(log.front().isEmpty());
+    EXPECT_EQ(log.mid(1), kGreetingTail);
+
+    // Defaults, and no settings file made by start-up.
+    for (const char* name : kCheckBoxes) {
+        EXPECT_EQ(Control<QCheckBox>(*window, name)->isChecked(),
+                  QByteArray(name) == "RetrieveEmailFromSiteCheckBox")
+            << name;
+    }
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(Control<QSpinBox>(*window, "ScanPagesLimitEdit")->value(), 10);
+    EXPECT_EQ(Control<QDateEdit>(*window, "DateFromPicker")->date(), today.addDays(-30));
+    EXPECT_EQ(Control<QDateEdit>(*window, "DateToPicker")->date(), today);
+    for (const char* name :
+         {"MoneyMinJvSpinEdit", "MoneyMaxJvSpinEdit", "StaffMinJvSpinEdit", "StaffMaxJvSpinEdit"}) {
+        EXPECT_EQ(Control<QSpinBox>(*window, name)->value(), 0) << name;
+    }
+    EXPECT_EQ(Control<QSpinBox>(*window, "IntervalSpinEdit")->value(), 1);
+    EXPECT_FALSE(folder.Exists("settings.ini"));
+
+    window->show();
+    for (const char* hidden :
+         {"FilterStaffCheckBox", "StaffMinJvSpinEdit", "StaffMaxJvSpinEdit", "Label7", "Label8"}) {
+        EXPECT_FALSE(window->findChild<QWidget*>(hidden)->isVisible()) << hidden;
+    }
+    EXPECT_TRUE(Control<QCheckBox>(*window, "DopOkvedCheckBox")->isVisible());
+}
+
+TEST(WindowStartUp, FolderChecksEndTheProgramWithTheirMessage) {
+    const QString advice =
+        "Для корректной работы программы извлеките файлы программы из архива в отдельную папку. "
+        "Это можно сделать, кликнув правой кнопкой мыши на архиве и выбрав пункт меню \"Извлечь "
+        "все\"";
+    struct Case {
+        const char* subfolder;
+        QStringList requiredFiles;
+        QString message;  // empty: the check passes
+    };
+    const Case cases[] = {
+        {"x/Rar$DIa0.123", {}, "Вы запустили программу изнутри архива!\r\n" + advice},
+        {"x/rar$DIa0.123", {}, {}},
+        {"x/TEMP/y",
+         {},
+         "Программа запущена из временной папки!\r\nСкорее всего, Вы запустили программу изнутри "
+         "архива.\r\n" +
+             advice},
+        {"x/temporary", {}, {}},
+        {"x/app",
+         {"libtls-shipped.so"},
+         "Программа не обнаружила необходимые для работы файлы!\r\nВероятно, Вы запустили "
+         "программу изнутри архива!\r\n" +
+             advice},
+    };
+    for (const Case& c : cases) {
+        WindowFolder folder(c.subfolder);
+        folder.WriteDefaultLists();
+        RecordingBoxes boxes;
+        auto window = MakeWindow(folder.path(), boxes, {}, c.requiredFiles);
+        const bool started = window->FormShow();
+        EXPECT_EQ(started, c.message.isEmpty()) << c.subfolder;
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(boxes.shown.empty()) << c.subfolder;
+            continue;
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.subfolder;
+        EXPECT_EQ(boxes.shown[0].title, "Внимание!");
+        EXPECT_EQ(boxes.shown[0].text, c.message);
+        EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::None);
+        // Nothing else ran: no list filled, no greeting.
+        EXPECT_TRUE(ItemTexts(*window, "CitiesListBox").isEmpty());
+        EXPECT_TRUE(LogLines(*window).isEmpty());
+    }
+}
+
+TEST(ReferenceLists, LinesBecomeEntriesAsWritten) {
+    WindowFolder folder;
+    folder.Write("cities.txt",
+                 Utf8Bom("(77) Москва=77\r\n      Москва=77=x\r\n=only code\rHeading\n\r\nЛишний "
+                         "перевод=5\r\n"));
+    QStringEncoder utf16(QStringConverter::Utf16BE);
+    folder.Write("categories.txt",
+                 QByteArray("\xFE\xFF") + utf16.encode(u"Охрана=-80\r\nОхрана=-80\r\n"));
+    folder.Write("okved.txt", "plain=1\nlast");
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    EXPECT_EQ(ItemTexts(*window, "CitiesListBox"),
+              (QStringList{"(77) Москва|77", "      Москва|77=x", "|only code", "Heading|0", "|0",
+                           "Лишний перевод|5"}));
+    EXPECT_EQ(ItemTexts(*window, "CatsListBox"), (QStringList{"Охрана|-80", "Охрана|-80"}));
+    EXPECT_EQ(ItemTexts(*window, "OkvedListBox"), (QStringList{"plain|1", "last|0"}));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(ReferenceLists, MissingFileShowsItsWarningAndTheOthersFill) {
+    struct Case {
+        const char* missing;
+        const char* list;
+        QString message;
+    };
+    const Case cases[] = {
+        {"cities.txt", "CitiesListBox",
+         "Программа не нашла файл с городами, Вам необходимо распаковать архив программы "
+         "полностью, со всеми файлами"},
+        {"categories.txt", "CatsListBox",
+         "Программа не нашла файл с рубриками, Вам необходимо распаковать архив программы "
+         "полностью, со всеми файлами"},
+        {"okved.txt", "OkvedListBox",
+         "Программа не нашла файл с ОКВЭД, Вам необходимо распаковать архив программы "
+         "полностью, со всеми файлами"},
+    };
+    for (const Case& c : cases) {
+        WindowFolder folder;
+        folder.WriteDefaultLists();
+        QFile::remove(folder.File(c.missing));
+        RecordingBoxes boxes;
+        auto window = MakeWindow(folder.path(), boxes);
+        ASSERT_TRUE(window->FormShow());
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.missing;
+        EXPECT_EQ(boxes.shown[0].title, "Архив распакован не полностью");
+        EXPECT_EQ(boxes.shown[0].text, c.message);
+        EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Warning);
+        for (const char* list : {"CitiesListBox", "CatsListBox", "OkvedListBox"}) {
+            EXPECT_EQ(ItemTexts(*window, list).isEmpty(), QByteArray(list) == c.list)
+                << c.missing << " " << list;
+        }
+        EXPECT_EQ(LogLines(*window).size(), 5);
+    }
+}
+
+TEST(ReferenceLists, AllButtonsClearTheirListsSelection) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    window->show();
+    const std::pair<const char*, const char*> pairs[] = {{"SelectAllCitiesButton", "CitiesListBox"},
+                                                         {"SelectAllCatsButton", "CatsListBox"},
+                                                         {"SelectAllKeysButton", "OkvedListBox"}};
+    auto* tabs = Control<QTabWidget>(*window, "ModePageControl");
+    for (int index = 0; index < 3; ++index) {
+        const auto [button, list] = pairs[index];
+        tabs->setCurrentIndex(index == 2 ? 1 : 0);
+        auto* box = Control<QListWidget>(*window, list);
+        box->item(box->count() - 1)->setSelected(true);
+        ASSERT_EQ(SelectedTexts(*window, list).size(), 2) << list;
+        QTest::mouseClick(Control<QPushButton>(*window, button), Qt::LeftButton);
+        EXPECT_TRUE(SelectedTexts(*window, list).isEmpty()) << list;
+        QTest::mouseClick(Control<QPushButton>(*window, button), Qt::LeftButton);
+        EXPECT_TRUE(SelectedTexts(*window, list).isEmpty()) << list;
+        EXPECT_EQ(box->count(), 2 + (index == 0 ? 1 : 0)) << list;
+    }
+}
+
+TEST(Settings, StartUpNeverRewritesTheFile) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    const QByteArray ini =
+        "; "
+        "kept\r\n[Other]\r\nX=1\r\n[settings]\r\nscansites=0\r\nFilterDates=1\r\nFilterMoney=1\r\n"
+        "FilterStaff=5\r\nDopOKVED=1\r\nLicenses=1\r\nSRO=1\r\nCourts=1\r\nTransport=1\r\n"
+        "ScanPages=500\r\nDateFrom=01.02.2020\r\nDateTo=30.12.1899\r\nMoneyFrom=0x10\r\n"
+        "MoneyTo=-20\r\nStaffFrom=3\r\nStaffTo=4\r\nInterval=0\n";
+    folder.Write("settings.ini", ini);
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    EXPECT_EQ(folder.Read("settings.ini"), ini);
+    for (const char* name : kCheckBoxes) {
+        EXPECT_EQ(Control<QCheckBox>(*window, name)->isChecked(),
+                  QByteArray(name) != "RetrieveEmailFromSiteCheckBox")
+            << name;
+    }
+    EXPECT_EQ(Control<QSpinBox>(*window, "ScanPagesLimitEdit")->value(), 100);
+    EXPECT_EQ(Control<QDateEdit>(*window, "DateFromPicker")->date(), QDate(2020, 2, 1));
+    auto* dateTo = Control<QDateEdit>(*window, "DateToPicker");
+    EXPECT_EQ(dateTo->date(), QDate(1899, 12, 30));
+    EXPECT_EQ(dateTo->text(), "не задана");
+    EXPECT_EQ(Control<QSpinBox>(*window, "MoneyMinJvSpinEdit")->value(), 16);
+    EXPECT_EQ(Control<QSpinBox>(*window, "MoneyMaxJvSpinEdit")->value(), -20);
+    EXPECT_EQ(Control<QSpinBox>(*window, "StaffMaxJvSpinEdit")->value(), 4);
+    EXPECT_EQ(Control<QSpinBox>(*window, "IntervalSpinEdit")->value(), 0);
+}
+
+TEST(Settings, OneChangeWritesAllSeventeenKeysInOrder) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    folder.Write("settings.ini", "[Foreign]\r\nInterval=9\r\n");
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    window->show();
+    QTest::mouseClick(Control<QCheckBox>(*window, "CourtsCheckBox"), Qt::LeftButton);
+    const QDate today = QDate::currentDate();
+    const QByteArray expected =
+        "[Foreign]\r\nInterval=9\r\n[Settings]\r\nScanSites=1\r\nFilterDates=0\r\nFilterMoney=0\r\n"
+        "FilterStaff=0\r\nDopOKVED=0\r\nLicenses=0\r\nSRO=0\r\nCourts=1\r\nTransport=0\r\n"
+        "ScanPages=10\r\nDateFrom=" +
+        FormatProfileDate(today.addDays(-30)).toUtf8() +
+        "\r\nDateTo=" + FormatProfileDate(today).toUtf8() +
+        "\r\nMoneyFrom=0\r\nMoneyTo=0\r\nStaffFrom=0\r\nStaffTo=0\r\nInterval=1\r\n";
+    EXPECT_EQ(folder.Read("settings.ini"), expected);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(Settings, OutOfRangeValuesAreHeldAndWrittenBackAtTheNextSave) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    folder.Write("settings.ini",
+                 "[Settings]\r\nScanPages=500\r\nInterval=-3\r\nFilterStaff=7\r\nStaffFrom=12\r\n");
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    EXPECT_EQ(Control<QSpinBox>(*window, "ScanPagesLimitEdit")->value(), 100);
+    EXPECT_EQ(Control<QSpinBox>(*window, "IntervalSpinEdit")->value(), 0);
+    Control<QSpinBox>(*window, "MoneyMaxJvSpinEdit")->setValue(1500000);
+    const QString ini = QString::fromUtf8(folder.Read("settings.ini"));
+    EXPECT_TRUE(
+        ini.startsWith("[Settings]\r\nScanPages=100\r\nInterval=0\r\nFilterStaff=1\r\n"
+                       "StaffFrom=12\r\nScanSites=1\r\n"))
+        << ini.toStdString();
+    EXPECT_TRUE(ini.contains("\r\nMoneyTo=1500000\r\n"));
+    EXPECT_EQ(Control<QSpinBox>(*window, "MoneyMaxJvSpinEdit")->text(),
+              QLocale().toString(1500000));
+}
+
+TEST(Selections, RestoredIgnoringCaseAndSavedAtClose) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    folder.Write("selection1.txt",
+                 QByteArray("\xFF\xFE") + utf16.encode(u"(78) САНКТ-петербург\r\nЗеленоград\n"));
+    folder.Write("selection2.txt", "");
+    QStringEncoder innsEncoder(QStringConverter::Utf16BE);
+    const QByteArray inns =
+        QByteArray("\xFE\xFF") + innsEncoder.encode(u" 7700000001 \r\n\r\nИНН\r\n");
+    folder.Write("inns.txt", inns);
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    // Case ignored, blanks significant; an empty file selects nothing; a missing one the default.
+    EXPECT_EQ(SelectedTexts(*window, "CitiesListBox"), QStringList{"(78) Санкт-Петербург"});
+    EXPECT_TRUE(SelectedTexts(*window, "CatsListBox").isEmpty());
+    EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), 1);
+    auto* innsMemo = Control<QPlainTextEdit>(*window, "InnsMemo");
+    EXPECT_EQ(innsMemo->toPlainText(), " 7700000001 \n\nИНН");
+
+    Control<QListWidget>(*window, "CitiesListBox")->item(1)->setSelected(true);
+    Control<QListWidget>(*window, "OkvedListBox")->clearSelection();
+    window->close();
+    EXPECT_EQ(folder.Read("selection1.txt"),
+              EncodeAnsi("      Зеленоград\r\n(78) Санкт-Петербург\r\n"));
+    EXPECT_EQ(folder.Read("selection2.txt"), "");
+    EXPECT_EQ(folder.Read("selection3.txt"), "");
+    QStringEncoder again(QStringConverter::Utf16BE);
+    EXPECT_EQ(folder.Read("inns.txt"),
+              QByteArray("\xFE\xFF") + again.encode(u" 7700000001 \r\n\r\nИНН"));
+
+    // The next start restores what the close wrote.
+    auto next = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(next->FormShow());
+    EXPECT_EQ(SelectedTexts(*next, "CitiesListBox"),
+              (QStringList{"      Зеленоград", "(78) Санкт-Петербург"}));
+    EXPECT_TRUE(SelectedTexts(*next, "OkvedListBox").isEmpty());
+    EXPECT_EQ(Control<QPlainTextEdit>(*next, "InnsMemo")->toPlainText(), " 7700000001 \n\nИНН");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(Selections, MissingTaxpayerFileIsWrittenInTheAnsiCodePage) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    Control<QPlainTextEdit>(*window, "InnsMemo")->setPlainText("Номер\n\n7700000001\n");
+    window->close();
+    EXPECT_EQ(folder.Read("inns.txt"), EncodeAnsi("Номер\r\n\r\n7700000001\r\n"));
+}
+
+TEST(RunControls, PauseAndStopWhileIdleWriteTheirLines) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    window->show();
+    for (const char* button :
+         {"PauseButton", "PauseButton", "PauseButton", "StopButton", "StopButton"}) {
+        QTest::mouseClick(Control<QPushButton>(*window, button), Qt::LeftButton);
+    }
+    QStringList messages;
+    for (const QString& line : LogLines(*window).mid(5)) {
+        messages.append(Message(line));
+    }
+    EXPECT_EQ(messages, (QStringList{": включаем паузу", ": отключаем паузу", ": включаем паузу",
+                                     ": Останавливаем работу", ": Останавливаем работу"}));
+}
+
+TEST(RunControls, ControlASelectsAllOfTheTextViews) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    window->show();
+    Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(2);
+    struct Case {
+        const char* view;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {{"LogsMemo", Qt::ControlModifier},
+                          {"LogsMemo", Qt::ControlModifier | Qt::ShiftModifier},
+                          {"LogsMemo", Qt::ControlModifier | Qt::AltModifier},
+                          {"InnsMemo", Qt::ControlModifier},
+                          {"InnsMemo", Qt::ControlModifier | Qt::ShiftModifier}};
+    for (const Case& c : cases) {
+        auto* view = Control<QPlainTextEdit>(*window, c.view);
+        const QString before = view->toPlainText();
+        QTextCursor cursor = view->textCursor();
+        cursor.movePosition(QTextCursor::Start);
+        view->setTextCursor(cursor);
+        ASSERT_FALSE(view->textCursor().hasSelection());
+        QTest::keyClick(view, Qt::Key_A, c.modifiers);
+        QString selected = view->textCursor().selectedText();
+        selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        EXPECT_EQ(selected, before) << c.view << " " << int(c.modifiers);
+        EXPECT_EQ(view->toPlainText(), before) << c.view;
+    }
+    // A plain A types as usual.
+    auto* inns = Control<QPlainTextEdit>(*window, "InnsMemo");
+    QTextCursor end = inns->textCursor();
+    end.movePosition(QTextCursor::End);
+    inns->setTextCursor(end);
+    QTest::keyClick(inns, Qt::Key_A);
+    EXPECT_EQ(inns->toPlainText(), "7721247656\n7453320202a");
+}
+
+}  // namespace
+}  // namespace orgvizor::testing
+
+namespace orgvizor::testing {
+namespace {
+
+TEST(WindowLayout, ControlsFollowTheirAnchorsWhenTheWindowGrows) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    EXPECT_EQ(window->size(), QSize(984, 712));
+    window->show();
+    window->resize(1084, 762);  // 100 wider, 50 taller
+    struct Case {
+        const char* control;
+        QRect geometry;
+    };
+    const Case cases[] = {
+        {"CitiesListBox", {8, 27, 286, 504}},           // left, top, bottom
+        {"SelectAllCitiesButton", {236, 505, 41, 25}},  // left, bottom
+        {"ModePageControl", {300, 7, 785, 524}},        // all four
+        {"StartButton", {8, 537, 141, 40}},
+        {"IntervalSpinEdit", {187, 583, 43, 19}},
+        {"LogsMemo", {8, 602, 1073, 140}},  // left, right, bottom
+        {"ProgressBar", {0, 745, 1084, 17}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(window->findChild<QWidget*>(c.control)->geometry(), c.geometry) << c.control;
+    }
+    // Inside a tab: the list stretches and the "все" button keeps to the lower right corner.
+    auto* tabs = Control<QTabWidget>(*window, "ModePageControl");
+    const QSize page = tabs->currentWidget()->size();
+    EXPECT_EQ(Control<QListWidget>(*window, "CatsListBox")->geometry(),
+              QRect(3, 2, page.width() - 6, page.height() - 5));
+    EXPECT_EQ(Control<QPushButton>(*window, "SelectAllCatsButton")->geometry(),
+              QRect(page.width() - 63, page.height() - 29, 41, 25));
+}
+
+}  // namespace
+}  // namespace orgvizor::testing

@@ -1,0 +1,105 @@
+#include "window_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace orgvizor::testing {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "window_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");  // the tests never need a display
+    }
+    // Made once and never destroyed: the process ends with it.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+QByteArray Utf8Bom(const char* text) {
+    return QByteArray("\xEF\xBB\xBF") + text;
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QByteArray("<missing>");
+    }
+    return file.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+WindowFolder::WindowFolder(const QString& subfolder) {
+    path_ = dir_.path() + QLatin1Char('/');
+    if (!subfolder.isEmpty()) {
+        QDir().mkpath(path_ + subfolder);
+        path_ += subfolder + QLatin1Char('/');
+    }
+}
+
+bool WindowFolder::Exists(const QString& name) const {
+    return QFile::exists(File(name));
+}
+
+void WindowFolder::WriteDefaultLists() const {
+    Write("cities.txt",
+          Utf8Bom("(77) Москва=77\r\n      Зеленоград=77\r\n(78) Санкт-Петербург=78\r\n"));
+    Write("categories.txt", Utf8Bom("Безопасность, охрана=-80\r\nСтроительство=-41\r\n"));
+    Write("okved.txt", Utf8Bom("Сельское, лесное хозяйство, охота, рыболовство и рыбоводство=A\r\n"
+                               "      01 Растениеводство и животноводство=01\r\n"));
+}
+
+std::unique_ptr<MainWindow> MakeWindow(const QString& folder, RecordingBoxes& boxes,
+                                       const ServiceHosts& hosts,
+                                       const QStringList& requiredFiles) {
+    App();
+    WindowSetup setup;
+    setup.folder = folder;
+    setup.boxes = &boxes;
+    setup.hosts = hosts;
+    setup.requiredFiles = requiredFiles;
+    setup.openWorkbook = [](const QString& path) { OpenedWorkbooks().append(path); };
+    return std::make_unique<MainWindow>(setup);
+}
+
+QStringList LogLines(const MainWindow& window) {
+    const QString text = Control<QPlainTextEdit>(window, "LogsMemo")->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+QStringList SelectedTexts(const MainWindow& window, const char* list) {
+    QStringList texts;
+    const auto* box = Control<QListWidget>(window, list);
+    for (int row = 0; row < box->count(); ++row) {
+        if (box->item(row)->isSelected()) {
+            texts.append(box->item(row)->text());
+        }
+    }
+    return texts;
+}
+
+QStringList ItemTexts(const MainWindow& window, const char* list) {
+    QStringList texts;
+    const auto* box = Control<QListWidget>(window, list);
+    for (int row = 0; row < box->count(); ++row) {
+        texts.append(box->item(row)->text() + QLatin1Char('|') +
+                     box->item(row)->data(Qt::UserRole).toString());
+    }
+    return texts;
+}
+
+}  // namespace orgvizor::testing
+
+// Under the leak checker: fontconfig keeps caches for the life of the process, which the
+// checker reports as leaks of that library (not of this program).
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

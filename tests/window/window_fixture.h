@@ -1,0 +1,75 @@
+#pragma once
+
+// Builds the main window over a temporary folder, with message boxes that are recorded instead
+// of shown.
+
+#include <QApplication>
+#include <QByteArray>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "window/main_window.h"
+
+namespace orgvizor::testing {
+
+QApplication& App();
+
+struct ShownBox {
+    QString title;
+    QString text;
+    MessageBoxes::Icon icon;
+};
+
+class RecordingBoxes : public MessageBoxes {
+  public:
+    void Show(const QString& title, const QString& text, Icon icon) override {
+        shown.push_back({title, text, icon});
+    }
+    std::vector<ShownBox> shown;
+};
+
+// The workbooks that runs asked the window to show.
+inline QStringList& OpenedWorkbooks() {
+    static QStringList opened;
+    return opened;
+}
+
+QByteArray Utf8Bom(const char* text);
+QByteArray ReadBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
+
+class WindowFolder {
+  public:
+    explicit WindowFolder(const QString& subfolder = {});
+    QString path() const { return path_; }
+    QString File(const QString& name) const { return path_ + name; }
+    void Write(const QString& name, const QByteArray& bytes) const {
+        WriteBytes(File(name), bytes);
+    }
+    QByteArray Read(const QString& name) const { return ReadBytes(File(name)); }
+    bool Exists(const QString& name) const;
+    // The three reference lists with the entries that the default selections name.
+    void WriteDefaultLists() const;
+
+  private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+std::unique_ptr<MainWindow> MakeWindow(const QString& folder, RecordingBoxes& boxes,
+                                       const ServiceHosts& hosts = {},
+                                       const QStringList& requiredFiles = {});
+
+template <typename W>
+W* Control(const MainWindow& window, const char* name) {
+    return window.findChild<W*>(QLatin1String(name));
+}
+
+QStringList LogLines(const MainWindow& window);
+QStringList SelectedTexts(const MainWindow& window, const char* list);
+QStringList ItemTexts(const MainWindow& window, const char* list);
+
+}  // namespace orgvizor::testing

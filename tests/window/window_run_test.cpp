@@ -1,0 +1,227 @@
+// Runs started from the window's start button against the stand-in directory service.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+#include "../app/standin_fixture.h"
+#include "window_fixture.h"
+
+namespace orgvizor::testing {
+namespace {
+
+// Records each change of a control's enabled state.
+class EnabledChanges : public QObject {
+  public:
+    explicit EnabledChanges(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    std::vector<bool> states;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::EnabledChange) {
+            states.push_back(widget_->isEnabled());
+        }
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+};
+
+ServiceHosts HostsOf(const StandIn& service) {
+    ServiceHosts hosts;
+    hosts.app = service.Host();
+    hosts.auth = service.Host();
+    hosts.site = QStringLiteral("sbis.ru");
+    hosts.caFile = QStringLiteral(ORGVIZOR_TEST_CERTS "/ca.pem");
+    return hosts;
+}
+
+QJsonObject ServiceData() {
+    return ReadJsonFile(SourcePath("tests/app/data/service.json"));
+}
+
+QJsonObject WithSlowCard(const char* bodyContains, int delayMs) {
+    QJsonObject data = ServiceData();
+    QJsonObject slow{{"method", "ContractorCard.Read"},
+                     {"kind", "slow"},
+                     {"body_contains", bodyContains},
+                     {"delay_ms", delayMs}};
+    data["faults"] = QJsonArray{slow};
+    return data;
+}
+
+bool LogContains(const MainWindow& window, const QString& part) {
+    for (const QString& line : LogLines(window)) {
+        if (line.contains(part)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList TableLines(const WorkFolder& folder) {
+    return QString::fromUtf8(ReadFileBytes(folder.TablePath())).split("\r\n", Qt::SkipEmptyParts);
+}
+
+class WindowRun : public ::testing::Test {
+  protected:
+    void SetUp() override { folder_.CopyFrom(SourcePath("tests/app/data/folder")); }
+
+    std::unique_ptr<MainWindow> Start(const StandIn& service) {
+        auto window = MakeWindow(folder_.path(), boxes_, HostsOf(service));
+        EXPECT_TRUE(window->FormShow());
+        window->show();
+        return window;
+    }
+
+    void Click(const MainWindow& window, const char* button) {
+        QTest::mouseClick(Control<QPushButton>(window, button), Qt::LeftButton);
+    }
+
+    // Waits (with a generous safety limit) for the run to end.
+    static bool WaitForEnd(const MainWindow& window) {
+        return QTest::qWaitFor([&] { return !window.RunUnderway(); }, 120000);
+    }
+
+    WorkFolder folder_;
+    RecordingBoxes boxes_;
+};
+
+TEST_F(WindowRun, StartButtonRunsTheHarvestAndGivesTheControlsBack) {
+    StandIn service(ServiceData());
+    auto window = Start(service);
+    auto* start = Control<QPushButton>(*window, "StartButton");
+    EnabledChanges startChanges(start);
+    EnabledChanges citiesChanges(Control<QListWidget>(*window, "CitiesListBox"));
+    EnabledChanges tabChanges(Control<QTabWidget>(*window, "ModePageControl"));
+    EnabledChanges intervalChanges(Control<QSpinBox>(*window, "IntervalSpinEdit"));
+    auto* progress = Control<QProgressBar>(*window, "ProgressBar");
+    int highest = 0;
+    QObject::connect(progress, &QProgressBar::valueChanged,
+                     [&](int value) { highest = std::max(highest, value); });
+
+    OpenedWorkbooks().clear();
+    Click(*window, "StartButton");
+    EXPECT_TRUE(window->RunUnderway());
+    ASSERT_TRUE(WaitForEnd(*window));
+    QTest::qWait(0);
+    // The workbook made beside the table is shown.
+    const QStringList workbooks = folder_.Matching("data*.xlsx");
+    ASSERT_EQ(workbooks.size(), 1);
+    EXPECT_EQ(OpenedWorkbooks(), QStringList{folder_.File(workbooks.front())});
+
+    EXPECT_EQ(startChanges.states, (std::vector<bool>{false, true}));
+    EXPECT_EQ(citiesChanges.states, (std::vector<bool>{false, true}));
+    EXPECT_EQ(tabChanges.states, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(intervalChanges.states.empty());
+    EXPECT_GT(highest, 0);
+    EXPECT_EQ(progress->value(), 0);
+    EXPECT_TRUE(boxes_.shown.empty());
+
+    // The same table as the headless program makes from these files.
+    EXPECT_EQ(ReadFileBytes(folder_.TablePath()),
+              ReadFileBytes(SourcePath("tests/app/expected/categories.tab")));
+    const QStringList log = LogLines(*window);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_FALSE(LogContains(*window, "Зажмите Shift"));  // the run emptied the view
+    EXPECT_TRUE(LogContains(
+        *window, ": Получаем организации региона [Москва], категории [Охрана], страница 1"));
+    EXPECT_TRUE(
+        MessageOf(log.last()).startsWith(": Работа завершена, лог записан в " + folder_.path()));
+    const QStringList logs = folder_.Matching("log-*.txt");
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(folder_.File(logs.front()))),
+              log.join("\r\n") + "\r\n");
+    EXPECT_EQ(service.Mismatches(), QStringList());
+}
+
+TEST_F(WindowRun, PauseHoldsTheRunAndResumeFinishesIt) {
+    StandIn service(WithSlowCard("-102,", 1500));
+    auto window = Start(service);
+    Control<QSpinBox>(*window, "IntervalSpinEdit")->setValue(0);
+    Click(*window, "StartButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LogContains(*window, "[ЧОП Альфа]"); }, 60000));
+    Click(*window, "PauseButton");
+    // The request under way ends; then nothing more is asked while paused.
+    QTest::qWait(2500);
+    const int asked = service.Requests().size();
+    QTest::qWait(1000);
+    EXPECT_EQ(service.Requests().size(), asked);
+    EXPECT_TRUE(window->RunUnderway());
+    Click(*window, "PauseButton");
+    ASSERT_TRUE(WaitForEnd(*window));
+    QStringList messages;
+    for (const QString& line : LogLines(*window)) {
+        messages.append(MessageOf(line));
+    }
+    EXPECT_EQ(messages.filter("паузу"), (QStringList{": включаем паузу", ": отключаем паузу"}));
+    EXPECT_EQ(ReadFileBytes(folder_.TablePath()),
+              ReadFileBytes(SourcePath("tests/app/expected/categories.tab")));
+}
+
+TEST_F(WindowRun, StopDuringAPauseEndsTheRunKeepingWhatWasWritten) {
+    StandIn service(WithSlowCard("-102,", 3000));
+    folder_.Write("inns.txt", "7700000001\r\n7700000002\r\n7800000105");
+    auto window = Start(service);
+    Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(2);
+    Click(*window, "StartButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LogContains(*window, "[ЧОП Альфа]"); }, 60000));
+    Click(*window, "PauseButton");
+    Click(*window, "StopButton");
+    ASSERT_TRUE(WaitForEnd(*window));
+    QStringList messages;
+    for (const QString& line : LogLines(*window)) {
+        messages.append(MessageOf(line));
+    }
+    EXPECT_EQ(messages.filter("паузу"), QStringList{": включаем паузу"});
+    EXPECT_EQ(messages.filter("Останавливаем").size(), 1);
+    EXPECT_TRUE(messages.last().startsWith(": Работа завершена"));
+    EXPECT_EQ(service.Requests().last().fault, "slow");  // nothing was asked after the stop
+    EXPECT_EQ(TableLines(folder_).size(), 2);            // header and the company before
+    EXPECT_TRUE(Control<QPushButton>(*window, "StartButton")->isEnabled());
+    EXPECT_TRUE(Control<QListWidget>(*window, "CitiesListBox")->isEnabled());
+}
+
+TEST_F(WindowRun, ClosingMidRunSavesTheFilesStopsAndClosesAfterTheEnd) {
+    StandIn service(WithSlowCard("-102,", 3000));
+    folder_.Write("inns.txt", "7700000001\r\n7700000002\r\n7800000105");
+    auto window = Start(service);
+    Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(2);
+    Click(*window, "StartButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LogContains(*window, "[ЧОП Альфа]"); }, 60000));
+    QFile::remove(folder_.File("selection1.txt"));
+    window->close();
+    EXPECT_TRUE(folder_.Matching("selection1.txt").size() == 1);  // saved at once
+    EXPECT_TRUE(window->isVisible());                             // until the run has ended
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
+    EXPECT_FALSE(window->RunUnderway());
+    const QStringList table = TableLines(folder_);
+    ASSERT_EQ(table.size(), 2);
+    EXPECT_EQ(table[0].count('\t'), table[1].count('\t'));
+    EXPECT_EQ(folder_.Matching("log-*.txt").size(), 1);
+    EXPECT_EQ(service.Requests().last().fault, "slow");
+}
+
+TEST_F(WindowRun, AnErrorThatEscapesTheRunIsReportedAfterItsEnd) {
+    StandIn service(ServiceData());
+    QFile::remove(folder_.File("account.txt"));
+    auto window = Start(service);
+    Click(*window, "StartButton");
+    ASSERT_TRUE(WaitForEnd(*window));
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].title, kApplicationTitle);
+    EXPECT_EQ(boxes_.shown[0].text, "Файл account.txt с данными для авторизации не найден!");
+    EXPECT_EQ(boxes_.shown[0].icon, MessageBoxes::Icon::Error);
+    EXPECT_TRUE(MessageOf(LogLines(*window).last()).startsWith(": Работа завершена"));
+    EXPECT_TRUE(Control<QPushButton>(*window, "StartButton")->isEnabled());
+}
+
+}  // namespace
+}  // namespace orgvizor::testing
