@@ -14,17 +14,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 out=$2
 
-standin=$build/tools/orgvizor-standin
 client=$build/src/app/orgvizor-cli
-for program in "$standin" "$client"; do
-  if [ ! -x "$program" ]; then
-    echo "run-demo: $program not found; build it first" >&2
-    exit 1
-  fi
-done
-
-certs=$build/test-certs
-"$here/make-test-certs.sh" "$certs"
+if [ ! -x "$client" ]; then
+  echo "run-demo: $client not found; build it first" >&2
+  exit 1
+fi
 
 rm -rf "$out"
 mkdir -p "$out/standin"
@@ -35,44 +29,12 @@ for file in account.txt settings.ini cities.txt categories.txt okved.txt \
 done
 
 standin_dir=$out/standin
-"$standin" --data "$here/demo/standin-data.json" \
-  --cert "$certs/server.pem" --key "$certs/server-key.pem" \
-  --port 0 --site-port 0 \
-  --port-file "$standin_dir/ports.txt" --log "$standin_dir/requests.jsonl" \
-  >"$standin_dir/stdout.txt" 2>"$standin_dir/stderr.txt" &
-standin_pid=$!
-
-stop_standin() {
-  if kill -0 "$standin_pid" 2>/dev/null; then
-    kill -TERM "$standin_pid"
-    wait "$standin_pid" || true
-  fi
-}
-trap stop_standin EXIT
-
-# The port file appears, whole, once both servers listen.
-for _ in $(seq 200); do
-  [ -s "$standin_dir/ports.txt" ] && break
-  if ! kill -0 "$standin_pid" 2>/dev/null; then
-    echo "run-demo: the stand-in did not start:" >&2
-    cat "$standin_dir/stderr.txt" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-if [ ! -s "$standin_dir/ports.txt" ]; then
-  echo "run-demo: the stand-in did not report its ports" >&2
-  exit 1
-fi
-read -r https_port site_port <"$standin_dir/ports.txt"
-echo "stand-in: https://localhost:$https_port (sites on http://127.0.0.1:$site_port)"
+# shellcheck source=tools/standin-session.sh
+source "$here/standin-session.sh"
+start_standin "$build" "$standin_dir"
 
 client_status=0
-ORGVIZOR_APP_HOST=localhost:$https_port \
-ORGVIZOR_AUTH_HOST=localhost:$https_port \
-ORGVIZOR_SITE_HOST=sbis.ru \
-ORGVIZOR_CA_FILE=$certs/ca.pem \
-  "$client" --dir "$out" --mode categories || client_status=$?
+"$client" --dir "$out" --mode categories || client_status=$?
 
 stop_standin
 

@@ -1,7 +1,8 @@
 // orgvizor: the desktop window.
 //
 // With --screenshot FILE the window starts as usual, saves a picture of itself to FILE and ends
-// (used to document the window).
+// (used to document the window). With --after-run as well, it first presses "СТАРТ" and waits
+// for the run to end; the finished workbook is then not opened.
 
 #include <QApplication>
 #include <QPixmap>
@@ -11,17 +12,50 @@
 
 #include "window/main_window.h"
 
+namespace {
+
+struct ScreenshotRequest {
+    QString file;
+    bool afterRun = false;
+};
+
+ScreenshotRequest ParseScreenshotRequest(const QStringList& args) {
+    ScreenshotRequest request;
+    const qsizetype option = args.indexOf(QStringLiteral("--screenshot"));
+    if (option > 0 && option + 1 < args.size()) {
+        request.file = args.at(option + 1);
+        request.afterRun = args.contains(QStringLiteral("--after-run"));
+    }
+    return request;
+}
+
+// Saves the picture once the window is idle (and, when asked, once the run it started ended).
+void ScheduleScreenshot(orgvizor::MainWindow& window, const ScreenshotRequest& request) {
+    if (request.afterRun) {
+        window.StartButtonClick();
+    }
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, file = request.file] {
+        if (window.RunUnderway()) {
+            return;
+        }
+        poll->stop();
+        QApplication::exit(window.grab().save(file) ? 0 : 1);
+    });
+    poll->start(500);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(orgvizor::kApplicationTitle);
-    QString screenshot;
-    const QStringList args = QApplication::arguments();
-    const qsizetype option = args.indexOf(QStringLiteral("--screenshot"));
-    if (option > 0 && option + 1 < args.size()) {
-        screenshot = args.at(option + 1);
-    }
+    const ScreenshotRequest screenshot = ParseScreenshotRequest(QApplication::arguments());
     orgvizor::WindowSetup setup;
     setup.folder = QApplication::applicationDirPath() + QLatin1Char('/');
+    if (!screenshot.file.isEmpty()) {
+        setup.openWorkbook = [](const QString&) {};
+    }
     orgvizor::MainWindow window(setup);
     window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                            window.screen()->availableGeometry()));
@@ -29,11 +63,8 @@ int main(int argc, char* argv[]) {
     if (!window.FormShow()) {
         return 0;
     }
-    if (!screenshot.isEmpty()) {
-        QTimer::singleShot(500, &window, [&] {
-            const bool saved = window.grab().save(screenshot);
-            QApplication::exit(saved ? 0 : 1);
-        });
+    if (!screenshot.file.isEmpty()) {
+        ScheduleScreenshot(window, screenshot);
     }
     return QApplication::exec();
 }

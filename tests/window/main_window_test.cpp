@@ -156,6 +156,37 @@ TEST(ReferenceLists, LinesBecomeEntriesAsWritten) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST(ReferenceLists, ShippedListsFillTheWindowAndHoldTheDefaultSelections) {
+    WindowFolder folder;
+    for (const char* name : {"cities.txt", "categories.txt", "okved.txt"}) {
+        folder.Write(name, ReadBytes(QStringLiteral(ORGVIZOR_SOURCE_DIR "/data/") + name));
+    }
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(SelectedTexts(*window, "CitiesListBox"), QStringList{"(77) Москва"});
+    EXPECT_EQ(SelectedTexts(*window, "CatsListBox"), QStringList{"Безопасность, охрана"});
+    EXPECT_EQ(SelectedTexts(*window, "OkvedListBox"),
+              QStringList{"Сельское, лесное хозяйство, охота, рыболовство и рыбоводство"});
+
+    const QStringList cities = ItemTexts(*window, "CitiesListBox");
+    EXPECT_TRUE(cities.contains("(78) Санкт-Петербург|78"));
+    for (const QString& city : cities) {  // "(NN) Name|NN"
+        EXPECT_EQ(city.mid(1, 2), city.right(2)) << city.toStdString();
+    }
+    for (const QString& category : ItemTexts(*window, "CatsListBox")) {
+        EXPECT_TRUE(category.section('|', 1).startsWith('-')) << category.toStdString();
+    }
+    const QStringList okved = ItemTexts(*window, "OkvedListBox");
+    EXPECT_TRUE(
+        okved.contains("      80 Деятельность по обеспечению безопасности и проведению "
+                       "расследований|80"));
+    EXPECT_TRUE(
+        okved.contains("                        80.10.2 Деятельность частных охранных "
+                       "организаций|80.10.2"));
+}
+
 TEST(ReferenceLists, MissingFileShowsItsWarningAndTheOthersFill) {
     struct Case {
         const char* missing;
