@@ -70,28 +70,8 @@ std::vector<ProfileLine> SplitAsciiCompatible(const QByteArray& body, TextEncodi
 
 std::vector<ProfileLine> SplitText(const QString& text) {
     std::vector<ProfileLine> lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
-            continue;
-        }
-        ProfileLine line;
-        line.text = text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n')) {
-            line.ending = QStringLiteral("\r\n");
-            ++i;
-        } else {
-            line.ending = c;
-        }
-        lines.push_back(line);
-        start = i + 1;
-    }
-    if (start < size) {
-        ProfileLine line;
-        line.text = text.mid(start);
-        lines.push_back(line);
+    for (TextLine& line : SplitLinesKeepingEnds(text)) {
+        lines.push_back({std::move(line.text), std::move(line.ending), {}, false});
     }
     return lines;
 }

@@ -70,8 +70,8 @@ std::optional<TextFileContent> ReadTextFile(const QString& path) {
     return content;
 }
 
-QStringList SplitLines(const QString& text) {
-    QStringList lines;
+std::vector<TextLine> SplitLinesKeepingEnds(const QString& text) {
+    std::vector<TextLine> lines;
     qsizetype start = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -79,14 +79,23 @@ QStringList SplitLines(const QString& text) {
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
             continue;
         }
-        lines.append(text.mid(start, i - start));
+        const qsizetype end = i;
         if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n')) {
             ++i;
         }
+        lines.push_back({text.mid(start, end - start), text.mid(end, i + 1 - end)});
         start = i + 1;
     }
     if (start < size) {
-        lines.append(text.mid(start));
+        lines.push_back({text.mid(start), QString()});
+    }
+    return lines;
+}
+
+QStringList SplitLines(const QString& text) {
+    QStringList lines;
+    for (TextLine& line : SplitLinesKeepingEnds(text)) {
+        lines.append(std::move(line.text));
     }
     return lines;
 }

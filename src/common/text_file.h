@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace orgvizor {
 
@@ -24,6 +25,14 @@ std::optional<TextFileContent> ReadTextFile(const QString& path);
 
 // Lines split at CR LF, LF or CR; a line break at the very end adds no line.
 QStringList SplitLines(const QString& text);
+
+// The same lines with the break that ended each: "\r\n", "\r", "\n", or empty for a last line
+// that has none.
+struct TextLine {
+    QString text;
+    QString ending;
+};
+std::vector<TextLine> SplitLinesKeepingEnds(const QString& text);
 
 // The file's lines, or nothing when it does not exist.
 std::optional<QStringList> ReadTextLines(const QString& path);

@@ -41,4 +41,29 @@ void checkCallHeaders(const httplib::Request& request, const MethodInfo& method,
     checkHeader(request, "Content-Type", "application/json; charset=UTF-8", mismatches);
 }
 
+// Cookie name and value pairs of all Cookie headers of a request.
+std::vector<std::pair<std::string, std::string>> requestCookies(const httplib::Request& request) {
+    std::vector<std::pair<std::string, std::string>> cookies;
+    const std::size_t headers = request.get_header_value_count("Cookie");
+    for (std::size_t i = 0; i < headers; ++i) {
+        const std::string line = request.get_header_value("Cookie", i);
+        std::size_t start = 0;
+        while (start < line.size()) {
+            std::size_t end = line.find(';', start);
+            if (end == std::string::npos) {
+                end = line.size();
+            }
+            std::string pair = line.substr(start, end - start);
+            const auto first = pair.find_first_not_of(' ');
+            pair = first == std::string::npos ? std::string() : pair.substr(first);
+            const auto equals = pair.find('=');
+            if (equals != std::string::npos) {
+                cookies.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+            }
+            start = end + 1;
+        }
+    }
+    return cookies;
+}
+
 }  // namespace standin

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <httplib.h>
@@ -20,5 +21,8 @@ void checkCallHeaders(const httplib::Request& request, const MethodInfo& method,
 // Exactly one header of that name with exactly that value.
 void checkHeader(const httplib::Request& request, const std::string& name,
                  const std::string& expected, std::vector<std::string>& mismatches);
+
+// Cookie name and value pairs of all Cookie headers of a request.
+std::vector<std::pair<std::string, std::string>> requestCookies(const httplib::Request& request);
 
 }  // namespace standin

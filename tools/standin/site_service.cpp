@@ -31,21 +31,9 @@ Answer pageAnswer(const SitePage& page) {
 // The directory service's cookies (see directory_service.cpp) must never reach a company's
 // site, whatever host name the site shares with the service.
 void checkNoServiceCookies(const httplib::Request& request, std::vector<std::string>& mismatches) {
-    for (std::size_t i = 0; i < request.get_header_value_count("Cookie"); ++i) {
-        const std::string line = request.get_header_value("Cookie", i);
-        std::size_t start = 0;
-        while (start < line.size()) {
-            std::size_t end = line.find(';', start);
-            if (end == std::string::npos) {
-                end = line.size();
-            }
-            std::string pair = line.substr(start, end - start);
-            pair.erase(0, pair.find_first_not_of(' '));
-            const std::string name = pair.substr(0, pair.find('='));
-            if (name == "sid" || name == "auth_pre") {
-                mismatches.push_back("service cookie sent to a site: " + name);
-            }
-            start = end + 1;
+    for (const auto& [name, value] : requestCookies(request)) {
+        if (name == "sid" || name == "auth_pre") {
+            mismatches.push_back("service cookie sent to a site: " + name);
         }
     }
 }
