@@ -49,7 +49,7 @@ void ScheduleScreenshot(orgvizor::MainWindow& window, const ScreenshotRequest& r
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(orgvizor::kApplicationTitle);
+    // No application display name: Qt would append it to the titles of the message boxes.
     const ScreenshotRequest screenshot = ParseScreenshotRequest(QApplication::arguments());
     orgvizor::WindowSetup setup;
     setup.folder = QApplication::applicationDirPath() + QLatin1Char('/');

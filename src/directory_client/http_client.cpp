@@ -84,6 +84,9 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+        // HTTP/1.1 as the service and the sites have always been asked (and as the status
+        // lines in failure messages read).
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
@@ -112,7 +115,8 @@ struct HttpClient::Impl {
         statusLine.clear();
         bodyTooLarge = false;
         lastStatus = 0;
-        const QByteArray address = url.toUtf8();
+        // libcurl refuses an address with a blank in it; a browser sends the blank as %20.
+        const QByteArray address = url.toUtf8().replace(' ', "%20");
         curl_easy_setopt(curl, CURLOPT_URL, address.constData());
         headers.Add(kAcceptHeader);
         headers.Add("Expect:");  // never wait for a 100-continue

@@ -82,14 +82,22 @@ HarvestRun::HarvestRun(const RunDependencies& deps, RunInputs inputs)
       caller_(env_) {
     const QString point = QLocale::system().decimalPoint();
     decimalSeparator_ = point.isEmpty() ? QLatin1Char('.') : point.front();
+    deps_.flags.stopRequested = false;
+    deps_.flags.pauseRequested = false;
+    deps_.observer.LogCleared();
 }
 
 HarvestRun::~HarvestRun() = default;
 
 void HarvestRun::Log(const QString& message) {
     const QString line = FormatLogLine(message, QDateTime::currentDateTime());
+    const std::lock_guard lock(logMutex_);
     logLines_.append(line);
     deps_.observer.LogLineAppended(line);
+}
+
+void HarvestRun::Note(const QString& message) {
+    Log(message);
 }
 
 RunOutcome HarvestRun::Execute() {
@@ -150,10 +158,6 @@ Account HarvestRun::Start() {
                                  [this](const QString& message) { Log(message); }},
             http);
     }
-    deps_.flags.stopRequested = false;
-    deps_.flags.pauseRequested = false;
-    logLines_.clear();
-    deps_.observer.LogCleared();
     Account account = ReadAccount(deps_.folder);
     if (account.login == kLoginPlaceholder) {
         Log(QStringLiteral(": Вы не указали корректные логин и пароль в файле account.txt!"));
@@ -351,6 +355,7 @@ void HarvestRun::RunEndBlock(RunOutcome& outcome) {
         QStringLiteral("log-") + TickAsSignedText(deps_.clock.TickCount()) + QStringLiteral(".txt");
     outcome.logPath = deps_.folder + name;
     Log(QStringLiteral(": Работа завершена, лог записан в ") + outcome.logPath);
+    const std::lock_guard lock(logMutex_);
     WriteAnsiLines(outcome.logPath, logLines_);
 }
 

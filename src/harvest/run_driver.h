@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "common/run_flags.h"
@@ -59,10 +60,16 @@ struct RunOutcome {
 // One run, from the start button to the saved log.
 class HarvestRun {
   public:
+    // Clears the stop and pause requests and the log at once, on the caller's thread, so that
+    // a stop or pause requested after this call counts for the run.
     HarvestRun(const RunDependencies& deps, RunInputs inputs);
     ~HarvestRun();
 
     RunOutcome Execute();
+
+    // A line from outside the run (the pause and stop buttons): it joins the run's log, in the
+    // order of arrival, and goes into the log file. Safe from any thread.
+    void Note(const QString& message);
 
   private:
     void Log(const QString& message);
@@ -87,6 +94,7 @@ class HarvestRun {
     RunEnvironment env_;
     ServiceCaller caller_;
     FilterFragments filters_;
+    std::mutex logMutex_;  // the run's thread and Note() both append
     QStringList logLines_;
     QSet<QString> skipList_;  // case-folded taxpayer numbers
     QSet<QString> exportedIds_;

@@ -210,6 +210,7 @@ void MainWindow::BuildControls() {
     innsMemo_ = Named(new QPlainTextEdit, "InnsMemo");
     innsMemo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     innsMemo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    innsMemo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     innsMemo_->setPlainText(QStringLiteral("7721247656\n7453320202"));
     tab3Layout->Place(innsMemo_, {3, 19, 671, 424}, kAnchorAll);
     modePageControl_->addTab(tab1, QStringLiteral("Сбор по категориям"));
@@ -536,7 +537,11 @@ void MainWindow::LoadInns() {
         return;
     }
     innsEncoding_ = content->encoding;
-    innsMemo_->setPlainText(SplitLines(content->text).join(QLatin1Char('\n')));
+    // The text comes back as it was written, empty lines and a final line break included.
+    QString text = content->text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    innsMemo_->setPlainText(text);
 }
 
 void MainWindow::FormClose() {
@@ -562,7 +567,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         closeAfterRun_ = true;
         flags_.stopRequested = true;
         flags_.pauseRequested = false;
-        AppendLogLine(LogLine(QStringLiteral(": Останавливаем работу")));
+        WriteButtonLine(QStringLiteral(": Останавливаем работу"));
         event->ignore();
         return;
     }
@@ -597,12 +602,22 @@ void MainWindow::AppendLogLine(const QString& line) {
     logsMemo_->appendPlainText(line);
 }
 
+void MainWindow::WriteButtonLine(const QString& message) {
+    // During a run the line joins the run's log, so that it also reaches the log file and keeps
+    // its place among the run's own lines.
+    if (run_) {
+        run_->Note(message);
+    } else {
+        AppendLogLine(LogLine(message));
+    }
+}
+
 void MainWindow::PauseButtonClick() {
     if (flags_.pauseRequested) {
-        AppendLogLine(LogLine(QStringLiteral(": отключаем паузу")));
+        WriteButtonLine(QStringLiteral(": отключаем паузу"));
         flags_.pauseRequested = false;
     } else {
-        AppendLogLine(LogLine(QStringLiteral(": включаем паузу")));
+        WriteButtonLine(QStringLiteral(": включаем паузу"));
         flags_.pauseRequested = true;
     }
 }
@@ -610,7 +625,7 @@ void MainWindow::PauseButtonClick() {
 void MainWindow::StopButtonClick() {
     flags_.stopRequested = true;
     flags_.pauseRequested = false;
-    AppendLogLine(LogLine(QStringLiteral(": Останавливаем работу")));
+    WriteButtonLine(QStringLiteral(": Останавливаем работу"));
 }
 
 namespace {
@@ -676,6 +691,7 @@ void MainWindow::StartButtonClick() {
             Qt::QueuedConnection);
     };
     auto run = std::make_shared<HarvestRun>(deps, CollectRunInputs());
+    run_ = run;
     worker_ = std::thread([this, run] {
         const RunOutcome outcome = run->Execute();
         QMetaObject::invokeMethod(
@@ -687,6 +703,7 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
     if (worker_.joinable()) {
         worker_.join();
     }
+    run_.reset();
     startButton_->setEnabled(true);
     if (outcome.errorEscaped) {
         ShowError(outcome.errorText);

@@ -99,6 +99,7 @@ class MainWindow : public QWidget {
     void SetOptionControlsEnabled(bool enabled);
     void RunFinished(const RunOutcome& outcome);
     void ShowError(const QString& text);
+    void WriteButtonLine(const QString& message);
 
     WindowSetup setup_;
     std::unique_ptr<QtMessageBoxes> ownBoxes_;
@@ -147,6 +148,7 @@ class MainWindow : public QWidget {
     WindowLiveSettings live_;
     XlsxWorkbookEngine workbookEngine_;
     std::unique_ptr<Observer> observer_;
+    std::shared_ptr<HarvestRun> run_;  // the run under way, if any
     std::thread worker_;
 };
 

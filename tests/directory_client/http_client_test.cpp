@@ -36,6 +36,16 @@ TEST(HttpClient, SendsHeaderLinesExactlyAsGiven) {
     EXPECT_NE(requests[1].find("\r\nx-requested-with:XMLHttpRequest\r\n"), std::string::npos);
 }
 
+TEST(HttpClient, BlanksInTheAddressAreSentAsPercentTwenty) {
+    RawHttpServer raw;
+    HttpClient http;
+    http.Get(QStringLiteral("http://127.0.0.1:%1/price list/a b.html").arg(raw.port()));
+    const auto requests = raw.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].starts_with("GET /price%20list/a%20b.html HTTP/1.1\r\n"))
+        << requests[0];
+}
+
 class TlsClientTest : public ::testing::Test {
   protected:
     void SetUp() override {

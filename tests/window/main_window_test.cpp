@@ -339,7 +339,7 @@ TEST(Selections, RestoredIgnoringCaseAndSavedAtClose) {
     EXPECT_TRUE(SelectedTexts(*window, "CatsListBox").isEmpty());
     EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), 1);
     auto* innsMemo = Control<QPlainTextEdit>(*window, "InnsMemo");
-    EXPECT_EQ(innsMemo->toPlainText(), " 7700000001 \n\nИНН");
+    EXPECT_EQ(innsMemo->toPlainText(), " 7700000001 \n\nИНН\n");  // the last break kept
 
     Control<QListWidget>(*window, "CitiesListBox")->item(1)->setSelected(true);
     Control<QListWidget>(*window, "OkvedListBox")->clearSelection();
@@ -348,9 +348,7 @@ TEST(Selections, RestoredIgnoringCaseAndSavedAtClose) {
               EncodeAnsi("      Зеленоград\r\n(78) Санкт-Петербург\r\n"));
     EXPECT_EQ(folder.Read("selection2.txt"), "");
     EXPECT_EQ(folder.Read("selection3.txt"), "");
-    QStringEncoder again(QStringConverter::Utf16BE);
-    EXPECT_EQ(folder.Read("inns.txt"),
-              QByteArray("\xFE\xFF") + again.encode(u" 7700000001 \r\n\r\nИНН"));
+    EXPECT_EQ(folder.Read("inns.txt"), inns);  // unchanged, encoding and line breaks included
 
     // The next start restores what the close wrote.
     auto next = MakeWindow(folder.path(), boxes);
@@ -358,7 +356,7 @@ TEST(Selections, RestoredIgnoringCaseAndSavedAtClose) {
     EXPECT_EQ(SelectedTexts(*next, "CitiesListBox"),
               (QStringList{"      Зеленоград", "(78) Санкт-Петербург"}));
     EXPECT_TRUE(SelectedTexts(*next, "OkvedListBox").isEmpty());
-    EXPECT_EQ(Control<QPlainTextEdit>(*next, "InnsMemo")->toPlainText(), " 7700000001 \n\nИНН");
+    EXPECT_EQ(Control<QPlainTextEdit>(*next, "InnsMemo")->toPlainText(), " 7700000001 \n\nИНН\n");
     EXPECT_TRUE(boxes.shown.empty());
 }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "../app/standin_fixture.h"
+#include "common/text_file.h"
 #include "window_fixture.h"
 
 namespace orgvizor::testing {
@@ -162,6 +163,10 @@ TEST_F(WindowRun, PauseHoldsTheRunAndResumeFinishesIt) {
         messages.append(MessageOf(line));
     }
     EXPECT_EQ(messages.filter("паузу"), (QStringList{": включаем паузу", ": отключаем паузу"}));
+    // The log file holds the whole log view, the button lines in their places included.
+    const QStringList logFiles = folder_.Matching("log-*.txt");
+    ASSERT_EQ(logFiles.size(), 1);
+    EXPECT_EQ(ReadTextLines(folder_.File(logFiles.front())), LogLines(*window));
     EXPECT_EQ(ReadFileBytes(folder_.TablePath()),
               ReadFileBytes(SourcePath("tests/app/expected/categories.tab")));
 }
