@@ -35,36 +35,15 @@ for file in account.txt settings.ini cities.txt categories.txt okved.txt \
 done
 
 standin_dir=$out/standin
-"$standin" --data "$here/demo/standin-data.json" \
-  --cert "$certs/server.pem" --key "$certs/server-key.pem" \
-  --port 0 --site-port 0 \
-  --port-file "$standin_dir/ports.txt" --log "$standin_dir/requests.jsonl" \
-  >"$standin_dir/stdout.txt" 2>"$standin_dir/stderr.txt" &
-standin_pid=$!
-
-stop_standin() {
-  if kill -0 "$standin_pid" 2>/dev/null; then
-    kill -TERM "$standin_pid"
-    wait "$standin_pid" || true
-  fi
-}
-trap stop_standin EXIT
-
-# The port file appears, whole, once both servers listen.
-for _ in $(seq 200); do
-  [ -s "$standin_dir/ports.txt" ] && break
-  if ! kill -0 "$standin_pid" 2>/dev/null; then
-    echo "run-demo: the stand-in did not start:" >&2
-    cat "$standin_dir/stderr.txt" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-if [ ! -s "$standin_dir/ports.txt" ]; then
-  echo "run-demo: the stand-in did not report its ports" >&2
+# shellcheck source=tools/standin-lib.sh
+. "$here/standin-lib.sh"
+trap standin_stop EXIT
+if ! standin_start "$standin" "$certs" "$here/demo/standin-data.json" "$standin_dir"; then
+  echo "run-demo: stand-in failed" >&2
   exit 1
 fi
-read -r https_port site_port <"$standin_dir/ports.txt"
+https_port=$STANDIN_HTTPS_PORT
+site_port=$STANDIN_SITE_PORT
 echo "stand-in: https://localhost:$https_port (sites on http://127.0.0.1:$site_port)"
 
 client_status=0
@@ -74,7 +53,7 @@ ORGVIZOR_SITE_HOST=sbis.ru \
 ORGVIZOR_CA_FILE=$certs/ca.pem \
   "$client" --dir "$out" --mode categories || client_status=$?
 
-stop_standin
+standin_stop
 
 shopt -s nullglob
 tables=("$out"/data*.tab)

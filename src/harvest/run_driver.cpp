@@ -88,7 +88,7 @@ HarvestRun::~HarvestRun() = default;
 
 void HarvestRun::Log(const QString& message) {
     const QString line = FormatLogLine(message, QDateTime::currentDateTime());
-    logLines_.append(line);
+    logLines_.Append(line);
     deps_.observer.LogLineAppended(line);
 }
 
@@ -152,7 +152,7 @@ Account HarvestRun::Start() {
     }
     deps_.flags.stopRequested = false;
     deps_.flags.pauseRequested = false;
-    logLines_.clear();
+    logLines_.Clear();
     deps_.observer.LogCleared();
     Account account = ReadAccount(deps_.folder);
     if (account.login == kLoginPlaceholder) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/run_flags.h"
+#include "common/text_file.h"
 #include "common/tick_clock.h"
 #include "directory_client/company_search.h"
 #include "directory_client/court_cases_fleet.h"
@@ -87,7 +88,7 @@ class HarvestRun {
     RunEnvironment env_;
     ServiceCaller caller_;
     FilterFragments filters_;
-    QStringList logLines_;
+    AnsiLines logLines_;      // the log file's bytes so far
     QSet<QString> skipList_;  // case-folded taxpayer numbers
     QSet<QString> exportedIds_;
     std::vector<QString> regionTexts_;

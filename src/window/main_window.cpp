@@ -18,8 +18,11 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QUrl>
 #include <limits>
+#include <mutex>
+#include <utility>
 
 #include "common/error.h"
 #include "common/log_line.h"
@@ -122,16 +125,25 @@ QStringList ShippedTlsLibraryFiles() {
     return {};
 }
 
-// Carries the run's reports from its thread to the window's thread as queued calls.
+// Carries the run's reports from its thread to the window's thread as queued calls. Log lines
+// wait in a list that one queued call empties: a run can report lines faster than the log view
+// takes them one at a time, and a queued call per line would keep the window from answering
+// until the last of them. Each call takes a bounded share, so input and painting get their
+// turns in between.
 class MainWindow::Observer : public RunObserver {
   public:
     explicit Observer(MainWindow* window) : window_(window) {}
 
     void LogCleared() override {
-        Post([](MainWindow* w) { w->logsMemo_->clear(); });
+        const std::lock_guard lock(logMutex_);
+        clearPending_ = true;
+        pendingLines_.clear();
+        ScheduleLogTurn();
     }
     void LogLineAppended(const QString& line) override {
-        Post([line](MainWindow* w) { w->AppendLogLine(line); });
+        const std::lock_guard lock(logMutex_);
+        pendingLines_.append(line);
+        ScheduleLogTurn();
     }
     void ProgressChanged(int maximum, int position) override {
         Post([maximum, position](MainWindow* w) {
@@ -147,13 +159,49 @@ class MainWindow::Observer : public RunObserver {
     }
 
   private:
+    static constexpr qsizetype kLinesPerTurn = 2000;
+
     template <typename F>
     void Post(F f) {
         MainWindow* window = window_;
         QMetaObject::invokeMethod(
             window, [window, f] { f(window); }, Qt::QueuedConnection);
     }
+
+    // With logMutex_ held.
+    void ScheduleLogTurn() {
+        if (!logTurnQueued_) {
+            logTurnQueued_ = true;
+            Post([this](MainWindow* w) { TakeLogTurn(w); });
+        }
+    }
+
+    // On the window's thread: shows what waits, in the order it was reported.
+    void TakeLogTurn(MainWindow* w) {
+        bool clear = false;
+        QStringList lines;
+        {
+            const std::lock_guard lock(logMutex_);
+            clear = std::exchange(clearPending_, false);
+            const qsizetype count = std::min(kLinesPerTurn, pendingLines_.size());
+            lines = pendingLines_.first(count);
+            pendingLines_.remove(0, count);
+            logTurnQueued_ = false;
+            if (!pendingLines_.isEmpty()) {
+                ScheduleLogTurn();
+            }
+        }
+        if (clear) {
+            w->logsMemo_->clear();
+        }
+        w->AppendLogLines(lines);
+    }
+
     MainWindow* window_;
+    std::mutex logMutex_;
+    bool clearPending_ = false;  // a clear reported after the last turn, before pendingLines_
+    QStringList pendingLines_;
+    bool logTurnQueued_ = false;
 };
 
 MainWindow::MainWindow(const WindowSetup& setup)
@@ -595,6 +643,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::AppendLogLine(const QString& line) {
     logsMemo_->appendPlainText(line);
+}
+
+void MainWindow::AppendLogLines(const QStringList& lines) {
+    // An append to an empty log starts no new line, so an empty line there leaves nothing:
+    // those go one by one. After that, one append of the lines joined by paragraph separators
+    // makes the same lines as one append each (a separator inside a line splits it either way),
+    // at a fraction of the cost.
+    qsizetype next = 0;
+    while (next < lines.size() && logsMemo_->document()->isEmpty()) {
+        logsMemo_->appendPlainText(lines.at(next++));
+    }
+    if (next < lines.size()) {
+        logsMemo_->appendPlainText(lines.sliced(next).join(QChar::ParagraphSeparator));
+    }
+}
+
+RunObserver& MainWindow::ObserverOfRuns() {
+    return *observer_;
 }
 
 void MainWindow::PauseButtonClick() {
