@@ -1,6 +1,5 @@
 #include "harvest/run_driver.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -87,7 +86,7 @@ HarvestRun::HarvestRun(const RunDependencies& deps, RunInputs inputs)
 HarvestRun::~HarvestRun() = default;
 
 void HarvestRun::Log(const QString& message) {
-    const QString line = FormatLogLine(message, QDateTime::currentDateTime());
+    const QString line = logLineMaker_.Line(message);
     logLines_.Append(line);
     deps_.observer.LogLineAppended(line);
 }

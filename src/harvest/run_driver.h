@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/log_line.h"
 #include "common/run_flags.h"
 #include "common/text_file.h"
 #include "common/tick_clock.h"
@@ -88,6 +89,7 @@ class HarvestRun {
     RunEnvironment env_;
     ServiceCaller caller_;
     FilterFragments filters_;
+    LogLineMaker logLineMaker_;
     AnsiLines logLines_;      // the log file's bytes so far
     QSet<QString> skipList_;  // case-folded taxpayer numbers
     QSet<QString> exportedIds_;
