@@ -113,6 +113,10 @@ std::thread Feed(RunObserver& observer, const QStringList& lines, int rate) {
     });
 }
 
+// The window settles this long before the lines come; the second half of it is the idle
+// comparison.
+constexpr qint64 kSettleMs = 1000;
+
 int Run(const Options& options) {
     QTemporaryDir folder;
     SilentBoxes boxes;
@@ -131,6 +135,7 @@ int Run(const Options& options) {
     clock.start();
     qint64 lastTick = 0;
     qint64 longestGap = 0;
+    qint64 longestIdleGap = 0;
     int ticks = 0;
     qint64 feedStart = -1;
     qint64 feedEnd = -1;
@@ -144,9 +149,12 @@ int Run(const Options& options) {
         if (feedStart >= 0 && feedEnd < 0) {
             longestGap = std::max(longestGap, now - lastTick);
             ++ticks;
+        } else if (feedStart < 0 && now >= kSettleMs / 2) {
+            // The same measure while nothing is fed: what the machine's load alone costs.
+            longestIdleGap = std::max(longestIdleGap, now - lastTick);
         }
         lastTick = now;
-        if (feedStart < 0 && now >= 500) {  // after the window has settled
+        if (feedStart < 0 && now >= kSettleMs) {
             feedStart = clock.elapsed();
             cpuAtStart = ThreadCpuSeconds();
             feeder = Feed(window.ObserverOfRuns(), lines, options.rate);
@@ -165,12 +173,14 @@ int Run(const Options& options) {
     const bool complete = ShownInOrder(*log, blocksBefore, lines);
     std::printf(
         "%d lines%s: all shown after %lld ms; window thread CPU %.3f s; longest gap between "
-        "10 ms timer ticks %lld ms (%d ticks); log complete and in order at the end: %s\n",
+        "10 ms timer ticks %lld ms (%d ticks; idle before: %lld ms); log complete and in order "
+        "at the end: %s\n",
         options.lines,
         options.rate > 0 ? qPrintable(QStringLiteral(" at %1 lines/s").arg(options.rate))
                          : " at once",
         static_cast<long long>(feedEnd - feedStart), cpuAtEnd - cpuAtStart,
-        static_cast<long long>(longestGap), ticks, complete ? "yes" : "NO");
+        static_cast<long long>(longestGap), ticks, static_cast<long long>(longestIdleGap),
+        complete ? "yes" : "NO");
     return complete ? 0 : 1;
 }
 

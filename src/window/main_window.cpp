@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -19,7 +20,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
+#include <chrono>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -126,10 +129,12 @@ QStringList ShippedTlsLibraryFiles() {
 }
 
 // Carries the run's reports from its thread to the window's thread as queued calls. Log lines
-// wait in a list that one queued call empties: a run can report lines faster than the log view
-// takes them one at a time, and a queued call per line would keep the window from answering
-// until the last of them. Each call takes a bounded share, so input and painting get their
-// turns in between.
+// wait in a list that one queued call, a turn, empties: showing lines costs the log view a
+// repaint per turn, far more than the lines themselves, and a run may report hundreds of lines
+// a second. So a turn comes at most every kTurnSpacingMs unless a full share of lines waits,
+// and takes at most kLinesPerTurn lines, so that input and painting get their turns in between
+// even when lines pour in. Every other report, and the window's own lines, first show the lines
+// that wait, so the order of what the window shows stays the order of the reports.
 class MainWindow::Observer : public RunObserver {
   public:
     explicit Observer(MainWindow* window) : window_(window) {}
@@ -158,32 +163,60 @@ class MainWindow::Observer : public RunObserver {
         Post([enabled](MainWindow* w) { w->startButton_->setEnabled(enabled); });
     }
 
+    // On the window's thread: shows every line that waits.
+    void ShowWaitingLines() { TakeLogTurn(std::numeric_limits<qsizetype>::max()); }
+
   private:
-    static constexpr qsizetype kLinesPerTurn = 2000;
+    static constexpr qsizetype kLinesPerTurn = 500;
+    static constexpr qint64 kTurnSpacingMs = 200;
 
     template <typename F>
-    void Post(F f) {
+    void PostAsIs(F f) {
         MainWindow* window = window_;
         QMetaObject::invokeMethod(
             window, [window, f] { f(window); }, Qt::QueuedConnection);
+    }
+
+    template <typename F>
+    void Post(F f) {
+        PostAsIs([this, f](MainWindow* w) {
+            ShowWaitingLines();
+            f(w);
+        });
     }
 
     // With logMutex_ held.
     void ScheduleLogTurn() {
         if (!logTurnQueued_) {
             logTurnQueued_ = true;
-            Post([this](MainWindow* w) { TakeLogTurn(w); });
+            PostAsIs([this](MainWindow*) { LogTurnDue(); });
         }
     }
 
-    // On the window's thread: shows what waits, in the order it was reported.
-    void TakeLogTurn(MainWindow* w) {
+    // On the window's thread.
+    void LogTurnDue() {
+        qsizetype waiting = 0;
+        {
+            const std::lock_guard lock(logMutex_);
+            waiting = pendingLines_.size();
+        }
+        const qint64 since = lastTurn_.isValid() ? lastTurn_.elapsed() : kTurnSpacingMs;
+        if (waiting < kLinesPerTurn && since < kTurnSpacingMs) {
+            QTimer::singleShot(std::chrono::milliseconds(kTurnSpacingMs - since), window_,
+                               [this] { TakeLogTurn(kLinesPerTurn); });
+            return;
+        }
+        TakeLogTurn(kLinesPerTurn);
+    }
+
+    // On the window's thread: shows up to `most` waiting lines, in the order they came.
+    void TakeLogTurn(qsizetype most) {
         bool clear = false;
         QStringList lines;
         {
             const std::lock_guard lock(logMutex_);
             clear = std::exchange(clearPending_, false);
-            const qsizetype count = std::min(kLinesPerTurn, pendingLines_.size());
+            const qsizetype count = std::min(most, pendingLines_.size());
             lines = pendingLines_.first(count);
             pendingLines_.remove(0, count);
             logTurnQueued_ = false;
@@ -191,10 +224,14 @@ class MainWindow::Observer : public RunObserver {
                 ScheduleLogTurn();
             }
         }
-        if (clear) {
-            w->logsMemo_->clear();
+        if (!clear && lines.isEmpty()) {
+            return;
         }
-        w->AppendLogLines(lines);
+        lastTurn_.start();
+        if (clear) {
+            window_->logsMemo_->clear();
+        }
+        window_->AppendLogLines(lines);
     }
 
     MainWindow* window_;
@@ -202,6 +239,7 @@ class MainWindow::Observer : public RunObserver {
     bool clearPending_ = false;  // a clear reported after the last turn, before pendingLines_
     QStringList pendingLines_;
     bool logTurnQueued_ = false;
+    QElapsedTimer lastTurn_;  // the window's thread only
 };
 
 MainWindow::MainWindow(const WindowSetup& setup)
@@ -642,6 +680,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::AppendLogLine(const QString& line) {
+    observer_->ShowWaitingLines();  // a run's earlier lines come first
     logsMemo_->appendPlainText(line);
 }
 
@@ -750,6 +789,7 @@ void MainWindow::StartButtonClick() {
 }
 
 void MainWindow::RunFinished(const RunOutcome& outcome) {
+    observer_->ShowWaitingLines();  // the run's last lines before the run counts as ended
     if (worker_.joinable()) {
         worker_.join();
     }
