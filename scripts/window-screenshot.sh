@@ -26,12 +26,12 @@ for file in account.txt settings.ini cities.txt categories.txt okved.txt \
   cp "tools/demo/$file" "$work/"
 done
 
-# shellcheck source=tools/standin-session.sh
-source tools/standin-session.sh
-start_standin "$root/build" "$work/standin"
+# shellcheck source=tools/standin-lib.sh
+. tools/standin-lib.sh
+standin_start_demo "$root/build" "$work/standin"
 
 mkdir -p "$(dirname "$out")"
 LANG=ru_RU.UTF-8 LC_ALL= xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
   "$work/orgvizor" --screenshot "$out" --after-run
-stop_standin
+standin_stop
 echo "window picture: $out (working folder $work)"

@@ -29,14 +29,14 @@ for file in account.txt settings.ini cities.txt categories.txt okved.txt \
 done
 
 standin_dir=$out/standin
-# shellcheck source=tools/standin-session.sh
-source "$here/standin-session.sh"
-start_standin "$build" "$standin_dir"
+# shellcheck source=tools/standin-lib.sh
+. "$here/standin-lib.sh"
+standin_start_demo "$build" "$standin_dir"
 
 client_status=0
 "$client" --dir "$out" --mode categories || client_status=$?
 
-stop_standin
+standin_stop
 
 shopt -s nullglob
 tables=("$out"/data*.tab)

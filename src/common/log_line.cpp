@@ -43,12 +43,32 @@ QString LongTimeFormat(const QLocale& locale) {
     return withoutZone.trimmed();
 }
 
+namespace {
+
+QString Stamp(const QDateTime& when, const QLocale& locale) {
+    return locale.toString(when.date(), ShortDateFormat(locale)) + QLatin1Char(' ') +
+           locale.toString(when.time(), LongTimeFormat(locale));
+}
+
+}  // namespace
+
 QString FormatLogLine(const QString& message, const QDateTime& when, const QLocale& locale) {
     if (message.isEmpty()) {
         return {};
     }
-    return locale.toString(when.date(), ShortDateFormat(locale)) + QLatin1Char(' ') +
-           locale.toString(when.time(), LongTimeFormat(locale)) + message;
+    return Stamp(when, locale) + message;
+}
+
+QString LogLineMaker::Line(const QString& message) {
+    if (message.isEmpty()) {
+        return {};
+    }
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != second_) {
+        second_ = second;
+        stamp_ = Stamp(QDateTime::fromSecsSinceEpoch(second), QLocale::system());
+    }
+    return stamp_ + message;
 }
 
 }  // namespace orgvizor

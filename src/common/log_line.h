@@ -11,6 +11,18 @@ namespace orgvizor {
 QString FormatLogLine(const QString& message, const QDateTime& when,
                       const QLocale& locale = QLocale::system());
 
+// Log lines of the current time, as FormatLogLine makes them. The date and time change once a
+// second at most, so they are formatted once a second rather than for every line (a run may
+// log hundreds of lines a second, and reading the local time is not cheap).
+class LogLineMaker {
+  public:
+    QString Line(const QString& message);
+
+  private:
+    qint64 second_ = -1;  // seconds since the epoch that stamp_ shows
+    QString stamp_;       // the line's text before the message
+};
+
 // The regional short date format with a two-digit year widened to four digits.
 QString ShortDateFormat(const QLocale& locale = QLocale::system());
 

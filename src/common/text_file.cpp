@@ -108,8 +108,10 @@ std::optional<QStringList> ReadTextLines(const QString& path) {
     return SplitLines(content->text);
 }
 
-void WriteTextFile(const QString& path, const QString& text, TextEncoding encoding,
-                   FileAccess access) {
+namespace {
+
+// Writes the bytes as a whole, replacing the file; a failure leaves the old file as it was.
+void WriteFileBytes(const QString& path, const QByteArray& bytes, FileAccess access) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString()));
@@ -117,11 +119,18 @@ void WriteTextFile(const QString& path, const QString& text, TextEncoding encodi
     if (access == FileAccess::OwnerOnly) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    file.write(EncodeText(text, encoding));
+    file.write(bytes);
     if (!file.commit()) {
         throw Error(
             QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
     }
+}
+
+}  // namespace
+
+void WriteTextFile(const QString& path, const QString& text, TextEncoding encoding,
+                   FileAccess access) {
+    WriteFileBytes(path, EncodeText(text, encoding), access);
 }
 
 void WriteAnsiLines(const QString& path, const QStringList& lines, FileAccess access) {
@@ -131,6 +140,17 @@ void WriteAnsiLines(const QString& path, const QStringList& lines, FileAccess ac
         text += QLatin1String("\r\n");
     }
     WriteTextFile(path, text, TextEncoding::Ansi, access);
+}
+
+void AnsiLines::Append(const QString& line) {
+    // The code page's encoding works character by character, so encoding line by line gives the
+    // bytes of the whole text.
+    bytes_ += EncodeAnsi(line);
+    bytes_ += "\r\n";
+}
+
+void WriteAnsiLines(const QString& path, const AnsiLines& lines, FileAccess access) {
+    WriteFileBytes(path, lines.Bytes(), access);
 }
 
 }  // namespace orgvizor

@@ -48,4 +48,20 @@ void WriteTextFile(const QString& path, const QString& text, TextEncoding encodi
 void WriteAnsiLines(const QString& path, const QStringList& lines,
                     FileAccess access = FileAccess::Default);
 
+// Lines kept as the bytes that WriteAnsiLines writes for them, encoded as they are added. A long
+// run's log then takes about a byte a character rather than the two (and more) of its lines, and
+// writing it builds no second copy.
+class AnsiLines {
+  public:
+    void Append(const QString& line);
+    void Clear() { bytes_.clear(); }
+    const QByteArray& Bytes() const { return bytes_; }
+
+  private:
+    QByteArray bytes_;
+};
+
+void WriteAnsiLines(const QString& path, const AnsiLines& lines,
+                    FileAccess access = FileAccess::Default);
+
 }  // namespace orgvizor

@@ -13,8 +13,6 @@ namespace orgvizor {
 namespace {
 
 constexpr long kMaxRedirects = 20;
-const char kAcceptHeader[] =
-    "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -118,7 +116,7 @@ struct HttpClient::Impl {
         // libcurl refuses an address with a blank in it; a browser sends the blank as %20.
         const QByteArray address = url.toUtf8().replace(' ', "%20");
         curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-        headers.Add(kAcceptHeader);
+        headers.Add(kAcceptHeaderLine);
         headers.Add("Expect:");  // never wait for a 100-continue
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
         curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, freshConnection ? 1L : 0L);

@@ -33,6 +33,10 @@ class HttpBodyTooLarge : public Error {
     using Error::Error;
 };
 
+// The Accept header line that every request of the client carries.
+inline constexpr char kAcceptHeaderLine[] =
+    "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+
 struct HttpAnswer {
     long status = 0;
     QString body;      // decoded by the charset that the answer declares (UTF-8 if none)

@@ -1,6 +1,5 @@
 #include "harvest/run_driver.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -90,9 +89,9 @@ HarvestRun::HarvestRun(const RunDependencies& deps, RunInputs inputs)
 HarvestRun::~HarvestRun() = default;
 
 void HarvestRun::Log(const QString& message) {
-    const QString line = FormatLogLine(message, QDateTime::currentDateTime());
     const std::lock_guard lock(logMutex_);
-    logLines_.append(line);
+    const QString line = logLineMaker_.Line(message);
+    logLines_.Append(line);
     deps_.observer.LogLineAppended(line);
 }
 

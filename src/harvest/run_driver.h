@@ -7,7 +7,9 @@
 #include <mutex>
 #include <optional>
 
+#include "common/log_line.h"
 #include "common/run_flags.h"
+#include "common/text_file.h"
 #include "common/tick_clock.h"
 #include "directory_client/company_search.h"
 #include "directory_client/court_cases_fleet.h"
@@ -95,7 +97,8 @@ class HarvestRun {
     ServiceCaller caller_;
     FilterFragments filters_;
     std::mutex logMutex_;  // the run's thread and Note() both append
-    QStringList logLines_;
+    LogLineMaker logLineMaker_;
+    AnsiLines logLines_;      // the log file's bytes so far
     QSet<QString> skipList_;  // case-folded taxpayer numbers
     QSet<QString> exportedIds_;
     std::vector<QString> regionTexts_;

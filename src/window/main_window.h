@@ -79,6 +79,9 @@ class MainWindow : public QWidget {
     // The log view's lines appended so far (the greeting and the run's lines).
     void AppendLogLine(const QString& line);
 
+    // What runs report through, from their own thread (also fed directly by the log benchmark).
+    RunObserver& ObserverOfRuns();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +100,8 @@ class MainWindow : public QWidget {
     RunInputs CollectRunInputs() const;
     StoredSettings SettingsFromControls() const;
     void SetOptionControlsEnabled(bool enabled);
+    // The lines as AppendLogLine would show them one by one, in one change of the log view.
+    void AppendLogLines(const QStringList& lines);
     void RunFinished(const RunOutcome& outcome);
     void ShowError(const QString& text);
     void WriteButtonLine(const QString& message);

@@ -23,6 +23,19 @@ TEST(LogLine, TwoDigitYearsAreWidenedAndZonesDropped) {
     EXPECT_TRUE(FormatLogLine(": x", when, us).startsWith("1/2/2026 3:04:05"));
 }
 
+TEST(LogLine, LinesOfNowMatchFormattedLines) {
+    LogLineMaker maker;
+    for (int i = 0; i < 3; ++i) {
+        const QDateTime before = QDateTime::currentDateTime();
+        const QString line = maker.Line(": Загружаем карточку компании [ООО «Щит»]");
+        const QDateTime after = QDateTime::currentDateTime();
+        const QString message = QStringLiteral(": Загружаем карточку компании [ООО «Щит»]");
+        EXPECT_TRUE(line == FormatLogLine(message, before) || line == FormatLogLine(message, after))
+            << line.toStdString();
+        EXPECT_EQ(maker.Line(QString()), QString());
+    }
+}
+
 TEST(TickClock, FileNumbersAreSigned32Bit) {
     EXPECT_EQ(TickAsSignedText(1234u), "1234");
     EXPECT_EQ(TickAsSignedText(2147483648u), "-2147483648");

@@ -54,6 +54,27 @@ TEST(TextFile, AnsiLinesEndWithCrLfAndNoMark) {
               QFileDevice::Permissions());
 }
 
+TEST(TextFile, LinesKeptEncodedWriteTheSameFile) {
+    QTemporaryDir dir;
+    const QStringList lines{"15.12.2026 19:05:07: Загружаем карточку компании [ООО «Щит»]", "",
+                            "строка с \r внутри", "emoji \U0001F600 и \xe2\x82\xac", "last"};
+    AnsiLines kept;
+    for (const QString& line : lines) {
+        kept.Append(line);
+    }
+    WriteAnsiLines(dir.filePath("list.txt"), lines);
+    WriteAnsiLines(dir.filePath("kept.txt"), kept);
+    QFile list(dir.filePath("list.txt"));
+    QFile written(dir.filePath("kept.txt"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray expected = list.readAll();
+    EXPECT_EQ(written.readAll(), expected);
+    EXPECT_EQ(kept.Bytes(), expected);
+    kept.Clear();
+    EXPECT_TRUE(kept.Bytes().isEmpty());
+}
+
 TEST(ListFile, SplitsAtTheFirstEqualsSign) {
     const auto entries = ParseListEntries(
         {"(77) Москва и область", "      Москва=77", "a=b=c", "=code", "", "Без кода"});

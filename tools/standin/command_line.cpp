@@ -10,26 +10,29 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orgvizor-standin --data FILE --cert PEM --key PEM [--port N] [--site-port N]\n"
-    "                        [--port-file FILE] [--log FILE]\n"
+    "                        [--port-file FILE] [--log FILE] [--keep-alive N]\n"
     "  --data       the stand-in's data file (account, companies, faults, sites)\n"
     "  --cert/--key the HTTPS server's certificate and private key (PEM)\n"
     "  --port       HTTPS port on 127.0.0.1 (0 or absent: any free port)\n"
     "  --site-port  plain HTTP port for the company web sites (0 or absent: any free port)\n"
     "  --port-file  receives \"HTTPS_PORT SITE_PORT\" once both servers listen\n"
-    "  --log        request log, one JSON object per line\n";
+    "  --log        request log, one JSON object per line\n"
+    "  --keep-alive requests answered on one HTTPS connection before it is closed\n"
+    "               (0 or absent: 5)\n";
 
 std::optional<Options> refuse(const std::string& reason) {
     std::cerr << "orgvizor-standin: " << reason << "\n" << kUsage;
     return std::nullopt;
 }
 
-std::optional<int> portNumber(std::string_view text) {
-    int port = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (error != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) {
+std::optional<int> numberUpTo(std::string_view text, int maximum) {
+    int number = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || number < 0 ||
+        number > maximum) {
         return std::nullopt;
     }
-    return port;
+    return number;
 }
 
 }  // namespace
@@ -57,11 +60,17 @@ std::optional<Options> parseCommandLine(int argc, char** argv) {
         } else if (name == "--log") {
             options.logFile = value;
         } else if (name == "--port" || name == "--site-port") {
-            const auto port = portNumber(value);
+            const auto port = numberUpTo(value, 65535);
             if (!port) {
                 return refuse("not a port number: " + value);
             }
             (name == "--port" ? options.port : options.sitePort) = *port;
+        } else if (name == "--keep-alive") {
+            const auto count = numberUpTo(value, 1000000000);
+            if (!count) {
+                return refuse("not a request count: " + value);
+            }
+            options.keepAliveRequests = *count;
         } else {
             return refuse("unknown option " + std::string(name));
         }

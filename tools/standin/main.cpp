@@ -114,6 +114,9 @@ int serve(const standin::Options& options) {
     standin::DirectoryService directory(data, log, arrivals);
     standin::SiteService siteService(data, log, arrivals);
     directory.install(https);
+    if (options.keepAliveRequests > 0) {
+        https.set_keep_alive_max_count(static_cast<std::size_t>(options.keepAliveRequests));
+    }
     siteService.install(sites);
 
     const int httpsPort = bindServer(https, options.port);
