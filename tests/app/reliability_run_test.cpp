@@ -102,7 +102,8 @@ QStringList CompleteTableLines(const QString& path) {
     EXPECT_TRUE(bytes.endsWith("\r\n")) << "partial last line in " << path.toStdString();
     const QStringList lines = QString::fromUtf8(bytes.mid(kBom.size())).split("\r\n");
     QStringList complete = lines.mid(0, lines.size() - 1);  // after the last CR LF: nothing
-    EXPECT_FALSE(complete.isEmpty()) << "no header in " << path.toStdString();
+    EXPECT_TRUE(complete.value(0).startsWith("\"Карточка компании\"\t\"Регион запрошенный\""))
+        << "no header in " << path.toStdString();
     const qsizetype fields = complete.value(0).count('\t') + 1;
     for (const QString& line : complete) {
         EXPECT_TRUE(line.startsWith('"') && line.endsWith('"') && line.count('\t') + 1 == fields &&
