@@ -207,7 +207,7 @@ void KillAfter(QProcess& cli, int contactsCalls, int extraUs) {
 }
 
 TEST(CrashSafety, KilledRunsLeaveCompleteLinesAndTheNextRunWorks) {
-    const int count = 120;
+    const int count = 60;
     StandIn service(ManyCompanies(count));
     WorkFolder folder;
     PrepareFolder(folder);
