@@ -12,6 +12,14 @@ class Error : public std::runtime_error {
     QString text() const { return QString::fromUtf8(what()); }
 };
 
+// An error that no retry can mend, such as a result table that cannot be written: it ends the
+// run even when it arises while a service call's answer is being handled (the companies of a
+// search page are processed there), instead of making the call try again.
+class FatalError : public Error {
+  public:
+    using Error::Error;
+};
+
 // The text of any caught exception, as the user should read it.
 inline QString ErrorText(const std::exception& e) {
     return QString::fromUtf8(e.what());

@@ -99,6 +99,23 @@ std::optional<Json> ParseAnswer(const QString& text) {
     return builder.TakeResult();
 }
 
+bool IsCutOffJson(const QString& text) {
+    const std::string bytes = text.toStdString();
+    const size_t start = bytes.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || (bytes[start] != '{' && bytes[start] != '[') ||
+        Json::accept(bytes)) {
+        return false;
+    }
+    try {
+        const Json complete = Json::parse(bytes);
+        (void)complete;
+    } catch (const Json::parse_error& e) {
+        // The parser stops where the text stops only when nothing was wrong before the end.
+        return e.byte > bytes.size();
+    }
+    return false;
+}
+
 const Json* ResultOf(const std::optional<Json>& answer) {
     return answer ? MemberOf(*answer, "result") : nullptr;
 }

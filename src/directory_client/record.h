@@ -13,6 +13,10 @@ using Json = nlohmann::ordered_json;
 // The answer's JSON, or nothing when the text is not JSON.
 std::optional<Json> ParseAnswer(const QString& text);
 
+// Whether the text is the start of a JSON object or list that ends too early: an answer cut
+// off on its way, which is a failed transfer rather than an answer without data.
+bool IsCutOffJson(const QString& text);
+
 // The answer's "result" member, or nothing when the answer has none (or is not an object).
 const Json* ResultOf(const std::optional<Json>& answer);
 

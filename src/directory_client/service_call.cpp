@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/error.h"
+#include "directory_client/record.h"
 
 namespace orgvizor {
 namespace methods {
@@ -106,8 +107,15 @@ bool ServiceCaller::Call(const QString& logMessage, const QString& body,
                 throw RunStopped{};
             }
             WaitWhilePaused(env_.flags, env_.clock);
+            if (IsCutOffJson(answer)) {
+                // Half an answer says nothing about the data: ask again, as for a lost
+                // connection. (An answer that is no JSON at all is the decoder's to judge.)
+                throw Error(QStringLiteral("Ответ сервиса оборван"));
+            }
             decode(answer);
             return true;
+        } catch (const FatalError&) {
+            throw;
         } catch (const std::exception& e) {
             env_.http.CloseConnection();
             env_.log(QStringLiteral(": ") + ErrorText(e));

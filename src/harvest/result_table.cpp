@@ -70,7 +70,7 @@ void ResultTable::Close() {
 
 void ResultTable::WriteAll(const QByteArray& bytes) {
     if (fd_ < 0) {
-        throw Error(QStringLiteral("Файл %1 закрыт").arg(path_));
+        throw FatalError(QStringLiteral("Файл %1 закрыт").arg(path_));
     }
     const char* data = bytes.constData();
     size_t left = static_cast<size_t>(bytes.size());
@@ -86,7 +86,7 @@ void ResultTable::WriteAll(const QByteArray& bytes) {
                 ::lseek(fd_, completeSize_, SEEK_SET);
             }
             errno = error;
-            throw Error(
+            throw FatalError(
                 QStringLiteral("Не удалось записать в файл %1: %2").arg(path_, SystemErrorText()));
         }
         data += written;

@@ -20,7 +20,8 @@ class ResultTable {
     ResultTable(const ResultTable&) = delete;
     ResultTable& operator=(const ResultTable&) = delete;
 
-    // Writes the company's line. Throws Error when the write fails.
+    // Writes the company's line. Throws FatalError when the write fails (a full disk, say): the
+    // run must end, not ask the service again.
     void Append(const CompanyRow& row);
     void Close();
 

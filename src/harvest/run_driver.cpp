@@ -141,8 +141,12 @@ RunOutcome HarvestRun::Execute() {
     try {
         RunEndBlock(outcome);
     } catch (const std::exception& e) {
+        // A log that cannot be written either (often for the same reason, in the same folder)
+        // must not hide the error that ended the run: that one comes first.
+        outcome.errorText = outcome.errorEscaped
+                                ? outcome.errorText + QLatin1Char('\n') + ErrorText(e)
+                                : ErrorText(e);
         outcome.errorEscaped = true;
-        outcome.errorText = ErrorText(e);
     }
     return outcome;
 }

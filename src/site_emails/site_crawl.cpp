@@ -6,9 +6,9 @@
 namespace orgvizor {
 namespace {
 
-HttpClientSettings ForSites(HttpClientSettings settings) {
-    settings.maxBodyBytes = kSitePageMaxBytes;
-    settings.totalTimeoutMs = kSitePageMaxMs;
+HttpClientSettings ForSites(HttpClientSettings settings, const SitePageLimits& limits) {
+    settings.maxBodyBytes = limits.maxBytes;
+    settings.totalTimeoutMs = limits.maxMs;
     return settings;
 }
 
@@ -42,8 +42,8 @@ QString WithoutUserInfo(const QString& address) {
     return address.left(hostStart) + address.mid(at + 1);
 }
 
-SiteCrawler::SiteCrawler(SiteCrawlEnvironment env, HttpClientSettings http)
-    : env_(std::move(env)), http_(ForSites(std::move(http))) {}
+SiteCrawler::SiteCrawler(SiteCrawlEnvironment env, HttpClientSettings http, SitePageLimits limits)
+    : env_(std::move(env)), http_(ForSites(std::move(http), limits)) {}
 
 void SiteCrawler::Scan(const QString& page, QString& siteEmails) {
     ScanPageForEmails(pattern_, page, siteEmails, env_.log);

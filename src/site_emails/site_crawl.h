@@ -19,6 +19,13 @@ inline constexpr qint64 kSitePageMaxBytes = 8 * 1024 * 1024;
 // No site page may take longer than this in all, however slowly its bytes keep coming.
 inline constexpr int kSitePageMaxMs = 120000;
 
+// The limits of one site page. A run uses the defaults; the tests prove the mechanism with
+// smaller ones instead of waiting minutes.
+struct SitePageLimits {
+    qint64 maxBytes = kSitePageMaxBytes;
+    int maxMs = kSitePageMaxMs;
+};
+
 struct SiteCrawlEnvironment {
     RunFlags& flags;
     TickClock& clock;
@@ -28,12 +35,12 @@ struct SiteCrawlEnvironment {
 
 // The crawl of one run: the e-mail pattern compiled once, the run's link list, and an HTTP
 // client of its own. Sites are asked with the same settings as the directory service (user
-// agent, time-outs, trusted roots), plus the page size cap above, but with a cookie store of
+// agent, time-outs, trusted roots), plus the page limits above, but with a cookie store of
 // their own, so that the service's session cookies never reach a company's site and the
 // sites' cookies never join the saved session.
 class SiteCrawler {
   public:
-    SiteCrawler(SiteCrawlEnvironment env, HttpClientSettings http);
+    SiteCrawler(SiteCrawlEnvironment env, HttpClientSettings http, SitePageLimits limits = {});
 
     // Visits the site and appends the addresses found to `siteEmails`. Failures are logged and
     // end the visit (or, for a further page, that page only); a stop request ends it at once.

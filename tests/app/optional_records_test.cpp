@@ -121,13 +121,17 @@ TEST_F(OptionalRecords, AllOffAsksOnlyForSearchCardAndContacts) {
 TEST_F(OptionalRecords, FailedListAttemptsAndAnswersWithoutData) {
     QJsonObject data = ReadJsonFile(SourcePath("tests/app/data/service.json"));
     // Licences fail once with an error status and are asked again; each attempt starts its
-    // column afresh, so the items appear once. The SRO answer arrives cut short: not JSON, so
-    // no data and no second request.
-    data["faults"] = QJsonArray{QJsonObject{{"method", "Лицензия.GroupedSamplesList"},
-                                            {"attempts", QJsonArray{1}},
-                                            {"kind", "status"},
-                                            {"status", 502}},
-                                QJsonObject{{"method", "MemberView.List"}, {"kind", "truncated"}}};
+    // column afresh, so the items appear once. The first SRO answer arrives cut short: a failed
+    // transfer, asked again. An activity-code answer that is no JSON at all is an answer
+    // without data: no second request.
+    data["faults"] = QJsonArray{
+        QJsonObject{{"method", "Лицензия.GroupedSamplesList"},
+                    {"attempts", QJsonArray{1}},
+                    {"kind", "status"},
+                    {"status", 502}},
+        QJsonObject{
+            {"method", "MemberView.List"}, {"attempts", QJsonArray{1}}, {"kind", "truncated"}},
+        QJsonObject{{"method", "Контрагент.ВидДеятельностиСписок"}, {"kind", "not_json"}}};
     StandIn service(data);
     folder_.Write("settings.ini", kAllOn);
     folder_.Write("inns.txt", "7700000001");
@@ -136,8 +140,13 @@ TEST_F(OptionalRecords, FailedListAttemptsAndAnswersWithoutData) {
     EXPECT_EQ(run.LogMessages().count(": Загружаем лицензии компании [ООО \"Щит\"]"), 2);
     EXPECT_EQ(run.LogMessages().count(": HTTP/1.1 502 Bad Gateway"), 1);
     EXPECT_EQ(Rows()[1][26], "Л-0001 от 2019-01-01: Частная охранная деятельность|Л-0002 от : ");
-    EXPECT_EQ(CountOf(service, "MemberView.List"), 1);
-    EXPECT_EQ(Rows()[1][27], "");
+    EXPECT_EQ(CountOf(service, "MemberView.List"), 2);
+    EXPECT_EQ(run.LogMessages().count(": Ответ сервиса оборван"), 1);
+    EXPECT_EQ(Rows()[1][27],
+              "СРО 'Охрана' с 2018-05-01: Действует|СРО Строители с 2010-01-01: Не действует|"
+              "СРО Проект с 2011-02-02: ");
+    EXPECT_EQ(CountOf(service, "Контрагент.ВидДеятельностиСписок"), 1);
+    EXPECT_EQ(Rows()[1][17], "");
 }
 
 }  // namespace

@@ -152,6 +152,13 @@ QString MessageOf(const QString& logLine) {
 
 CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& service,
                  const std::function<void(QProcess&)>& whileRunning) {
+    CliOptions options;
+    options.whileRunning = whileRunning;
+    return RunCli(folder, mode, service, options);
+}
+
+CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& service,
+                 const CliOptions& options) {
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ORGVIZOR_APP_HOST", service.Host());
@@ -161,6 +168,9 @@ CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& s
     env.insert("LANG", "ru_RU.UTF-8");
     env.remove("LC_ALL");
     cli.setProcessEnvironment(env);
+    if (options.beforeStart) {
+        options.beforeStart(cli);
+    }
     cli.start(QStringLiteral(ORGVIZOR_BINARY_DIR "/src/app/orgvizor-cli"),
               {"--dir", folder.path(), "--mode", mode});
     CliResult result;
@@ -168,11 +178,12 @@ CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& s
         ADD_FAILURE() << "orgvizor-cli did not start";
         return result;
     }
-    if (whileRunning) {
-        whileRunning(cli);
+    if (options.whileRunning) {
+        options.whileRunning(cli);
     }
-    if (!cli.waitForFinished(180000)) {
-        ADD_FAILURE() << "orgvizor-cli did not finish";
+    if (!cli.waitForFinished(options.timeoutMs)) {
+        ADD_FAILURE() << "orgvizor-cli did not finish; its last output:\n"
+                      << QString::fromUtf8(cli.readAllStandardOutput()).right(2000).toStdString();
         cli.kill();
         cli.waitForFinished();
     }

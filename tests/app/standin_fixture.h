@@ -80,10 +80,19 @@ class WorkFolder {
     QTemporaryDir dir_;
 };
 
+struct CliOptions {
+    std::function<void(QProcess&)> beforeStart;   // may set limits for the child, say
+    std::function<void(QProcess&)> whileRunning;  // may act on the process once it has started
+    int timeoutMs = 180000;
+};
+
 // Runs orgvizor-cli in `folder` against the stand-in. `whileRunning` may act on the process
-// (send it a signal, say) once it has started.
+// (send it a signal, say) once it has started. The exit code is -1 when the process crashed
+// or was killed.
 CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& service,
                  const std::function<void(QProcess&)>& whileRunning = {});
+CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& service,
+                 const CliOptions& options);
 
 // The message part of a log line ("dd.MM.yyyy hh:mm:ss: text" gives ": text").
 QString MessageOf(const QString& logLine);

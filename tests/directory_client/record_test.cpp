@@ -34,6 +34,26 @@ TEST(FieldIndex, TextFormsOfValues) {
     EXPECT_EQ(index.Text(d, "f"), "");  // beyond the end of the values
 }
 
+TEST(Answers, CutOffJsonIsToldFromTextThatIsNoJson) {
+    const struct {
+        const char* text;
+        bool cutOff;
+    } cases[] = {
+        {R"({"jsonrpc":"2.0","result":{"d":[[1,"a"],)", true},
+        {R"(  [{"a":"Ром)", true},
+        {R"({"a":1)", true},
+        {R"({"a":1})", false},
+        {"<html>oops</html>", false},
+        {"", false},
+        {R"({"a" 1})", false},  // wrong before its end
+        {R"({"a":1}x)", false},
+        {"Internal error", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsCutOffJson(QString::fromUtf8(c.text)), c.cutOff) << c.text;
+    }
+}
+
 TEST(Answers, WithoutResultOrNotJson) {
     EXPECT_FALSE(ParseAnswer("<html>").has_value());
     EXPECT_EQ(ResultOf(ParseAnswer("{}")), nullptr);

@@ -81,6 +81,15 @@ TEST_F(ServiceCallTest, OverloadPausesTenSecondsAndDecodeErrorsRetry) {
     EXPECT_EQ(requests_, 3u);
 }
 
+TEST_F(ServiceCallTest, AFatalErrorWhileDecodingEndsTheCallAtOnce) {
+    ServiceCaller caller = Caller();
+    EXPECT_THROW(caller.Call(": x", "{}", methods::kCardRead,
+                             [](const QString&) { throw FatalError("disk full"); }),
+                 FatalError);
+    EXPECT_EQ(requests_, 1u);
+    EXPECT_EQ(log_, QStringList{": x"});
+}
+
 TEST_F(ServiceCallTest, GivesUpAfterTwentyOneAttempts) {
     statuses_.assign(30, 503);
     ServiceCaller caller = Caller();

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -22,6 +23,9 @@ struct SitePage {
     std::string location;  // a redirect when not empty
     std::string setCookie;
     std::function<void()> whileAnswering;  // runs in the server's thread before the answer
+    // When set, the body is sent in chunks as this gives them: it is called again and again
+    // (writing to the sink) until it returns false or the client goes away. `body` is unused.
+    std::function<bool(httplib::DataSink&)> stream;
 };
 
 inline SitePage Html(std::string body, int status = 200) {
@@ -62,6 +66,7 @@ class SiteServer {
         }
     }
     ~SiteServer() {
+        stopping_ = true;  // ends the slow streams of Drip
         server_.stop();
         thread_.join();
     }
@@ -74,6 +79,22 @@ class SiteServer {
     void Add(const std::string& host, const std::string& target, SitePage page) {
         std::lock_guard lock(mutex_);
         pages_[host + " " + target] = std::move(page);
+    }
+    // A page whose body comes as `piece` every `every`, without end. It stops when the client
+    // goes away (after its next piece) or when the server is destroyed.
+    SitePage Drip(std::chrono::milliseconds every, std::string piece) {
+        SitePage page;
+        page.stream = [this, every, piece](httplib::DataSink& sink) {
+            const auto due = std::chrono::steady_clock::now() + every;
+            while (std::chrono::steady_clock::now() < due) {
+                if (stopping_) {
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return sink.write(piece.data(), piece.size());
+        };
+        return page;
     }
     std::vector<SiteRequest> Requests() {
         std::lock_guard lock(mutex_);
@@ -118,12 +139,19 @@ class SiteServer {
         if (!page.setCookie.empty()) {
             response.set_header("Set-Cookie", page.setCookie);
         }
+        if (page.stream) {
+            response.set_chunked_content_provider(
+                "text/html; charset=utf-8",
+                [stream = page.stream](size_t, httplib::DataSink& sink) { return stream(sink); });
+            return;
+        }
         response.set_content(page.body, "text/html; charset=utf-8");
     }
 
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
+    std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::map<std::string, SitePage> pages_;
     std::vector<SiteRequest> requests_;

@@ -110,10 +110,9 @@ void DirectoryService::finish(Exchange& exchange, Answer answer, httplib::Respon
 
 void DirectoryService::handleGet(const httplib::Request& request, httplib::Response& response) {
     Exchange exchange = beginExchange(request, "GET");
-    exchange.fault =
-        findFault(data_.faults,
-                  FaultProbe{"", request.path, request.target, hostWithoutPort(exchange.entry.host),
-                             request.body, exchange.entry.arrival.attempt});
+    exchange.fault = faultFor(
+        data_, FaultProbe{"", request.path, request.target, hostWithoutPort(exchange.entry.host),
+                          request.body, exchange.entry.arrival.attempt});
     if (exchange.fault != nullptr) {
         if (auto replacement = replacementAnswer(*exchange.fault)) {
             finish(exchange, std::move(*replacement), response);
@@ -220,10 +219,9 @@ Answer DirectoryService::answerCall(const httplib::Request& request, Exchange& e
         }
     }
 
-    exchange.fault =
-        findFault(data_.faults, FaultProbe{method, request.path, request.target,
-                                           hostWithoutPort(exchange.entry.host), request.body,
-                                           exchange.entry.arrival.attempt});
+    exchange.fault = faultFor(data_, FaultProbe{method, request.path, request.target,
+                                                hostWithoutPort(exchange.entry.host), request.body,
+                                                exchange.entry.arrival.attempt});
     if (exchange.fault != nullptr) {
         if (auto replacement = replacementAnswer(*exchange.fault)) {
             return std::move(*replacement);

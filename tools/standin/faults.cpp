@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "answers.h"
@@ -37,6 +38,31 @@ std::size_t utf8BoundaryAtOrBefore(const std::string& text, std::size_t at) {
     return at;
 }
 
+// FNV-1a over the bytes, from a running hash.
+std::uint64_t fnv1a(std::uint64_t hash, const std::string& bytes) {
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// SplitMix64's finaliser: spreads the hash's bits so that its top bits are uniform.
+std::uint64_t mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+// A number in [0, 1) that depends only on the seed and what identifies the request.
+double requestDraw(std::uint64_t seed, const FaultProbe& probe) {
+    std::uint64_t hash = mix(seed ^ 0xcbf29ce484222325ull);
+    hash = fnv1a(hash, probe.method + "\n" + probe.target + "\n");
+    hash = fnv1a(hash, probe.body);
+    hash = fnv1a(hash, "\n" + std::to_string(probe.attempt));
+    return static_cast<double>(mix(hash) >> 11) * 0x1.0p-53;
+}
+
 }  // namespace
 
 std::string hostWithoutPort(const std::string& host) {
@@ -53,6 +79,30 @@ const Fault* findFault(const std::vector<Fault>& faults, const FaultProbe& probe
         }
     }
     return nullptr;
+}
+
+const Fault* pickRandomFault(const RandomFaults& random, const FaultProbe& probe) {
+    if (random.faults.empty() || probe.method.empty()) {
+        return nullptr;
+    }
+    if (!random.methods.empty() && std::find(random.methods.begin(), random.methods.end(),
+                                             probe.method) == random.methods.end()) {
+        return nullptr;
+    }
+    const double draw = requestDraw(random.seed, probe);
+    double upTo = 0;
+    for (const Fault& fault : random.faults) {
+        upTo += fault.rate;
+        if (draw < upTo) {
+            return &fault;
+        }
+    }
+    return nullptr;
+}
+
+const Fault* faultFor(const StandinData& data, const FaultProbe& probe) {
+    const Fault* listed = findFault(data.faults, probe);
+    return listed != nullptr ? listed : pickRandomFault(data.randomFaults, probe);
 }
 
 std::optional<Answer> replacementAnswer(const Fault& fault) {

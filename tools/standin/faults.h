@@ -26,6 +26,12 @@ struct FaultProbe {
 // The first fault of the list that applies to the request, or null.
 const Fault* findFault(const std::vector<Fault>& faults, const FaultProbe& probe);
 
+// The random fault that the request's hash picks, or null. Only method calls are hit.
+const Fault* pickRandomFault(const RandomFaults& random, const FaultProbe& probe);
+
+// The listed fault that applies, else the random one, else null.
+const Fault* faultFor(const StandinData& data, const FaultProbe& probe);
+
 // The answer that replaces the normal one ("status", "not_json", "no_result"); none for the
 // kinds that alter the normal answer instead.
 std::optional<Answer> replacementAnswer(const Fault& fault);

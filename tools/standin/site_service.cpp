@@ -70,8 +70,8 @@ void SiteService::handleGet(const httplib::Request& request, httplib::Response& 
     checkBrowserHeaders(request, entry.mismatches);
     checkNoServiceCookies(request, entry.mismatches);
 
-    const Fault* fault = findFault(data_.faults, FaultProbe{"", request.path, request.target, host,
-                                                            request.body, entry.arrival.attempt});
+    const Fault* fault = faultFor(data_, FaultProbe{"", request.path, request.target, host,
+                                                    request.body, entry.arrival.attempt});
     std::optional<Answer> answer = fault != nullptr ? replacementAnswer(*fault) : std::nullopt;
     if (!answer) {
         const SitePage* page = findPage(host, request.target);

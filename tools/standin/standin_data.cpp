@@ -179,6 +179,50 @@ Fault readFault(const Json& entry, std::size_t index) {
     return fault;
 }
 
+RandomFaults readRandomFaults(const Json& root) {
+    RandomFaults random;
+    const auto found = root.find("random_faults");
+    if (found == root.end() || found->is_null()) {
+        return random;
+    }
+    const std::string where = "random_faults";
+    if (!found->is_object()) {
+        fail(where + ": must be an object");
+    }
+    const auto seed = found->find("seed");
+    if (seed == found->end() || !seed->is_number_unsigned()) {
+        fail(where + ": \"seed\" must be a whole number, 0 or above");
+    }
+    random.seed = seed->get<std::uint64_t>();
+    random.methods = textList(*found, "methods", where);
+    const Json faults = found->value("faults", Json::array());
+    if (!faults.is_array()) {
+        fail(where + ": \"faults\" must be a list");
+    }
+    double total = 0;
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        const std::string at = where + ".faults[" + std::to_string(i) + "]";
+        const Json& entry = faults[i];
+        if (!entry.is_object() || !entry.contains("rate") || !entry["rate"].is_number()) {
+            fail(at + ": needs a number \"rate\"");
+        }
+        Fault fault;
+        fault.kind = requiredText(entry, "kind", at);
+        if (!isKnownFaultKind(fault.kind) || fault.kind == "missing_field") {
+            fail(at + ": unusable kind \"" + fault.kind + "\"");
+        }
+        fault.status = optionalInteger(entry, "status", 500, at);
+        fault.delayMs = optionalInteger(entry, "delay_ms", 0, at);
+        fault.rate = entry["rate"].get<double>();
+        total += fault.rate;
+        if (fault.rate < 0 || total > 1) {
+            fail(at + ": rates must be 0 or above and add up to 1 at most");
+        }
+        random.faults.push_back(fault);
+    }
+    return random;
+}
+
 SitePage readSitePage(const Json& entry, const std::string& where) {
     if (!entry.is_object()) {
         fail(where + ": must be an object");
@@ -295,6 +339,7 @@ StandinData loadStandinData(const std::string& path) {
         data.faults.push_back(readFault(faults[i], i));
     }
 
+    data.randomFaults = readRandomFaults(root);
     data.sites = readSites(root);
     return data;
 }

@@ -3,6 +3,7 @@
 // describes the format.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +37,16 @@ struct Fault {
     int status = 500;
     int delayMs = 0;
     std::string field;  // for "missing_field"
+    double rate = 0;    // random faults only: the share of calls it hits
+};
+
+// Faults that hit a share of the method calls, chosen by a hash of the seed and the request
+// (method, target, body, attempt): the same seed picks the same requests in every run,
+// whatever the timing.
+struct RandomFaults {
+    std::uint64_t seed = 0;
+    std::vector<std::string> methods;  // empty: every method call
+    std::vector<Fault> faults;         // kinds with their rates, tried in this order
 };
 
 struct SitePage {
@@ -55,6 +66,7 @@ struct StandinData {
     std::vector<std::string> sessions;
     std::vector<Company> companies;
     std::vector<Fault> faults;
+    RandomFaults randomFaults;
     Sites sites;
 };
 

@@ -1,0 +1,345 @@
+// Long and troubled headless runs against the stand-in: random service faults over thousands of
+// companies, the program killed at random moments, and a disk that refuses the table.
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QSet>
+#include <QThread>
+#include <algorithm>
+#include <iostream>
+#include <random>
+
+#include "standin_fixture.h"
+
+#ifndef ORGVIZOR_SOAK_COMPANIES
+#define ORGVIZOR_SOAK_COMPANIES 2000
+#endif
+
+namespace orgvizor::testing {
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+const QString kCardLine = QStringLiteral(": Загружаем карточку компании [");
+const QString kContactsLine = QStringLiteral(": Загружаем контакты компании [");
+
+QString InnOf(int i) {
+    return QStringLiteral("77%1").arg(10000000 + i);
+}
+
+// `count` companies in region 77 under category 120, each with a card and contacts; the
+// account and the pre-seeded session are those of the other run tests.
+QJsonObject ManyCompanies(int count) {
+    QJsonObject data = ReadJsonFile(SourcePath("tests/app/data/service.json"));
+    const QJsonObject cardTemplate =
+        data["companies"].toArray().first().toObject()["card"].toObject()["spp_data"].toObject();
+    QJsonArray companies;
+    for (int i = 0; i < count; ++i) {
+        const QString n = QString::number(i);
+        QJsonObject row{{"ИдентификаторСПП", 5000000 + i},
+                        {"Название", i % 7 == 0 ? "ООО \"Ромашка " + n + "\"" : "ООО Ромашка " + n},
+                        {"Регион", "Москва"},
+                        {"ИНН", InnOf(i)},
+                        {"КПП", "770001001"},
+                        {"Категория", "Охранные услуги"},
+                        {"Адрес", "г. Москва, ул. Лесная, д. " + n}};
+        QJsonObject spp = cardTemplate;  // every field the client reads
+        spp["Выручка"] = 100.5 + i;
+        spp["AmountOfEmployees"] = QJsonObject{{"count", i % 90}, {"year", 2023}};
+        spp["SppUuid"] = "uuid-" + n;
+        QJsonArray contact{
+            QJsonObject{{"Name", "Приёмная"},
+                        {"Phones", QJsonArray{"+7 495 " + QString::number(1000000 + i)}},
+                        {"Emails", "[\"info" + n + "@romashka.ru\"]"},
+                        {"Sites", QJsonValue()}}};
+        companies.append(QJsonObject{{"regions", QJsonArray{"77"}},
+                                     {"categories", QJsonArray{"120"}},
+                                     {"row", row},
+                                     {"card", QJsonObject{{"spp_data", spp}}},
+                                     {"contacts", QJsonArray{contact}}});
+    }
+    data["companies"] = companies;
+    data["faults"] = QJsonArray();
+    data.remove("sites");
+    return data;
+}
+
+// Faults on 2.2 % of the calls that fetch companies, the same ones for the same seed.
+QJsonObject WithRandomFaults(QJsonObject data, int seed) {
+    data["random_faults"] = QJsonObject{
+        {"seed", seed},
+        {"methods", QJsonArray{"Contractor.ListCompany", "ContractorCard.Read",
+                               "Контрагент.GetGroupedPersonalisedContacts"}},
+        {"faults", QJsonArray{QJsonObject{{"kind", "status"}, {"status", 500}, {"rate", 0.01}},
+                              QJsonObject{{"kind", "drop"}, {"rate", 0.01}},
+                              QJsonObject{{"kind", "status"}, {"status", 429}, {"rate", 0.002}},
+                              QJsonObject{{"kind", "truncated"}, {"rate", 0.001}}}}};
+    return data;
+}
+
+// Moscow and the security category only, no site visits, no pause between requests.
+void PrepareFolder(const WorkFolder& folder) {
+    folder.CopyFrom(SourcePath("tests/app/data/folder"));
+    QFile::remove(folder.File("skip.txt"));
+    folder.Write("selection1.txt", kBom + "      Москва\r\n");
+    folder.Write("selection2.txt", kBom + "Охрана\r\n");
+    folder.Write("settings.ini", "[Settings]\r\nInterval=0\r\nScanSites=0\r\n");
+}
+
+// The table's lines after its byte-order mark. Fails the test unless the file is the mark, then
+// complete CR LF lines of whole rows (the header's field count), and nothing else.
+QStringList CompleteTableLines(const QString& path) {
+    const QByteArray bytes = ReadFileBytes(path);
+    EXPECT_TRUE(bytes.startsWith(kBom)) << path.toStdString();
+    EXPECT_TRUE(bytes.endsWith("\r\n")) << "partial last line in " << path.toStdString();
+    const QStringList lines = QString::fromUtf8(bytes.mid(kBom.size())).split("\r\n");
+    QStringList complete = lines.mid(0, lines.size() - 1);  // after the last CR LF: nothing
+    EXPECT_TRUE(complete.value(0).startsWith("\"Карточка компании\"\t\"Регион запрошенный\""))
+        << "no header in " << path.toStdString();
+    const qsizetype fields = complete.value(0).count('\t') + 1;
+    for (const QString& line : complete) {
+        EXPECT_TRUE(line.startsWith('"') && line.endsWith('"') && line.count('\t') + 1 == fields &&
+                    !line.contains('\r') && !line.contains('\n'))
+            << "broken line in " << path.toStdString() << ": " << line.toStdString();
+    }
+    return complete;
+}
+
+QString Key(const LoggedRequest& r) {
+    return r.method + '\n' + r.body;
+}
+
+// Every faulted call is asked again (the next attempt), and no call is asked again once it has
+// been answered without a fault.
+void ExpectRetriesOnlyAfterFaults(const QList<LoggedRequest>& requests) {
+    QMap<QString, QList<LoggedRequest>> byCall;
+    for (const LoggedRequest& r : requests) {
+        if (!r.method.isEmpty() && r.method != "SAP.Authenticate") {
+            byCall[Key(r)].append(r);
+        }
+    }
+    for (auto it = byCall.cbegin(); it != byCall.cend(); ++it) {
+        const QList<LoggedRequest>& asked = it.value();
+        for (qsizetype i = 0; i < asked.size(); ++i) {
+            EXPECT_EQ(asked[i].attempt, i + 1) << it.key().toStdString();
+            const bool last = i + 1 == asked.size();
+            EXPECT_EQ(asked[i].fault.isEmpty(), last)
+                << (last ? "last attempt faulted: " : "asked again after success: ")
+                << it.key().toStdString();
+        }
+    }
+}
+
+TEST(Soak, RandomFaultsLoseNoCompanyAndChangeNoRow) {
+    const int count = ORGVIZOR_SOAK_COMPANIES;
+    const QJsonObject data = ManyCompanies(count);
+
+    WorkFolder cleanFolder;
+    PrepareFolder(cleanFolder);
+    StandIn clean(data);
+    const CliResult cleanRun = RunCli(cleanFolder, "categories", clean, CliOptions{{}, {}, 600000});
+    ASSERT_EQ(cleanRun.exitCode, 0) << cleanRun.err.toStdString();
+    const QStringList expected = CompleteTableLines(cleanFolder.TablePath());
+    ASSERT_EQ(expected.size(), count + 1);
+    const QList<LoggedRequest> cleanRequests = clean.Requests();
+    EXPECT_TRUE(std::none_of(cleanRequests.begin(), cleanRequests.end(),
+                             [](const LoggedRequest& r) { return !r.fault.isEmpty(); }));
+
+    WorkFolder faultyFolder;
+    PrepareFolder(faultyFolder);
+    StandIn faulty(WithRandomFaults(data, 20261215));
+    const CliResult faultyRun =
+        RunCli(faultyFolder, "categories", faulty, CliOptions{{}, {}, 1200000});
+    ASSERT_EQ(faultyRun.exitCode, 0) << faultyRun.err.toStdString();
+    const QStringList rows = CompleteTableLines(faultyFolder.TablePath());
+    EXPECT_EQ(rows, expected);
+
+    // Every company once, by its taxpayer number.
+    const qsizetype innColumn = rows.value(0).split('\t').indexOf("\"ИНН\"");
+    ASSERT_GE(innColumn, 0);
+    QSet<QString> inns;
+    for (const QString& row : rows.mid(1)) {
+        inns.insert(row.split('\t').value(innColumn));
+    }
+    EXPECT_EQ(inns.size(), count);
+    EXPECT_TRUE(inns.contains('"' + InnOf(0) + '"') && inns.contains('"' + InnOf(count - 1) + '"'));
+
+    const QList<LoggedRequest> requests = faulty.Requests();
+    QMap<QString, int> faults;
+    for (const LoggedRequest& r : requests) {
+        faults[r.fault + (r.fault == "status" ? QString::number(r.status) : QString())] += 1;
+    }
+    EXPECT_GT(faults.value("status500"), 0);
+    EXPECT_GT(faults.value("drop"), 0);
+    if (count >= 1000) {  // expected about 8 and 4 of these at 2,000 companies
+        EXPECT_GT(faults.value("status429"), 0);
+        EXPECT_GT(faults.value("truncated"), 0);
+    }
+    ExpectRetriesOnlyAfterFaults(requests);
+    EXPECT_EQ(faulty.Mismatches(), QStringList());
+    std::cout << "soak: " << count << " companies, " << requests.size() << " requests, faults:";
+    for (auto it = faults.cbegin(); it != faults.cend(); ++it) {
+        std::cout << ' ' << (it.key().isEmpty() ? "none" : it.key().toStdString()) << '='
+                  << it.value();
+    }
+    std::cout << '\n';
+}
+
+// Waits until the run has logged `contactsCalls` contacts calls, then `extraUs` more, and kills
+// it without warning.
+void KillAfter(QProcess& cli, int contactsCalls, int extraUs) {
+    QByteArray seen;
+    const QByteArray marker = kContactsLine.toUtf8();
+    while (seen.count(marker) < contactsCalls && cli.state() == QProcess::Running) {
+        cli.waitForReadyRead(50);
+        seen = cli.peek(1 << 24);
+    }
+    ::usleep(static_cast<useconds_t>(extraUs));
+    ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+}
+
+TEST(CrashSafety, KilledRunsLeaveCompleteLinesAndTheNextRunWorks) {
+    const int count = 60;
+    StandIn service(ManyCompanies(count));
+    WorkFolder folder;
+    PrepareFolder(folder);
+    std::mt19937 random(424242);
+    std::uniform_int_distribution<int> companies(1, count - 1);
+    std::uniform_int_distribution<int> extraUs(0, 3000);
+    for (int round = 0; round < 10; ++round) {
+        const int after = companies(random);
+        const int extra = extraUs(random);
+        SCOPED_TRACE("round " + std::to_string(round) + ": killed after " + std::to_string(after) +
+                     " contacts calls and " + std::to_string(extra) + " us");
+        const QStringList before = folder.Matching("data*.tab");
+        const CliResult killed =
+            RunCli(folder, "categories", service,
+                   CliOptions{{}, [&](QProcess& cli) { KillAfter(cli, after, extra); }});
+        EXPECT_EQ(killed.exitCode, -1);
+        const QStringList afterKill = folder.Matching("data*.tab");
+        ASSERT_EQ(afterKill.size(), before.size() + 1);
+        for (const QString& name : afterKill) {
+            const QStringList lines = CompleteTableLines(folder.File(name));
+            EXPECT_LE(lines.size(), count + 1);
+            if (!before.contains(name)) {
+                std::cout << "round " << round << ": killed after " << after
+                          << " contacts calls and " << extra << " us, " << lines.size() - 1
+                          << " rows kept\n";
+            }
+        }
+
+        const CliResult next = RunCli(folder, "categories", service);
+        ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
+        const QStringList afterNext = folder.Matching("data*.tab");
+        ASSERT_EQ(afterNext.size(), afterKill.size() + 1);
+        QStringList added = afterNext;
+        for (const QString& name : afterKill) {
+            added.removeAll(name);
+        }
+        ASSERT_EQ(added.size(), 1);
+        EXPECT_EQ(CompleteTableLines(folder.File(added.front())).size(), count + 1);
+        EXPECT_TRUE(next.LogMessages().last().startsWith(": Работа завершена"));
+    }
+}
+
+// For a child that runs as root: without the capabilities that override file permissions, so
+// that a read-only folder is read-only for it too. A child of another user has none to drop.
+void DropPermissionOverrides() {
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+    }
+}
+
+// A file system that is full after `bytes`: writes beyond it fail with EFBIG, and the signal
+// that would kill the writer instead is ignored (an ignored signal stays so across exec).
+void LimitFileSize(rlim_t bytes) {
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+class DiskTrouble : public ::testing::Test {
+  protected:
+    void SetUp() override { PrepareFolder(folder_); }
+    WorkFolder folder_;
+};
+
+TEST_F(DiskTrouble, AFolderWhereTheTableCannotBeCreated) {
+    StandIn service(ManyCompanies(3));
+    // A saved session, so that the run reaches its table without writing cookies.txt first.
+    folder_.Write("cookies.txt", "sid=preseeded-session; Path=/\r\n");
+    QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    // The same child set-up must be unable to create a file there, or the test means nothing.
+    QProcess probe;
+    probe.setChildProcessModifier(DropPermissionOverrides);
+    probe.start("/bin/sh", {"-c", "echo > \"$0/probe\"", folder_.path()});
+    probe.waitForFinished();
+    if (probe.exitCode() == 0) {
+        QFile::setPermissions(folder_.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "this process cannot make a folder read-only for its child";
+    }
+
+    CliOptions options;
+    options.beforeStart = [](QProcess& cli) {
+        cli.setChildProcessModifier(DropPermissionOverrides);
+    };
+    const CliResult run = RunCli(folder_, "categories", service, options);
+    QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(run.exitCode, 1);
+    // The table's error first; the log file, in the same folder, fails after it.
+    EXPECT_TRUE(run.err.startsWith("Не удалось создать файл " + folder_.path() + "data"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("\nНе удалось создать файл " + folder_.path() + "log-"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Permission denied") || run.err.contains("Отказано в доступе"))
+        << run.err.toStdString();
+    EXPECT_TRUE(folder_.Matching("data*").isEmpty());
+    EXPECT_EQ(service.Count("ContractorCard.Read"), 0);
+}
+
+TEST_F(DiskTrouble, AFullDiskInTheMiddleOfARunKeepsEveryRowWrittenBefore) {
+    const int count = 60;
+    const int kept = 20;
+    StandIn service(ManyCompanies(count));
+    WorkFolder cleanFolder;
+    PrepareFolder(cleanFolder);
+    const CliResult cleanRun = RunCli(cleanFolder, "categories", service);
+    ASSERT_EQ(cleanRun.exitCode, 0) << cleanRun.out.right(3000).toStdString();
+    const QByteArray full = ReadFileBytes(cleanFolder.TablePath());
+    // Room for the header and `kept` rows, and half of the next one.
+    qsizetype end = full.indexOf("\r\n") + 2;
+    for (int i = 0; i < kept; ++i) {
+        end = full.indexOf("\r\n", end) + 2;
+    }
+    const qsizetype nextEnd = full.indexOf("\r\n", end) + 2;
+    const auto limit = static_cast<rlim_t>(end + (nextEnd - end) / 2);
+
+    const CliResult run =
+        RunCli(folder_, "categories", service,
+               CliOptions{[limit](QProcess& cli) {
+                              cli.setChildProcessModifier([limit] { LimitFileSize(limit); });
+                          },
+                          {},
+                          60000});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("Не удалось записать в файл " + folder_.path() + "data"))
+        << run.err.toStdString();
+    EXPECT_EQ(ReadFileBytes(folder_.TablePath()), full.left(end));
+    // The company whose row could not be written (number `kept`, counting from 0) was asked
+    // once, and none after it.
+    EXPECT_EQ(run.LogMessages().count(kCardLine + "ООО Ромашка " + QString::number(kept) + "]"), 1);
+    EXPECT_EQ(run.LogMessages().filter(kCardLine).size(), kept + 1);
+}
+
+}  // namespace
+}  // namespace orgvizor::testing
