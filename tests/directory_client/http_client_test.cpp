@@ -173,13 +173,17 @@ TEST(HttpClientTls, RefusesServersItCannotTrustBeforeSendingAnything) {
             EXPECT_THROW(http.Post(url, body, {}), HttpTransportError);
         }
         // The client did reach the server; only a trusted one got any bytes after the handshake.
+        // (A handshake may complete before the client checks the host name, which libcurl does
+        // afterwards: what counts is that not one byte of the request follows.)
         ASSERT_TRUE(WaitForConnections(server, 1));
-        const auto requests = server.Requests();
+        std::string received;
+        for (const std::string& request : server.Requests()) {
+            received += request;
+        }
         if (c.trusted) {
-            ASSERT_EQ(requests.size(), 1u);
-            EXPECT_TRUE(requests[0].ends_with(body.toStdString()));
+            EXPECT_TRUE(received.ends_with(body.toStdString())) << received;
         } else {
-            EXPECT_EQ(requests, std::vector<std::string>());
+            EXPECT_EQ(received, "");
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +15,9 @@ namespace orgvizor::testing {
 
 struct RawHttpServer::Tls {
     explicit Tls(const TlsFiles& files) : context(SSL_CTX_new(TLS_server_method())) {
+        // A client that refuses the certificate closes the connection while the server may still
+        // write its part of the handshake; that must fail the write, not end the test process.
+        ::signal(SIGPIPE, SIG_IGN);
         if (context == nullptr ||
             SSL_CTX_use_certificate_chain_file(context, files.cert.c_str()) != 1 ||
             SSL_CTX_use_PrivateKey_file(context, files.key.c_str(), SSL_FILETYPE_PEM) != 1) {
