@@ -230,7 +230,7 @@ TEST_F(SiteCrawl, AStartPageThatCannotBeFetchedEndsTheVisit) {
         {"ftp://localhost:" + QString::number(server_.port()) + "/", ""},
         {"gopher://localhost:" + QString::number(server_.port()) + "/1x", ""},
         {"dict://localhost:" + QString::number(server_.port()) + "/d:x", ""},
-        {"data:text/html,<a href=/x>x</a> data@page.test", ""},
+        {"ldap://localhost:" + QString::number(server_.port()) + "/", ""},
         {server_.Url("localhost", "/to-other-0"), ""},
         {server_.Url("localhost", "/to-other-1"), ""},
         {server_.Url("localhost", "/to-other-2"), ""},
