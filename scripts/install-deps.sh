@@ -13,7 +13,7 @@ packages=(
   libxlsxwriter-dev
   unzip
   libgtest-dev
-  openssl
+  openssl libssl-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -29,9 +29,15 @@ QByteArray BomOf(TextEncoding encoding) {
     return EncodeText(QString(), encoding);
 }
 
-QString DecodeWithout(const QByteArray& bytes, TextEncoding encoding) {
-    // Decoding the bytes behind the file's own mark gives the text in that encoding.
-    return DecodeText(BomOf(encoding) + bytes);
+// A line's text as the reader sees it within the whole file. Decoding the bytes behind the
+// file's own mark gives the text in that encoding; a line after the first is decoded behind a
+// line break, because on its own a line that begins with the bytes of a mark (two files joined
+// into one) would lose them as a mark, while within the file they are a character of the line.
+QString DecodeLine(const QByteArray& bytes, TextEncoding encoding, bool first) {
+    if (first) {
+        return DecodeText(BomOf(encoding) + bytes);
+    }
+    return DecodeText(BomOf(encoding) + '\n' + bytes).mid(1);
 }
 
 QByteArray EncodeWithout(const QString& text, TextEncoding encoding) {
@@ -49,7 +55,7 @@ std::vector<ProfileLine> SplitAsciiCompatible(const QByteArray& body, TextEncodi
         }
         ProfileLine line;
         line.raw = body.mid(start, i - start);
-        line.text = DecodeWithout(line.raw, encoding);
+        line.text = DecodeLine(line.raw, encoding, lines.empty());
         if (c == '\r' && i + 1 < size && body.at(i + 1) == '\n') {
             line.ending = QStringLiteral("\r\n");
             ++i;
@@ -62,7 +68,7 @@ std::vector<ProfileLine> SplitAsciiCompatible(const QByteArray& body, TextEncodi
     if (start < size) {
         ProfileLine line;
         line.raw = body.mid(start);
-        line.text = DecodeWithout(line.raw, encoding);
+        line.text = DecodeLine(line.raw, encoding, lines.empty());
         lines.push_back(line);
     }
     return lines;

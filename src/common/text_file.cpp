@@ -37,6 +37,16 @@ QString DecodeText(const QByteArray& bytes, TextEncoding* encoding) {
     } else {
         text = DecodeAnsi(bytes);
     }
+    if (found != TextEncoding::Ansi) {
+        // Marks repeated after the first (a tool that added one to a file that had one) are no
+        // text either. The decoders above drop one of them, not all, and a text that began with
+        // one would lose it on every write and read.
+        qsizetype marks = 0;
+        while (marks < text.size() && text.at(marks) == QChar::ByteOrderMark) {
+            ++marks;
+        }
+        text.remove(0, marks);
+    }
     if (encoding != nullptr) {
         *encoding = found;
     }

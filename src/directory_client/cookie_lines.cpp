@@ -3,11 +3,18 @@
 #include <QLocale>
 #include <QStringList>
 #include <QTimeZone>
+#include <algorithm>
 
 namespace orgvizor {
 namespace {
 
 const QString kHttpOnlyPrefix = QStringLiteral("#HttpOnly_");
+
+// The latest expiry the file form can write and read back: 9999-12-31 23:59:59 UTC. A later one
+// is cut to it (RFC 6265 lets a client use the last date it can represent); written as it is,
+// it would give an Expires date that no reader takes, and the cookie would come back as a
+// session cookie.
+constexpr qint64 kLatestExpiry = 253402300799;
 
 // Names, values and paths go into a tab-separated store line: no control characters allowed.
 bool IsCleanToken(const QString& text) {
@@ -118,7 +125,14 @@ std::optional<StoredCookie> ParseSetCookieLine(const QString& line, const QStrin
     }
     if (maxAge) {
         // Max-Age wins over Expires, as RFC 6265 says.
-        cookie.expires = *maxAge <= 0 ? 1 : now.toSecsSinceEpoch() + *maxAge;
+        const qint64 nowSeconds = now.toSecsSinceEpoch();
+        if (*maxAge <= 0) {
+            cookie.expires = 1;
+        } else {
+            // Compared before adding, so that a huge Max-Age cannot overflow.
+            cookie.expires =
+                *maxAge >= kLatestExpiry - nowSeconds ? kLatestExpiry : nowSeconds + *maxAge;
+        }
     }
     if (cookie.expires > 0 && cookie.expires <= now.toSecsSinceEpoch()) {
         return std::nullopt;
@@ -161,7 +175,7 @@ std::optional<StoredCookie> ParseStoreLine(const QString& line) {
     cookie.hostOnly = fields.at(1) != QLatin1String("TRUE");
     cookie.path = fields.at(2);
     cookie.secure = fields.at(3) == QLatin1String("TRUE");
-    cookie.expires = fields.at(4).toLongLong();
+    cookie.expires = std::min(fields.at(4).toLongLong(), kLatestExpiry);
     cookie.name = fields.at(5);
     cookie.value = fields.at(6);
     if (cookie.domain.isEmpty() || cookie.name.isEmpty()) {

@@ -57,6 +57,18 @@ TEST(ProfileWriter, WritesKeysInPlaceAndKeepsEveryOtherByte) {
          "\xEF\xBB\xBF[Settings]\r\nName=\xD0\x90\r\n",
          {{"Name", "Б"}},
          "\xEF\xBB\xBF[Settings]\r\nName=\xD0\x91\r\n"},
+        // Two files joined: the second one's mark begins a line. The reader takes it as part of
+        // that line's key, so the writer must not take the line for the key without it.
+        {"a line beginning with the bytes of a mark, no mark at the start",
+         "[Settings]\r\n\xEF\xBB\xBFInterval=5\r\n",
+         {{"Interval", "7"}},
+         "[Settings]\r\n\xEF\xBB\xBFInterval=5\r\nInterval=7\r\n"},
+        {"a line beginning with the bytes of a mark, UTF-8 with its mark",
+         "\xEF\xBB\xBF[Settings]\r\n\xEF\xBB\xBF"
+         "B=2\r\n",
+         {{"B", "3"}},
+         "\xEF\xBB\xBF[Settings]\r\n\xEF\xBB\xBF"
+         "B=2\r\nB=3\r\n"},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;

@@ -36,6 +36,26 @@ TEST(TextFile, ByteOrderMarksSelectTheEncoding) {
     EXPECT_FALSE(ReadTextFile(dir.filePath("missing")).has_value());
 }
 
+TEST(TextFile, RepeatedMarksAreNoTextAndTheTextSurvivesWriting) {
+    const struct {
+        QByteArray bytes;
+        TextEncoding encoding;
+    } cases[] = {
+        // Two and three marks, then "A=1".
+        {QByteArray::fromHex("efbbbf efbbbf 413d31"), TextEncoding::Utf8Bom},
+        {QByteArray::fromHex("efbbbf efbbbf efbbbf 413d31"), TextEncoding::Utf8Bom},
+        {QByteArray::fromHex("fffe fffe fffe 4100 3d00 3100"), TextEncoding::Utf16LeBom},
+        {QByteArray::fromHex("feff feff feff 0041 003d 0031"), TextEncoding::Utf16BeBom},
+    };
+    for (const auto& c : cases) {
+        TextEncoding encoding = TextEncoding::Ansi;
+        const QString text = DecodeText(c.bytes, &encoding);
+        EXPECT_EQ(encoding, c.encoding) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(text, "A=1") << c.bytes.toHex().toStdString();
+        EXPECT_EQ(DecodeText(EncodeText(text, encoding)), text) << c.bytes.toHex().toStdString();
+    }
+}
+
 TEST(TextFile, SplitsLinesAtEveryKindOfBreak) {
     EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), (QStringList{"a", "b", "c", "d"}));
     EXPECT_EQ(SplitLines("a\r\n"), QStringList{"a"});  // a final break adds nothing

@@ -56,5 +56,31 @@ TEST(CookieLines, RoundTripThroughTheStoreAndTheFileForm) {
     EXPECT_FALSE(ParseSetCookieLine(ToSetCookieLine(cookie), "online.sbis.ru", kNow).has_value());
 }
 
+TEST(CookieLines, FarExpiriesAreCutToTheLatestDateTheFileFormHolds) {
+    const qint64 latest = 253402300799;  // 9999-12-31 23:59:59 UTC
+    const QString host = "online.sbis.ru";
+    const struct {
+        const char* line;
+        qint64 expires;
+    } cases[] = {
+        {"a=1; Max-Age=9223372036854775807", latest},  // would overflow when added to now
+        {"a=1; Max-Age=50265000000000", latest},       // far beyond the year 9999
+        {"a=1; Max-Age=86400", kNow.toSecsSinceEpoch() + 86400},
+        {"a=1; Expires=Fri, 31 Dec 9999 23:59:59 GMT", latest},
+    };
+    for (const auto& c : cases) {
+        const auto cookie = ParseSetCookieLine(QString::fromUtf8(c.line), host, kNow);
+        ASSERT_TRUE(cookie.has_value()) << c.line;
+        EXPECT_EQ(cookie->expires, c.expires) << c.line;
+        // Written to the file and read back, the cookie keeps its expiry.
+        const auto back = ParseSetCookieLine(ToSetCookieLine(*cookie), host, kNow);
+        ASSERT_TRUE(back.has_value()) << c.line;
+        EXPECT_EQ(back->expires, c.expires) << c.line;
+    }
+    const auto stored = ParseStoreLine("online.sbis.ru\tFALSE\t/\tFALSE\t99999999999999\ta\t1");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->expires, latest);
+}
+
 }  // namespace
 }  // namespace orgvizor

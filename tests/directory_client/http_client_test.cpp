@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
+#include <chrono>
+#include <thread>
+
 #include "directory_client/service_call.h"
 #include "local_servers.h"
 
@@ -60,8 +65,8 @@ class TlsClientTest : public ::testing::Test {
             res.status = 429;
             res.set_content("slow down", "text/plain");
         });
-        s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("file:///etc/passwd");
+        s.Get("/redirect", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(req.get_param_value("to"));
         });
         s.Get("/set", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Set-Cookie", "sid=secret; Path=/");
@@ -101,9 +106,28 @@ TEST_F(TlsClientTest, ErrorStatusesCarryTheStatusLine) {
     EXPECT_EQ(http_.LastStatus(), 429);
 }
 
-TEST_F(TlsClientTest, OnlyHttpAndHttpsAreFollowed) {
-    EXPECT_THROW(http_.Get(Url("/to-file")), HttpTransportError);
-    EXPECT_THROW(http_.Get("file:///etc/passwd"), HttpTransportError);
+TEST_F(TlsClientTest, OnlyHttpAndHttpsAreFetchedOrFollowed) {
+    // Every address below that names a host names this server: a client that fetched one would
+    // connect to it.
+    RawHttpServer listener;
+    const QString at = QStringLiteral("127.0.0.1:%1").arg(listener.port());
+    const QString refused[] = {
+        "file:///etc/passwd",    "ftp://" + at + "/x",   "gopher://" + at + "/1x",
+        "dict://" + at + "/d:x", "telnet://" + at + "/", "ldap://" + at + "/o=x",
+        "tftp://" + at + "/x",   "smb://" + at + "/x/y", "scp://" + at + "/x",
+        "imap://" + at + "/",    "mqtt://" + at + "/x",  "data:text/plain,secret",
+    };
+    for (const QString& address : refused) {
+        SCOPED_TRACE(address.toStdString());
+        EXPECT_THROW(http_.Get(address), HttpTransportError);
+        const QString redirect = "/redirect?to=" + QUrl::toPercentEncoding(address);
+        EXPECT_THROW(http_.Get(Url(redirect.toUtf8().constData())), HttpTransportError);
+        EXPECT_EQ(http_.LastStatus(), 302);  // the redirect itself did arrive
+    }
+    EXPECT_EQ(listener.Connections(), 0);
+    // The same listener is reached over http: the addresses above were refused for their scheme.
+    EXPECT_EQ(http_.Get(Url(("/redirect?to=http://" + at + "/").toUtf8().constData())).body, "ok");
+    EXPECT_EQ(listener.Requests().size(), 1u);
 }
 
 TEST_F(TlsClientTest, UnknownAuthorityIsRefused) {
@@ -124,6 +148,54 @@ TEST_F(TlsClientTest, CookiesStayWithTheirHost) {
     EXPECT_TRUE(restored.RestoreCookie("sid=again; Path=/", QStringLiteral("localhost:1")));
     EXPECT_EQ(restored.Get(Url("/echo")).body, "sid=again");
     EXPECT_EQ(restored.Get(Url("/echo", "127.0.0.1")).body, "");
+}
+
+// Waits until the server has ended `count` connections, so that it has recorded what they sent.
+bool WaitForConnections(RawHttpServer& server, int count) {
+    for (int waited = 0; waited < 10000; waited += 10) {
+        if (server.Connections() >= count) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(HttpClientTls, RefusesServersItCannotTrustBeforeSendingAnything) {
+    const struct {
+        const char* certificate;
+        bool trusted;
+    } cases[] = {
+        {"server", true},  // the test CA's certificate for localhost: the request arrives
+        {"unknown-ca", false},
+        {"wrong-host", false},
+        {"expired", false},
+    };
+    const QByteArray body = "{\"login\":\"who\",\"password\":\"never-sent\"}";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.certificate);
+        RawHttpServer server(testing::TestCertificate(c.certificate));
+        HttpClient http({.caFile = testing::TestCaFile()});
+        const QString url = QStringLiteral("https://localhost:%1/auth/").arg(server.port());
+        if (c.trusted) {
+            EXPECT_EQ(http.Post(url, body, {}).body, "ok");
+        } else {
+            EXPECT_THROW(http.Post(url, body, {}), HttpTransportError);
+        }
+        // The client did reach the server; only a trusted one got any bytes after the handshake.
+        // (A handshake may complete before the client checks the host name, which libcurl does
+        // afterwards: what counts is that not one byte of the request follows.)
+        ASSERT_TRUE(WaitForConnections(server, 1));
+        std::string received;
+        for (const std::string& request : server.Requests()) {
+            received += request;
+        }
+        if (c.trusted) {
+            EXPECT_TRUE(received.ends_with(body.toStdString())) << received;
+        } else {
+            EXPECT_EQ(received, "");
+        }
+    }
 }
 
 }  // namespace

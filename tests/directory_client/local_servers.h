@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,22 +45,44 @@ class TlsServer {
     int port_ = 0;
 };
 
+// A certificate and its key (PEM files) for a server.
+struct TlsFiles {
+    std::string cert;
+    std::string key;
+};
+
+// The files of a test certificate: NAME.pem and NAME-key.pem in the test certificate folder
+// (made by tools/make-test-certs.sh and tools/make-refused-certs.sh).
+inline TlsFiles TestCertificate(const std::string& name) {
+    const std::string folder = ORGVIZOR_TEST_CERTS "/";
+    return {folder + name + ".pem", folder + name + "-key.pem"};
+}
+
 // Accepts one connection at a time, reads one request (headers and Content-Length bytes) and
-// answers 200 with a short body.
+// answers 200 with a short body. With TLS files it speaks TLS, and records only what arrives
+// after a completed handshake: a connection whose handshake fails is counted, nothing more.
 class RawHttpServer {
   public:
     RawHttpServer();
+    explicit RawHttpServer(const TlsFiles& tls);
     ~RawHttpServer();
     int port() const { return port_; }
     std::vector<std::string> Requests();
+    // Connections accepted and ended so far, handshake failures included.
+    int Connections();
 
   private:
+    struct Tls;
+    void Listen();
     void Serve();
+    void ServeConnection(int fd);
     int listenFd_ = -1;
     int port_ = 0;
+    std::unique_ptr<Tls> tls_;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::vector<std::string> requests_;
+    int connections_ = 0;
     std::thread thread_;
 };
 

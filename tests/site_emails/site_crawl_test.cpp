@@ -206,6 +206,14 @@ TEST_F(SiteCrawl, AStartPageThatCannotBeFetchedEndsTheVisit) {
     }
     server_.Add("localhost", "/missing", Html("", 404));
     server_.Add("localhost", "/to-file", Redirect("file://" + localPage.toStdString()));
+    // Redirects to other schemes, on this server's own address.
+    const std::string at = "127.0.0.1:" + std::to_string(server_.port());
+    const std::string otherSchemes[] = {"ftp://" + at + "/",     "gopher://" + at + "/1x",
+                                        "dict://" + at + "/d:x", "telnet://" + at + "/",
+                                        "ldap://" + at + "/",    "data:text/html,data@page.test"};
+    for (size_t i = 0; i < std::size(otherSchemes); ++i) {
+        server_.Add("localhost", "/to-other-" + std::to_string(i), Redirect(otherSchemes[i]));
+    }
     server_.Add("localhost", "/huge", Html(std::string(kSitePageMaxBytes + 1, 'x')));
     QString closedAddress;
     {
@@ -220,6 +228,15 @@ TEST_F(SiteCrawl, AStartPageThatCannotBeFetchedEndsTheVisit) {
         {"file://" + localPage, ""},
         {server_.Url("localhost", "/to-file"), ""},
         {"ftp://localhost:" + QString::number(server_.port()) + "/", ""},
+        {"gopher://localhost:" + QString::number(server_.port()) + "/1x", ""},
+        {"dict://localhost:" + QString::number(server_.port()) + "/d:x", ""},
+        {"ldap://localhost:" + QString::number(server_.port()) + "/", ""},
+        {server_.Url("localhost", "/to-other-0"), ""},
+        {server_.Url("localhost", "/to-other-1"), ""},
+        {server_.Url("localhost", "/to-other-2"), ""},
+        {server_.Url("localhost", "/to-other-3"), ""},
+        {server_.Url("localhost", "/to-other-4"), ""},
+        {server_.Url("localhost", "/to-other-5"), ""},
         {server_.Url("localhost", "/huge"),
          QString("Ответ длиннее %1 байт, чтение прервано").arg(kSitePageMaxBytes)},
         {closedAddress, ""},

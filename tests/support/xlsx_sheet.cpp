@@ -7,9 +7,14 @@
 namespace orgvizor::testing {
 namespace {
 
+// One part of the package; every part, one after the other, when `part` is empty.
 QByteArray PackagePart(const QString& workbookPath, const QString& part) {
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), workbookPath, part});
+    QStringList arguments{QStringLiteral("-p"), workbookPath};
+    if (!part.isEmpty()) {
+        arguments.append(part);
+    }
+    unzip.start(QStringLiteral("unzip"), arguments);
     if (!unzip.waitForFinished(60000) || unzip.exitStatus() != QProcess::NormalExit ||
         unzip.exitCode() != 0) {
         throw std::runtime_error("unzip could not read " + part.toStdString() + " of " +
@@ -131,6 +136,10 @@ QString ColumnLetters(int column) {
         letters.prepend(QChar(u'A' + (n - 1) % 26));
     }
     return letters;
+}
+
+QByteArray UnpackedParts(const QString& workbookPath) {
+    return PackagePart(workbookPath, QString());
 }
 
 XlsxSheet ReadFirstSheet(const QString& workbookPath) {

@@ -33,6 +33,9 @@ struct XlsxSheet {
 
 XlsxSheet ReadFirstSheet(const QString& workbookPath);
 
+// Every part of the package uncompressed, one after the other.
+QByteArray UnpackedParts(const QString& workbookPath);
+
 // The name of a column as Excel writes it: 0 is "A", 26 is "AA".
 QString ColumnLetters(int column);
 
