@@ -99,7 +99,45 @@ std::optional<Json> ParseAnswer(const QString& text) {
     return builder.TakeResult();
 }
 
+namespace {
+
+// Whether every bracket opened outside strings is closed again and the text does not end inside
+// a string. Such a text did not stop early; whatever else may be wrong with it, no parse error
+// comes from its end. One pass over the characters: far cheaper than parsing, and true for
+// every whole answer.
+bool BracketsClosed(const QString& text) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (u == u'\\') {
+                escaped = true;
+            } else if (u == u'"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (u == u'"') {
+            inString = true;
+        } else if (u == u'{' || u == u'[') {
+            ++depth;
+        } else if (u == u'}' || u == u']') {
+            --depth;
+        }
+    }
+    return depth <= 0 && !inString;
+}
+
+}  // namespace
+
 bool IsCutOffJson(const QString& text) {
+    if (BracketsClosed(text)) {
+        return false;
+    }
     const std::string bytes = text.toStdString();
     const size_t start = bytes.find_first_not_of(" \t\r\n");
     if (start == std::string::npos || (bytes[start] != '{' && bytes[start] != '[') ||

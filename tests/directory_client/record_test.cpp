@@ -48,6 +48,10 @@ TEST(Answers, CutOffJsonIsToldFromTextThatIsNoJson) {
         {R"({"a" 1})", false},  // wrong before its end
         {R"({"a":1}x)", false},
         {"Internal error", false},
+        {R"({"a":"}]\"})", true},  // brackets and an escaped quote inside a string
+        {R"({"a":"}]\"x"})", false},
+        {R"({"a":"\\"})", false},  // an escaped backslash ends no string
+        {R"({"a":"\\)", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsCutOffJson(QString::fromUtf8(c.text)), c.cutOff) << c.text;
