@@ -44,6 +44,14 @@ QString Message(const QString& line) {
     return m.hasMatch() ? line.mid(m.capturedLength()) : QStringLiteral("<no time>") + line;
 }
 
+// Without saved selections each list selects its default entry.
+void ExpectDefaultSelections(const MainWindow& window) {
+    EXPECT_EQ(SelectedTexts(window, "CitiesListBox"), QStringList{"(77) Москва"});
+    EXPECT_EQ(SelectedTexts(window, "CatsListBox"), QStringList{"Безопасность, охрана"});
+    EXPECT_EQ(SelectedTexts(window, "OkvedListBox"),
+              QStringList{"Сельское, лесное хозяйство, охота, рыболовство и рыбоводство"});
+}
+
 TEST(WindowStartUp, FirstStartInACleanFolder) {
     WindowFolder folder;
     folder.WriteDefaultLists();
@@ -52,10 +60,7 @@ TEST(WindowStartUp, FirstStartInACleanFolder) {
     ASSERT_TRUE(window->FormShow());
     EXPECT_TRUE(boxes.shown.empty());
 
-    EXPECT_EQ(SelectedTexts(*window, "CitiesListBox"), QStringList{"(77) Москва"});
-    EXPECT_EQ(SelectedTexts(*window, "CatsListBox"), QStringList{"Безопасность, охрана"});
-    EXPECT_EQ(SelectedTexts(*window, "OkvedListBox"),
-              QStringList{"Сельское, лесное хозяйство, охота, рыболовство и рыбоводство"});
+    ExpectDefaultSelections(*window);
     EXPECT_EQ(Control<QPlainTextEdit>(*window, "InnsMemo")->toPlainText(),
               "7721247656\n7453320202");
     EXPECT_EQ(Control<QTabWidget>(*window, "ModePageControl")->currentIndex(), 0);
@@ -165,10 +170,7 @@ TEST(ReferenceLists, ShippedListsFillTheWindowAndHoldTheDefaultSelections) {
     auto window = MakeWindow(folder.path(), boxes);
     ASSERT_TRUE(window->FormShow());
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(SelectedTexts(*window, "CitiesListBox"), QStringList{"(77) Москва"});
-    EXPECT_EQ(SelectedTexts(*window, "CatsListBox"), QStringList{"Безопасность, охрана"});
-    EXPECT_EQ(SelectedTexts(*window, "OkvedListBox"),
-              QStringList{"Сельское, лесное хозяйство, охота, рыболовство и рыбоводство"});
+    ExpectDefaultSelections(*window);
 
     const QStringList cities = ItemTexts(*window, "CitiesListBox");
     EXPECT_TRUE(cities.contains("(78) Санкт-Петербург|78"));

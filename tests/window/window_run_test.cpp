@@ -67,6 +67,15 @@ bool LogContains(const MainWindow& window, const QString& part) {
     return false;
 }
 
+// The log view's lines without their date and time.
+QStringList LogMessages(const MainWindow& window) {
+    QStringList messages;
+    for (const QString& line : LogLines(window)) {
+        messages.append(MessageOf(line));
+    }
+    return messages;
+}
+
 QStringList TableLines(const WorkFolder& folder) {
     return QString::fromUtf8(ReadFileBytes(folder.TablePath())).split("\r\n", Qt::SkipEmptyParts);
 }
@@ -74,6 +83,20 @@ QStringList TableLines(const WorkFolder& folder) {
 class WindowRun : public ::testing::Test {
   protected:
     void SetUp() override { folder_.CopyFrom(SourcePath("tests/app/data/folder")); }
+
+    // A run over three taxpayer numbers, once the first company is written and the second
+    // company's card (slow in `service`) is being asked; none when it does not get there.
+    std::unique_ptr<MainWindow> StartTaxpayerRunHeldAtTheSecondCard(const StandIn& service) {
+        folder_.Write("inns.txt", "7700000001\r\n7700000002\r\n7800000105");
+        auto window = Start(service);
+        Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(2);
+        Click(*window, "StartButton");
+        if (!QTest::qWaitFor([&] { return LogContains(*window, "[ЧОП Альфа]"); }, 60000)) {
+            ADD_FAILURE() << "the run did not reach the second company";
+            return nullptr;
+        }
+        return window;
+    }
 
     std::unique_ptr<MainWindow> Start(const StandIn& service) {
         auto window = MakeWindow(folder_.path(), boxes_, HostsOf(service));
@@ -158,10 +181,7 @@ TEST_F(WindowRun, PauseHoldsTheRunAndResumeFinishesIt) {
     EXPECT_TRUE(window->RunUnderway());
     Click(*window, "PauseButton");
     ASSERT_TRUE(WaitForEnd(*window));
-    QStringList messages;
-    for (const QString& line : LogLines(*window)) {
-        messages.append(MessageOf(line));
-    }
+    const QStringList messages = LogMessages(*window);
     EXPECT_EQ(messages.filter("паузу"), (QStringList{": включаем паузу", ": отключаем паузу"}));
     // The log file holds the whole log view, the button lines in their places included.
     const QStringList logFiles = folder_.Matching("log-*.txt");
@@ -173,18 +193,12 @@ TEST_F(WindowRun, PauseHoldsTheRunAndResumeFinishesIt) {
 
 TEST_F(WindowRun, StopDuringAPauseEndsTheRunKeepingWhatWasWritten) {
     StandIn service(WithSlowCard("-102,", 3000));
-    folder_.Write("inns.txt", "7700000001\r\n7700000002\r\n7800000105");
-    auto window = Start(service);
-    Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(2);
-    Click(*window, "StartButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return LogContains(*window, "[ЧОП Альфа]"); }, 60000));
+    auto window = StartTaxpayerRunHeldAtTheSecondCard(service);
+    ASSERT_TRUE(window);
     Click(*window, "PauseButton");
     Click(*window, "StopButton");
     ASSERT_TRUE(WaitForEnd(*window));
-    QStringList messages;
-    for (const QString& line : LogLines(*window)) {
-        messages.append(MessageOf(line));
-    }
+    const QStringList messages = LogMessages(*window);
     EXPECT_EQ(messages.filter("паузу"), QStringList{": включаем паузу"});
     EXPECT_EQ(messages.filter("Останавливаем").size(), 1);
     EXPECT_TRUE(messages.last().startsWith(": Работа завершена"));
@@ -196,11 +210,8 @@ TEST_F(WindowRun, StopDuringAPauseEndsTheRunKeepingWhatWasWritten) {
 
 TEST_F(WindowRun, ClosingMidRunSavesTheFilesStopsAndClosesAfterTheEnd) {
     StandIn service(WithSlowCard("-102,", 3000));
-    folder_.Write("inns.txt", "7700000001\r\n7700000002\r\n7800000105");
-    auto window = Start(service);
-    Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(2);
-    Click(*window, "StartButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return LogContains(*window, "[ЧОП Альфа]"); }, 60000));
+    auto window = StartTaxpayerRunHeldAtTheSecondCard(service);
+    ASSERT_TRUE(window);
     QFile::remove(folder_.File("selection1.txt"));
     window->close();
     EXPECT_TRUE(folder_.Matching("selection1.txt").size() == 1);  // saved at once
