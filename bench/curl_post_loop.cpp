@@ -3,6 +3,11 @@
 // header lines the client sends, and reports the rate and the CPU time.
 //
 //   curl_post_loop --requests FILE --host localhost:PORT --ca CA.pem --cookie sid=TOKEN
+//                  [--through-client 1]
+//
+// With --through-client 1 the same calls go through the program's own HttpClient (its options,
+// cookie store and answer decoding into text) instead of the bare handle, which tells the
+// client's share of a run's cost from the rest of the engine's.
 //
 // FILE holds request log lines of the stand-in (JSON Lines); its HTTPS method calls, apart from
 // the sign-in, are posted. The header lines come from the client's own method table, so the
@@ -30,6 +35,7 @@ struct Call {
     std::string url;
     std::string body;
     curl_slist* headers = nullptr;  // shared by the calls of one method; owned by the table
+    const orgvizor::ServiceMethod* method = nullptr;
 };
 
 struct Arguments {
@@ -37,6 +43,7 @@ struct Arguments {
     std::string host;
     std::string ca;
     std::string cookie;
+    std::string throughClient;
 };
 
 const orgvizor::ServiceMethod* MethodNamed(const std::string& name) {
@@ -94,7 +101,7 @@ std::vector<Call> ReadCalls(const Arguments& args, HeaderTable& headers) {
             continue;  // the sign-in, which carries no reusable body
         }
         calls.push_back({"https://" + args.host + entry["path"].get<std::string>(),
-                         entry["body"].get<std::string>(), headers.For(*method)});
+                         entry["body"].get<std::string>(), headers.For(*method), method});
     }
     return calls;
 }
@@ -139,7 +146,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
     const std::map<std::string_view, std::string*> names{{"--requests", &args.requests},
                                                          {"--host", &args.host},
                                                          {"--ca", &args.ca},
-                                                         {"--cookie", &args.cookie}};
+                                                         {"--cookie", &args.cookie},
+                                                         {"--through-client", &args.throughClient}};
     for (int i = 1; i + 1 < argc; i += 2) {
         const auto found = names.find(argv[i]);
         if (found == names.end()) {
@@ -150,34 +158,16 @@ bool Parse(int argc, char** argv, Arguments& args) {
     return argc % 2 == 1 && !args.requests.empty() && !args.host.empty() && !args.ca.empty();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Arguments args;
-    if (!Parse(argc, argv, args)) {
-        std::fputs(
-            "usage: curl_post_loop --requests FILE --host HOST:PORT --ca CA.pem "
-            "[--cookie sid=TOKEN]\n",
-            stderr);
-        return 2;
-    }
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    HeaderTable headers;
-    const std::vector<Call> calls = ReadCalls(args, headers);
-    std::string answer;
-    CURL* curl = Connection(args, answer);
-    if (calls.empty() || !OpenWithSessionTest(curl, args)) {
-        std::fprintf(stderr, "curl_post_loop: no calls in %s, or no connection\n",
-                     args.requests.c_str());
-        return 1;
-    }
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+struct Outcome {
     int failures = 0;
-    long connects = 0;  // new connections made for the calls: 0 when the first one was kept
-    const double cpuStart = CpuSeconds();
-    const auto wallStart = std::chrono::steady_clock::now();
+    long connects = -1;  // new connections made for the calls; -1 when not known
+};
+
+Outcome BareLoop(const std::vector<Call>& calls, CURL* curl) {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    Outcome outcome;
+    outcome.connects = 0;  // stays 0 when the first connection was kept
     for (const Call& call : calls) {
-        answer.clear();
         curl_easy_setopt(curl, CURLOPT_URL, call.url.c_str());
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, call.headers);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -186,19 +176,83 @@ int main(int argc, char** argv) {
         long status = 0;
         if (curl_easy_perform(curl) != CURLE_OK ||
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
-            ++failures;
+            ++outcome.failures;
         }
         long made = 0;
         curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &made);
-        connects += made;
+        outcome.connects += made;
     }
+    return outcome;
+}
+
+Outcome ClientLoop(const std::vector<Call>& calls, orgvizor::HttpClient& client) {
+    Outcome outcome;
+    for (const Call& call : calls) {
+        try {
+            const auto answer =
+                client.Post(QString::fromStdString(call.url), QByteArray::fromStdString(call.body),
+                            orgvizor::MethodHeaders(*call.method));
+            if (answer.status != 200) {
+                ++outcome.failures;
+            }
+        } catch (const std::exception&) {
+            ++outcome.failures;
+        }
+    }
+    return outcome;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    if (!Parse(argc, argv, args)) {
+        std::fputs(
+            "usage: curl_post_loop --requests FILE --host HOST:PORT --ca CA.pem "
+            "[--cookie sid=TOKEN] [--through-client 1]\n",
+            stderr);
+        return 2;
+    }
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    HeaderTable headers;
+    const std::vector<Call> calls = ReadCalls(args, headers);
+    const bool throughClient = args.throughClient == "1";
+    std::string answer;
+    CURL* curl = Connection(args, answer);
+    orgvizor::HttpClientSettings settings;
+    settings.caFile = QString::fromStdString(args.ca);
+    orgvizor::HttpClient client(settings);
+    bool open = false;
+    if (throughClient) {
+        client.RestoreCookie(QString::fromStdString(args.cookie) + "; Path=/",
+                             QString::fromStdString(args.host));
+        try {
+            open = client.Get(QString::fromStdString("https://" + args.host + "/")).status == 200;
+        } catch (const std::exception&) {
+        }
+    } else {
+        open = OpenWithSessionTest(curl, args);
+    }
+    if (calls.empty() || !open) {
+        std::fprintf(stderr, "curl_post_loop: no calls in %s, or no connection\n",
+                     args.requests.c_str());
+        return 1;
+    }
+    const double cpuStart = CpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    const Outcome outcome = throughClient ? ClientLoop(calls, client) : BareLoop(calls, curl);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
     const double cpu = CpuSeconds() - cpuStart;
     curl_easy_cleanup(curl);
     const auto n = static_cast<double>(calls.size());
     std::printf(
-        "curl loop: %zu calls in %.3f s wall, %.1f calls/s, CPU %.3f s = %.1f ms per 1000 calls, "
-        "%d failed, %ld new connection(s) after the first\n",
-        calls.size(), wall.count(), n / wall.count(), cpu, cpu * 1e6 / n, failures, connects);
-    return failures == 0 ? 0 : 1;
+        "%s: %zu calls in %.3f s wall, %.1f calls/s, CPU %.3f s = %.1f ms per 1000 calls, "
+        "%d failed",
+        throughClient ? "client loop" : "curl loop", calls.size(), wall.count(), n / wall.count(),
+        cpu, cpu * 1e6 / n, outcome.failures);
+    if (outcome.connects >= 0) {
+        std::printf(", %ld new connection(s) after the first", outcome.connects);
+    }
+    std::printf("\n");
+    return outcome.failures == 0 ? 0 : 1;
 }

@@ -6,97 +6,9 @@
 #include "common/text_helpers.h"
 
 namespace orgvizor {
-namespace {
-
-// Builds the same value as Json::parse, but each object only once its members are all read.
-// Json::parse adds every member to its object as it comes; the object keeps its members in a
-// vector whose constant keys make the elements copyable only, so each time the vector grows it
-// deep-copies every member read so far, whole nested records included. Here an object's members
-// wait in a list of their own and are moved into an object reserved for all of them.
-class OrderedJsonBuilder {
-  public:
-    using number_integer_t = Json::number_integer_t;
-    using number_unsigned_t = Json::number_unsigned_t;
-    using number_float_t = Json::number_float_t;
-    using string_t = Json::string_t;
-    using binary_t = Json::binary_t;
-
-    bool null() { return Add(Json()); }
-    bool boolean(bool value) { return Add(Json(value)); }
-    bool number_integer(number_integer_t value) { return Add(Json(value)); }
-    bool number_unsigned(number_unsigned_t value) { return Add(Json(value)); }
-    bool number_float(number_float_t value, const string_t& /*text*/) { return Add(Json(value)); }
-    bool string(string_t& value) { return Add(Json(std::move(value))); }
-    bool binary(binary_t& value) { return Add(Json::binary(std::move(value))); }
-    bool start_object(std::size_t /*elements*/) {
-        open_.emplace_back();
-        return true;
-    }
-    bool key(string_t& name) {
-        open_.back().names.push_back(std::move(name));
-        return true;
-    }
-    bool end_object() {
-        Level level = Close();
-        Json object(Json::value_t::object);
-        auto& members = object.get_ref<Json::object_t&>();
-        members.reserve(level.values.size());
-        for (size_t i = 0; i < level.values.size(); ++i) {
-            // A repeated name keeps its first place and takes the last value, as in Json::parse.
-            members[std::move(level.names[i])] = std::move(level.values[i]);
-        }
-        return Add(std::move(object));
-    }
-    bool start_array(std::size_t /*elements*/) {
-        open_.emplace_back();
-        return true;
-    }
-    bool end_array() {
-        Level level = Close();
-        Json array(Json::value_t::array);
-        array.get_ref<Json::array_t&>() = std::move(level.values);
-        return Add(std::move(array));
-    }
-    bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
-                     const nlohmann::detail::exception& /*error*/) {
-        return false;
-    }
-
-    Json TakeResult() { return std::move(result_); }
-
-  private:
-    struct Level {
-        std::vector<string_t> names;  // objects only
-        std::vector<Json> values;
-    };
-
-    Level Close() {
-        Level level = std::move(open_.back());
-        open_.pop_back();
-        return level;
-    }
-
-    bool Add(Json&& value) {
-        if (open_.empty()) {
-            result_ = std::move(value);
-        } else {
-            open_.back().values.push_back(std::move(value));
-        }
-        return true;
-    }
-
-    std::vector<Level> open_;  // the arrays and objects being read, innermost last
-    Json result_;
-};
-
-}  // namespace
 
 std::optional<Json> ParseAnswer(const QString& text) {
-    OrderedJsonBuilder builder;
-    if (!Json::sax_parse(text.toStdString(), &builder)) {
-        return std::nullopt;
-    }
-    return builder.TakeResult();
+    return ReadJson(text.toStdString());
 }
 
 namespace {
@@ -182,25 +94,33 @@ FieldIndex::FieldIndex(const Json& descriptions) {
     if (!descriptions.is_array()) {
         return;  // no fields: every lookup fails
     }
-    foldedNames_.reserve(descriptions.size());
+    names_.reserve(descriptions.size());
     for (const Json& entry : descriptions) {
         const Json* name = MemberOf(entry, "n");
-        foldedNames_.push_back(name != nullptr ? TextForm(*name).toCaseFolded() : QString());
+        names_.push_back(name != nullptr ? TextForm(*name) : QString());
     }
+}
+
+// Qt folds each character as toCaseFolded does (one for one), without making folded copies.
+std::optional<size_t> FieldIndex::Find(const QString& name) const {
+    for (size_t i = 0; i < names_.size(); ++i) {
+        if (QString::compare(names_[i], name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return std::nullopt;
 }
 
 bool FieldIndex::Has(const QString& name) const {
-    const QString folded = name.toCaseFolded();
-    return std::find(foldedNames_.begin(), foldedNames_.end(), folded) != foldedNames_.end();
+    return Find(name).has_value();
 }
 
 size_t FieldIndex::Position(const QString& name) const {
-    const QString folded = name.toCaseFolded();
-    const auto found = std::find(foldedNames_.begin(), foldedNames_.end(), folded);
-    if (found == foldedNames_.end()) {
+    const auto found = Find(name);
+    if (!found) {
         throw Error(QStringLiteral("В ответе сервиса нет поля \"%1\"").arg(name));
     }
-    return static_cast<size_t>(found - foldedNames_.begin());
+    return *found;
 }
 
 QString FieldIndex::Text(const Json& values, const QString& name) const {

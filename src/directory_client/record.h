@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
-namespace orgvizor {
+#include "directory_client/json_reader.h"
 
-// Answers keep their members' order, since some values are read back as JSON text.
-using Json = nlohmann::ordered_json;
+namespace orgvizor {
 
 // The answer's JSON, or nothing when the text is not JSON.
 std::optional<Json> ParseAnswer(const QString& text);
@@ -49,7 +47,9 @@ class FieldIndex {
     const Json& Value(const Json& values, const QString& name) const;
 
   private:
-    std::vector<QString> foldedNames_;
+    std::optional<size_t> Find(const QString& name) const;
+
+    std::vector<QString> names_;
 };
 
 // Element `index` of an array. Throws Error when the value is not an array or is too short.

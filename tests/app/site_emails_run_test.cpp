@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <algorithm>
+
 #include "standin_fixture.h"
 
 namespace orgvizor::testing {
@@ -33,9 +37,13 @@ class SiteEmailsRun : public ::testing::Test {
         folder_.Write("inns.txt", kInns);
     }
 
-    QList<QStringList> TableRows() const {
+    // With the site server's port as {SITE_PORT} when one is given.
+    QList<QStringList> TableRows(int sitePort = 0) const {
         QList<QStringList> rows;
-        const QString table = QString::fromUtf8(ReadFileBytes(folder_.TablePath()));
+        QString table = QString::fromUtf8(ReadFileBytes(folder_.TablePath()));
+        if (sitePort != 0) {
+            table.replace(QStringLiteral(":%1").arg(sitePort), ":{SITE_PORT}");
+        }
         for (const QString& line : table.split("\r\n", Qt::SkipEmptyParts).mid(1)) {
             rows.append(line.mid(1).chopped(1).split("\"\t\""));
         }
@@ -98,6 +106,79 @@ TEST_F(SiteEmailsRun, OptionOffMeansNoVisitAndAColumnSwitchedOff) {
     for (const LoggedRequest& r : service.Requests()) {
         EXPECT_NE(r.server, "site") << r.host.toStdString() << r.path.toStdString();
     }
+    EXPECT_EQ(service.Mismatches(), QStringList());
+}
+
+// The sites data with the first two companies' sites made hostile: the first one's start page
+// redirects to itself without end; the second one (which had no site) links to a page longer
+// than a page may be, and then to a page with an address.
+QJsonObject WithHostileSites(QJsonObject data) {
+    auto setSite = [&](int company, const QString& site) {
+        QJsonArray companies = data["companies"].toArray();
+        QJsonObject entry = companies[company].toObject();
+        QJsonArray groups = entry["contacts"].toArray();
+        QJsonArray rows = groups[0].toArray();
+        QJsonObject row = rows[0].toObject();
+        row["Sites"] = QJsonArray{site};
+        rows[0] = row;
+        groups[0] = rows;
+        entry["contacts"] = groups;
+        companies[company] = entry;
+        data["companies"] = companies;
+    };
+    setSite(0, "http://loop.localhost:{SITE_PORT}/");
+    setSite(1, "http://huge.localhost:{SITE_PORT}/");
+    QJsonObject sites = data["sites"].toObject();
+    sites["loop.localhost"] = QJsonObject{
+        {"/", QJsonObject{{"status", 302}, {"redirect", "http://loop.localhost:{SITE_PORT}/"}}}};
+    sites["huge.localhost"] = QJsonObject{
+        {"/", QJsonObject{{"body", "<a href=\"/huge\">Прайс</a> <a href=\"/mail\">Почта</a>"}}},
+        {"/huge", QJsonObject{{"body", QString(9 << 20, QLatin1Char('x'))}}},
+        {"/mail", QJsonObject{{"body", "<p>after@huge-site.ru</p>"}}}};
+    data["sites"] = sites;
+    return data;
+}
+
+// A site that redirects without end, or a page beyond the size limit, costs its company only the
+// addresses it could not give: the run goes on, and every later company gets the row it gets
+// when no site is hostile.
+TEST_F(SiteEmailsRun, HostileSitesCostOnlyTheirOwnAddresses) {
+    folder_.Write("settings.ini", "[Settings]\r\nInterval=0\r\nScanSites=1\r\nScanPages=5\r\n");
+    const QJsonObject data = ReadJsonFile(SourcePath("tests/app/data/sites.json"));
+    QList<QStringList> plainRows;
+    {
+        StandIn service(data);
+        const CliResult run = RunCli(folder_, "inn", service);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        plainRows = TableRows(service.sitePort());
+        ASSERT_TRUE(QFile::remove(folder_.TablePath()));
+    }
+    StandIn service(WithHostileSites(data));
+    const CliResult run = RunCli(folder_, "inn", service);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QList<QStringList> rows = TableRows(service.sitePort());
+    ASSERT_EQ(rows.size(), 6);
+    ASSERT_EQ(plainRows.size(), 6);
+
+    EXPECT_EQ(rows[0][14], "");
+    EXPECT_EQ(rows[1][14], "after@huge-site.ru");
+    for (int i = 2; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i], plainRows[i]) << "row " << i;
+    }
+    const QStringList messages = run.LogMessages();
+    auto logged = [&](const QString& start) {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const QString& m) { return m.startsWith(start); });
+    };
+    EXPECT_TRUE(logged(": сайт не загружается (Maximum (20) redirects followed"));
+    EXPECT_TRUE(logged(": страница не загружается (Ответ длиннее 8388608 байт, чтение прервано)"));
+    // The start page and the 20 redirects libcurl follows, once: a site that cannot be loaded is
+    // not asked again.
+    int loopRequests = 0;
+    for (const LoggedRequest& r : service.Requests()) {
+        loopRequests += r.server == "site" && r.host.startsWith("loop.localhost:") ? 1 : 0;
+    }
+    EXPECT_EQ(loopRequests, 21);
     EXPECT_EQ(service.Mismatches(), QStringList());
 }
 

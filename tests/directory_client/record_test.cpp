@@ -70,35 +70,6 @@ TEST(Answers, WithoutResultOrNotJson) {
     EXPECT_EQ(page->index.Text(page->Rows()[1], "NAME"), "b");
 }
 
-TEST(Answers, ParsedAsJsonParseReadsThem) {
-    const char* const texts[] = {
-        R"({"jsonrpc":"2.0","result":{"d":[-3000001,{"d":["ООО «Щит»",0.5,{"count":12,"year":2023},
-            true,null],"s":[{"t":"Строка","n":"Название"}],"_type":"record","f":0}],"s":[],
-            "_type":"record"},"id":1})",
-        R"({"b":1,"a":2,"b":{"z":[],"y":{}},"c":[[],[[1]],{}]})",  // a repeated name
-        R"([-1, 18446744073709551615, -9223372036854775808, 1e400, 2.5E-3, 0])",
-        R"("\u0041\u00e9\ud83d\ude00\n\t\"\\")",
-        R"({})",
-        R"(  null  )",
-        R"({"a":1} trailing)",
-        R"({"a":)",
-        R"([1,2,])",
-        R"()",
-        R"({"a":"\ud800"})",
-    };
-    for (const char* text : texts) {
-        const Json expected = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-        const auto parsed = ParseAnswer(QString::fromUtf8(text));
-        if (expected.is_discarded()) {
-            EXPECT_FALSE(parsed.has_value()) << text;
-            continue;
-        }
-        ASSERT_TRUE(parsed.has_value()) << text;
-        EXPECT_EQ(*parsed, expected) << text;
-        EXPECT_EQ(parsed->dump(), expected.dump()) << text;  // members in the same order
-    }
-}
-
 TEST(CompanySearch, CardLinkAndRegionGroups) {
     EXPECT_EQ(CompanyCardLink("sbis.ru", "7700000001", "770001001"),
               "https://sbis.ru/contragents/7700000001/770001001");

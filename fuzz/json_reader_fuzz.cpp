@@ -1,0 +1,24 @@
+// The reader every service answer goes through, next to nlohmann's own parser: both must accept
+// and refuse the same texts, and read the same value (kinds of numbers and member order
+// included). The input is the answer text as the HTTP client hands it over.
+
+#include <string_view>
+
+#include "directory_client/json_reader.h"
+#include "fuzz_target.h"
+#include "support/same_json.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto read = orgvizor::ReadJson(text);
+    const orgvizor::Json expected =
+        orgvizor::Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    orgvizor::fuzz::Require(read.has_value() == !expected.is_discarded(),
+                            "the reader accepts exactly what nlohmann's parser accepts");
+    if (read) {
+        orgvizor::fuzz::Require(orgvizor::SameJson(*read, expected),
+                                "the reader's value is nlohmann's value",
+                                QString::fromStdString(read->dump()));
+    }
+    return 0;
+}

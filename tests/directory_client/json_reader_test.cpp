@@ -1,0 +1,152 @@
+#include "directory_client/json_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "support/same_json.h"
+
+namespace orgvizor {
+namespace {
+
+// What nlohmann's own parser makes of the text (the reference), next to ours.
+void ExpectReadAsJsonParseReadsIt(const std::string& text) {
+    const Json expected = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const auto read = ReadJson(text);
+    if (expected.is_discarded()) {
+        EXPECT_FALSE(read.has_value()) << "accepted: " << text;
+        return;
+    }
+    ASSERT_TRUE(read.has_value()) << "refused: " << text;
+    EXPECT_TRUE(SameJson(*read, expected))
+        << text << "\nread:     " << read->dump() << "\nexpected: " << expected.dump();
+}
+
+const char kCardAnswer[] =
+    R"({"jsonrpc":"2.0","result":{"d":[-3000001,{"d":["ООО «Щит»","0164639269",0.5,)"
+    R"({"count":12,"year":2023},true,null,"\"ФормаНалогообложения\"=>\"2\""],)"
+    R"("s":[{"t":"Строка","n":"Название"},{"t":"Строка","n":"ИНН"}],"_type":"record","f":0},)"
+    R"("public",{"d":[["courts","Суды",{"values":[{"subtitle":"истец","value":0}]}]]}],)"
+    R"("s":[{"t":"Число целое","n":"id"}],"_type":"record"},"id":1})";
+
+TEST(JsonReader, ReadsWhatJsonParseReadsAndRefusesWhatItRefuses) {
+    const char* const texts[] = {
+        kCardAnswer,
+        R"({"b":1,"a":2,"b":{"z":[],"y":{}},"c":[[],[[1]],{}]})",  // a repeated name
+        R"([-1, 18446744073709551615, 18446744073709551616, -9223372036854775808,
+            -9223372036854775809, 1e400, -1e400, 1e-400, 2.5E-3, 0, -0, -0.0, 1E+2, 12.50])",
+        R"(["\u0041\u00e9\ud83d\ude00\n\t\"\\\/\b\f\r", "\u0000", "\uD83D\uDE00", "\uFFFF"])",
+        "{}",
+        "[]",
+        "  null  ",
+        "true",
+        "false",
+        "\"\"",
+        "7",
+        "\xEF\xBB\xBF{\"a\":1}",
+        " \t\r\n[ 1 , { \"a\" : [ ] } ] \n",
+        // refused
+        R"({"a":1} trailing)",
+        R"({"a":)",
+        "[1,2,]",
+        "",
+        "   ",
+        R"({"a":"\ud800"})",
+        R"({"a":"\udc00"})",
+        R"(["\ud800\u0041"])",
+        R"(["\ud800x"])",
+        R"(["\u12"])",
+        R"(["\x"])",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[-]",
+        "[1e]",
+        "[1e+]",
+        "[+1]",
+        "[0x1]",
+        "[tru]",
+        "[nulll]",
+        "[True]",
+        "{\"a\" 1}",
+        "{1:2}",
+        "{\"a\":1,}",
+        "[1 2]",
+        "\"a\tb\"",
+        "\xEF\xBB{}",
+        "\xEF\xBB\xBF\xEF\xBB\xBF{}",
+        "[\"\xC3\"]",
+        "[\"\xC0\x80\"]",
+        "[\"\xED\xA0\x80\"]",
+        "[\"\xF4\x90\x80\x80\"]",
+        "[\"\xE0\x80\x80\"]",
+        "[\"\xFF\"]",
+        "[\"\xF0\x9F\x98\x80\"]",
+        "[\"\xE2\x82\xAC\"]",
+        "[\"\xDF\xBF\"]",
+        "[1]\x00",
+        "{\"a\":1}}",
+        "]",
+        "[[[",
+        "\"abc",
+    };
+    for (const char* text : texts) {
+        ExpectReadAsJsonParseReadsIt(text);
+    }
+    ExpectReadAsJsonParseReadsIt(std::string("[\"a\0b\"]", 6));  // a raw NUL in a string
+    ExpectReadAsJsonParseReadsIt(std::string("[1]\0", 4));       // a NUL ends the text
+    ExpectReadAsJsonParseReadsIt(std::string("[1]\0]", 5));
+    ExpectReadAsJsonParseReadsIt(std::string("[1\0]", 4));
+}
+
+// Every cut, and seeded changes of bytes, of a real answer: each must be read or refused as
+// nlohmann reads or refuses it.
+TEST(JsonReader, DamagedAnswersAreReadOrRefusedAsJsonParseDoes) {
+    const std::string answer = kCardAnswer;
+    for (size_t length = 0; length <= answer.size(); ++length) {
+        ExpectReadAsJsonParseReadsIt(answer.substr(0, length));
+    }
+    std::string bytes = "{}[]\",:\\u0123456789eE+-.tfn \x80\xBF\xC3\xED\xF0\x1F";
+    bytes.push_back('\0');
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = answer;
+        const int changes = 1 + static_cast<int>(random() % 3);
+        for (int k = 0; k < changes; ++k) {
+            const size_t at = random() % text.size();
+            const char byte = bytes[random() % bytes.size()];
+            switch (random() % 3) {
+                case 0:
+                    text[at] = byte;
+                    break;
+                case 1:
+                    text.insert(at, 1, byte);
+                    break;
+                default:
+                    text.erase(at, 1);
+                    break;
+            }
+        }
+        ExpectReadAsJsonParseReadsIt(text);
+        if (HasFailure()) {
+            return;  // one broken case says enough
+        }
+    }
+}
+
+TEST(JsonReader, DeepNestingReadsWithoutRecursion) {
+    const size_t depth = 200000;
+    const std::string text = std::string(depth, '[') + std::string(depth, ']');
+    const auto read = ReadJson(text);
+    ASSERT_TRUE(read.has_value());
+    size_t levels = 0;
+    for (const Json* value = &*read; value->is_array() && !value->empty(); value = &(*value)[0]) {
+        ++levels;
+    }
+    EXPECT_EQ(levels, depth - 1);  // the innermost list is empty
+    EXPECT_FALSE(ReadJson(std::string(depth, '[') + std::string(depth - 1, ']')).has_value());
+}
+
+}  // namespace
+}  // namespace orgvizor
