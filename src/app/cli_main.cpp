@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "app/headless_inputs.h"
@@ -52,14 +53,33 @@ bool ParseArguments(const QStringList& args, Arguments& parsed) {
     return true;
 }
 
-// Prints each log line as the log file will hold it.
+// Prints the log lines as the log file will hold them. The run's thread only queues a line; the
+// main thread prints what has come every 50 ms. A run thus never waits for the terminal or a
+// pipe's reader, nor wakes another thread, with each of its lines (a few per service call),
+// which cost a few per cent of a run's time on a fast connection.
 class PrintingObserver : public RunObserver {
   public:
     void LogLineAppended(const QString& line) override {
         const QByteArray bytes = EncodeAnsi(line) + '\n';
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-        std::fflush(stdout);
+        const std::lock_guard lock(mutex_);
+        pending_ += bytes;
     }
+
+    void PrintPending() {
+        QByteArray bytes;
+        {
+            const std::lock_guard lock(mutex_);
+            bytes.swap(pending_);
+        }
+        if (!bytes.isEmpty()) {
+            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+            std::fflush(stdout);
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    QByteArray pending_;
 };
 
 class FixedLiveSettings : public LiveSettings {
@@ -114,14 +134,16 @@ int RunHeadless(const Arguments& args) {
         outcome = run.Execute();
         finished = true;
     });
-    const timespec step{0, 100 * 1000 * 1000};
+    const timespec step{0, 50 * 1000 * 1000};
     while (!finished) {
         if (sigtimedwait(&stopSignals, nullptr, &step) > 0) {
             flags.stopRequested = true;
             flags.pauseRequested = false;
         }
+        observer.PrintPending();
     }
     worker.join();
+    observer.PrintPending();
     if (outcome.errorEscaped) {
         PrintError(outcome.errorText);
         return 1;

@@ -29,7 +29,6 @@ namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 const QString kCardLine = QStringLiteral(": Загружаем карточку компании [");
-const QString kContactsLine = QStringLiteral(": Загружаем контакты компании [");
 
 QString InnOf(int i) {
     return QStringLiteral("77%1").arg(10000000 + i);
@@ -193,14 +192,20 @@ TEST(Soak, RandomFaultsLoseNoCompanyAndChangeNoRow) {
     std::cout << '\n';
 }
 
-// Waits until the run has logged `contactsCalls` contacts calls, then `extraUs` more, and kills
-// it without warning.
-void KillAfter(QProcess& cli, int contactsCalls, int extraUs) {
-    QByteArray seen;
-    const QByteArray marker = kContactsLine.toUtf8();
-    while (seen.count(marker) < contactsCalls && cli.state() == QProcess::Running) {
-        cli.waitForReadyRead(50);
-        seen = cli.peek(1 << 24);
+// The contacts calls the stand-in has answered so far (its request log holds the method once per
+// call as a field; in request bodies the quotes are escaped).
+int AnsweredContactsCalls(const StandIn& service) {
+    return static_cast<int>(service.RequestLogBytes().count(
+        "\"method\":\"Контрагент.GetGroupedPersonalisedContacts\""));
+}
+
+// Waits until the stand-in has answered `contactsCalls` more contacts calls than `before`, then
+// `extraUs` more, and kills the run without warning. The moment is taken from the service, not
+// from the run's output, which the program prints in batches.
+void KillAfter(QProcess& cli, const StandIn& service, int before, int contactsCalls, int extraUs) {
+    while (AnsweredContactsCalls(service) < before + contactsCalls &&
+           cli.state() == QProcess::Running) {
+        ::usleep(200);
     }
     ::usleep(static_cast<useconds_t>(extraUs));
     ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
@@ -218,11 +223,13 @@ TEST(CrashSafety, KilledRunsLeaveCompleteLinesAndTheNextRunWorks) {
         const int after = companies(random);
         const int extra = extraUs(random);
         SCOPED_TRACE("round " + std::to_string(round) + ": killed after " + std::to_string(after) +
-                     " contacts calls and " + std::to_string(extra) + " us");
+                     " answered contacts calls and " + std::to_string(extra) + " us");
         const QStringList before = folder.Matching("data*.tab");
-        const CliResult killed =
-            RunCli(folder, "categories", service,
-                   CliOptions{{}, [&](QProcess& cli) { KillAfter(cli, after, extra); }});
+        const int answered = AnsweredContactsCalls(service);
+        const CliResult killed = RunCli(
+            folder, "categories", service,
+            CliOptions{{},
+                       [&](QProcess& cli) { KillAfter(cli, service, answered, after, extra); }});
         EXPECT_EQ(killed.exitCode, -1);
         const QStringList afterKill = folder.Matching("data*.tab");
         ASSERT_EQ(afterKill.size(), before.size() + 1);
@@ -231,7 +238,7 @@ TEST(CrashSafety, KilledRunsLeaveCompleteLinesAndTheNextRunWorks) {
             EXPECT_LE(lines.size(), count + 1);
             if (!before.contains(name)) {
                 std::cout << "round " << round << ": killed after " << after
-                          << " contacts calls and " << extra << " us, " << lines.size() - 1
+                          << " answered contacts calls and " << extra << " us, " << lines.size() - 1
                           << " rows kept\n";
             }
         }

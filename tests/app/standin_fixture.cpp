@@ -68,9 +68,13 @@ StandIn::~StandIn() {
     }
 }
 
+QByteArray StandIn::RequestLogBytes() const {
+    return ReadFileBytes(dir_.filePath("requests.jsonl"));
+}
+
 QList<LoggedRequest> StandIn::Requests() const {
     QList<LoggedRequest> requests;
-    const QByteArray log = ReadFileBytes(dir_.filePath("requests.jsonl"));
+    const QByteArray log = RequestLogBytes();
     for (const QByteArray& line : log.split('\n')) {
         if (line.trimmed().isEmpty()) {
             continue;

@@ -44,6 +44,7 @@ class StandIn {
     QString Host() const { return QStringLiteral("localhost:%1").arg(port_); }
     int sitePort() const { return sitePort_; }
     QList<LoggedRequest> Requests() const;
+    QByteArray RequestLogBytes() const;  // the request log as it is now (JSON Lines)
     QStringList Mismatches() const;
     int Count(const QString& method) const;
 
