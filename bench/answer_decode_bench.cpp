@@ -1,0 +1,81 @@
+// The decoding of one company's answers, as a run does it for every company (Google Benchmark).
+// The answers in bench/data/ are the stand-in's for a generated company (card 2.2 KB, contacts
+// 0.8 KB, a search page of 40 rows 7 KB). For comparison, each answer is also parsed with
+// nlohmann's own parser into the same kind of tree.
+//
+//   answer_decode_bench [--benchmark_repetitions=N]
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+
+#include "directory_client/company_card.h"
+#include "directory_client/company_contacts.h"
+#include "directory_client/company_search.h"
+#include "directory_client/record.h"
+
+namespace orgvizor {
+namespace {
+
+QString Answer(const char* name) {
+    QFile file(QStringLiteral(ORGVIZOR_BENCH_DATA "/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read %s", qPrintable(file.fileName()));
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+void NlohmannParse(benchmark::State& state, const char* name) {
+    const std::string text = Answer(name).toStdString();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Json::parse(text));
+    }
+}
+
+void ReadAnswer(benchmark::State& state, const char* name) {
+    const QString text = Answer(name);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ParseAnswer(text));
+    }
+}
+
+void DecodeCardAnswer(benchmark::State& state) {
+    const QString text = Answer("card-answer.json");
+    for (auto _ : state) {
+        CardValues card;
+        benchmark::DoNotOptimize(DecodeCard(text, card, QLatin1Char(',')));
+    }
+}
+
+void DecodeContactsAnswer(benchmark::State& state) {
+    const QString text = Answer("contacts-answer.json");
+    for (auto _ : state) {
+        ContactValues contacts;
+        benchmark::DoNotOptimize(DecodeContacts(text, contacts));
+    }
+}
+
+void DecodeSearchAnswer(benchmark::State& state) {
+    const QString text = Answer("search-answer.json");
+    for (auto _ : state) {
+        const auto page = DecodeSearchPage(ParseAnswer(text));
+        for (const Json& row : page->Rows()) {
+            benchmark::DoNotOptimize(page->index.Text(row, QStringLiteral("Название")));
+        }
+    }
+}
+
+BENCHMARK_CAPTURE(NlohmannParse, card, "card-answer.json");
+BENCHMARK_CAPTURE(ReadAnswer, card, "card-answer.json");
+BENCHMARK(DecodeCardAnswer);
+BENCHMARK_CAPTURE(NlohmannParse, contacts, "contacts-answer.json");
+BENCHMARK_CAPTURE(ReadAnswer, contacts, "contacts-answer.json");
+BENCHMARK(DecodeContactsAnswer);
+BENCHMARK_CAPTURE(NlohmannParse, search, "search-answer.json");
+BENCHMARK_CAPTURE(ReadAnswer, search, "search-answer.json");
+BENCHMARK(DecodeSearchAnswer);
+
+}  // namespace
+}  // namespace orgvizor
+
+BENCHMARK_MAIN();
