@@ -2,20 +2,23 @@
 # Measures the headless run against the stand-in on loopback, next to a bare libcurl loop that
 # posts the same bodies over one kept-alive connection (the practical limit of the machine):
 #
-#   bench/headless_run_bench.sh BUILD_DIR [--companies N] [--rounds R] [--no-loop] [--keep DIR]
+#   bench/headless_run_bench.sh BUILD_DIR [--companies N] [--rounds R] [--no-loop] [--client-loop]
+#                               [--keep DIR]
 #
 # Generates a data set of N companies (default 3000), starts the stand-in with it (connections
 # kept alive without a request limit), and then, R times (default 3), alternately:
 #   - runs orgvizor-cli (categories, one region and one category, interval 0, site visits and
 #     optional records off) and reports its call rate, its CPU time per 1,000 calls while it
 #     made them, and its resident memory (VmRSS, VmHWM) every 1,000 companies;
-#   - runs curl_post_loop with the calls of that run, taken from the stand-in's request log.
+#   - runs curl_post_loop with the calls of that run, taken from the stand-in's request log;
+#   - with --client-loop, runs them once more through the program's own HTTP client
+#     (curl_post_loop --through-client 1), which tells the client's cost from the rest.
 # Rates are counted by the stand-in for both sides alike: calls from the arrival of the first
 # to the answer of the last. Needs GNU time (/usr/bin/time, Debian package "time").
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 BUILD_DIR [--companies N] [--rounds R] [--no-loop] [--keep DIR]" >&2
+  echo "usage: $0 BUILD_DIR [--companies N] [--rounds R] [--no-loop] [--client-loop] [--keep DIR]" >&2
   exit 2
 }
 [ $# -ge 1 ] || usage
@@ -26,12 +29,14 @@ shift
 companies=3000
 rounds=3
 loop=1
+client_loop=0
 keep=
 while [ $# -gt 0 ]; do
   case $1 in
     --companies) companies=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --no-loop) loop=0; shift ;;
+    --client-loop) client_loop=1; shift ;;
     --keep) keep=$2; shift 2 ;;
     *) usage ;;
   esac
@@ -122,6 +127,24 @@ log_after() {
   tail -n +"$(($1 + 1))" "$requests"
 }
 
+# Posts the calls of round $1's engine run again with curl_post_loop ($3: through the program's
+# HTTP client) and reports the rate next to the engine's.
+run_loop() {
+  local round=$1 label=$2 through=$3 before load own lcalls lwindow lrate lmismatched lfailed
+  before=$(wc -l <"$requests")
+  load=$(cut -d' ' -f1-3 /proc/loadavg)
+  own=$("$build/bench/curl_post_loop" --requests "$work/engine-$round.jsonl" --host "$host" \
+    --ca "$certs/ca.pem" --cookie sid=bench-session --through-client "$through")
+  log_after "$before" >"$work/loop-$round-$through.jsonl"
+  read -r _ lcalls _ lwindow _ lrate _ lmismatched _ lfailed \
+    < <("$build/bench/request_log_rate" "$work/loop-$round-$through.jsonl")
+  echo "round $round $label: $lcalls calls, $lrate calls/s (window $lwindow ms);" \
+    "$lmismatched mismatched, $lfailed failed; load before: $load"
+  echo "  $own"
+  awk -v a="$rate" -v b="$lrate" -v l="$label" \
+    'BEGIN {printf "  engine rate / %s rate: %.1f %%\n", l, 100 * a / b}'
+}
+
 hz=$(getconf CLK_TCK)
 echo "stand-in data: $companies companies; machine: $(nproc) CPUs; $(date -u '+%Y-%m-%d %H:%M UTC')"
 for round in $(seq "$rounds"); do
@@ -145,15 +168,9 @@ for round in $(seq "$rounds"); do
     "$mismatched mismatched, $failed failed; load before: $load"
   awk '/^companies|^calls_done/ {printf "  %s %s: VmRSS %d KB, VmHWM %d KB\n", $1, $2, $4, $6}' "$samples"
   if [ "$loop" -eq 1 ]; then
-    before=$(wc -l <"$requests")
-    load=$(cut -d' ' -f1-3 /proc/loadavg)
-    own=$("$build/bench/curl_post_loop" --requests "$work/engine-$round.jsonl" --host "$host" \
-      --ca "$certs/ca.pem" --cookie sid=bench-session)
-    log_after "$before" >"$work/loop-$round.jsonl"
-    read -r _ lcalls _ lwindow _ lrate _ lmismatched _ lfailed < <("$build/bench/request_log_rate" "$work/loop-$round.jsonl")
-    echo "round $round curl loop: $lcalls calls, $lrate calls/s (window $lwindow ms);" \
-      "$lmismatched mismatched, $lfailed failed; load before: $load"
-    echo "  $own"
-    awk -v a="$rate" -v b="$lrate" 'BEGIN {printf "  engine rate / loop rate: %.1f %%\n", 100 * a / b}'
+    run_loop "$round" "curl loop" 0
+  fi
+  if [ "$client_loop" -eq 1 ]; then
+    run_loop "$round" "client loop" 1
   fi
 done
