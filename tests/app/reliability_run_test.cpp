@@ -10,6 +10,7 @@
 #include <linux/capability.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QSet>
@@ -192,8 +193,9 @@ TEST(Soak, RandomFaultsLoseNoCompanyAndChangeNoRow) {
     std::cout << '\n';
 }
 
-// The contacts calls the stand-in has answered so far (its request log holds the method once per
-// call as a field; in request bodies the quotes are escaped).
+// The contacts calls whose answers the stand-in has made ready so far: it logs each call, the
+// method as a field, just before it sends the answer (in logged request bodies the quotes are
+// escaped, so they cannot match).
 int AnsweredContactsCalls(const StandIn& service) {
     return static_cast<int>(service.RequestLogBytes().count(
         "\"method\":\"Контрагент.GetGroupedPersonalisedContacts\""));
@@ -201,14 +203,20 @@ int AnsweredContactsCalls(const StandIn& service) {
 
 // Waits until the stand-in has answered `contactsCalls` more contacts calls than `before`, then
 // `extraUs` more, and kills the run without warning. The moment is taken from the service, not
-// from the run's output, which the program prints in batches.
+// from the run's output, which the program prints in batches. A run that ends first is not
+// killed (the caller then sees its exit status); one that never gets there is killed after a
+// minute.
 void KillAfter(QProcess& cli, const StandIn& service, int before, int contactsCalls, int extraUs) {
-    while (AnsweredContactsCalls(service) < before + contactsCalls &&
-           cli.state() == QProcess::Running) {
-        ::usleep(200);
+    QElapsedTimer waited;
+    waited.start();
+    // waitForFinished also lets QProcess notice that the program has ended.
+    while (AnsweredContactsCalls(service) < before + contactsCalls && !cli.waitForFinished(1) &&
+           waited.elapsed() < 60000) {
     }
     ::usleep(static_cast<useconds_t>(extraUs));
-    ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+    if (cli.state() == QProcess::Running) {
+        ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+    }
 }
 
 TEST(CrashSafety, KilledRunsLeaveCompleteLinesAndTheNextRunWorks) {
