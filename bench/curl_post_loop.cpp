@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -202,6 +203,51 @@ Outcome ClientLoop(const std::vector<Call>& calls, orgvizor::HttpClient& client)
     return outcome;
 }
 
+struct Measured {
+    Outcome outcome;
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+};
+
+template <typename Loop>
+Measured Timed(Loop loop) {
+    const double cpuStart = CpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    Measured measured{loop()};
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+    measured.wallSeconds = wall.count();
+    measured.cpuSeconds = CpuSeconds() - cpuStart;
+    return measured;
+}
+
+// Nothing when the connection cannot be opened.
+std::optional<Measured> MeasureBareLoop(const Arguments& args, const std::vector<Call>& calls) {
+    std::string answer;
+    CURL* curl = Connection(args, answer);
+    std::optional<Measured> measured;
+    if (OpenWithSessionTest(curl, args)) {
+        measured = Timed([&] { return BareLoop(calls, curl); });
+    }
+    curl_easy_cleanup(curl);
+    return measured;
+}
+
+std::optional<Measured> MeasureClientLoop(const Arguments& args, const std::vector<Call>& calls) {
+    orgvizor::HttpClientSettings settings;
+    settings.caFile = QString::fromStdString(args.ca);
+    orgvizor::HttpClient client(settings);
+    client.RestoreCookie(QString::fromStdString(args.cookie) + "; Path=/",
+                         QString::fromStdString(args.host));
+    try {
+        if (client.Get(QString::fromStdString("https://" + args.host + "/")).status != 200) {
+            return std::nullopt;
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return Timed([&] { return ClientLoop(calls, client); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,39 +263,24 @@ int main(int argc, char** argv) {
     HeaderTable headers;
     const std::vector<Call> calls = ReadCalls(args, headers);
     const bool throughClient = args.throughClient == "1";
-    std::string answer;
-    CURL* curl = Connection(args, answer);
-    orgvizor::HttpClientSettings settings;
-    settings.caFile = QString::fromStdString(args.ca);
-    orgvizor::HttpClient client(settings);
-    bool open = false;
-    if (throughClient) {
-        client.RestoreCookie(QString::fromStdString(args.cookie) + "; Path=/",
-                             QString::fromStdString(args.host));
-        try {
-            open = client.Get(QString::fromStdString("https://" + args.host + "/")).status == 200;
-        } catch (const std::exception&) {
-        }
-    } else {
-        open = OpenWithSessionTest(curl, args);
-    }
-    if (calls.empty() || !open) {
+    const std::optional<Measured> measured =
+        calls.empty()
+            ? std::nullopt
+            : (throughClient ? MeasureClientLoop(args, calls) : MeasureBareLoop(args, calls));
+    if (!measured) {
         std::fprintf(stderr, "curl_post_loop: no calls in %s, or no connection\n",
                      args.requests.c_str());
         return 1;
     }
-    const double cpuStart = CpuSeconds();
-    const auto wallStart = std::chrono::steady_clock::now();
-    const Outcome outcome = throughClient ? ClientLoop(calls, client) : BareLoop(calls, curl);
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
-    const double cpu = CpuSeconds() - cpuStart;
-    curl_easy_cleanup(curl);
+    const Outcome& outcome = measured->outcome;
+    const double wall = measured->wallSeconds;
+    const double cpu = measured->cpuSeconds;
     const auto n = static_cast<double>(calls.size());
     std::printf(
         "%s: %zu calls in %.3f s wall, %.1f calls/s, CPU %.3f s = %.1f ms per 1000 calls, "
         "%d failed",
-        throughClient ? "client loop" : "curl loop", calls.size(), wall.count(), n / wall.count(),
-        cpu, cpu * 1e6 / n, outcome.failures);
+        throughClient ? "client loop" : "curl loop", calls.size(), wall, n / wall, cpu,
+        cpu * 1e6 / n, outcome.failures);
     if (outcome.connects >= 0) {
         std::printf(", %ld new connection(s) after the first", outcome.connects);
     }

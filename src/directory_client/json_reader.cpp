@@ -21,11 +21,29 @@ namespace {
 class TreeBuilder {
   public:
     void Add(Json&& value) { values_.push_back(std::move(value)); }
-    void Open() { starts_.push_back({values_.size(), names_.size()}); }
+    void Open(bool object) { open_.push_back({values_.size(), names_.size(), object}); }
     void Key(const std::string& name) { names_.push_back(name); }
-    void CloseObject() {
-        const Start start = starts_.back();
-        starts_.pop_back();
+    // Makes the innermost open container of the elements read into it.
+    void Close() {
+        const Start start = open_.back();
+        open_.pop_back();
+        Json container = start.object ? TakeObject(start) : TakeArray(start);
+        values_.resize(start.value);
+        names_.resize(start.name);
+        Add(std::move(container));
+    }
+    bool AnyOpen() const { return !open_.empty(); }
+    bool InObject() const { return open_.back().object; }
+    Json TakeResult() { return std::move(values_.back()); }
+
+  private:
+    struct Start {
+        size_t value;
+        size_t name;
+        bool object;
+    };
+
+    Json TakeObject(const Start& start) {
         Json object(Json::value_t::object);
         auto& members = object.get_ref<Json::object_t&>();
         members.reserve(values_.size() - start.value);
@@ -33,32 +51,22 @@ class TreeBuilder {
             // A repeated name keeps its first place and takes the last value, as in Json::parse.
             members[std::move(names_[n])] = std::move(values_[i]);
         }
-        values_.resize(start.value);
-        names_.resize(start.name);
-        Add(std::move(object));
+        return object;
     }
-    void CloseArray() {
-        const Start start = starts_.back();
-        starts_.pop_back();
+
+    Json TakeArray(const Start& start) {
         Json array(Json::value_t::array);
         auto& elements = array.get_ref<Json::array_t&>();
         elements.reserve(values_.size() - start.value);
         const auto first = values_.begin() + static_cast<std::ptrdiff_t>(start.value);
         elements.insert(elements.end(), std::make_move_iterator(first),
                         std::make_move_iterator(values_.end()));
-        values_.resize(start.value);
-        Add(std::move(array));
+        return array;
     }
-    Json TakeResult() { return std::move(values_.back()); }
 
-  private:
-    struct Start {
-        size_t value;
-        size_t name;
-    };
     std::vector<Json> values_;        // the elements of the open containers, innermost last
     std::vector<std::string> names_;  // the member names of the open objects
-    std::vector<Start> starts_;       // where each open container's elements begin
+    std::vector<Start> open_;         // the open containers: where their elements begin
 };
 
 bool IsBlank(unsigned char c) {
@@ -144,7 +152,7 @@ class Reader {
         return false;
     }
 
-    // The containers are kept on a stack of their own, so any depth reads without recursion.
+    // The open containers are kept on the builder's stack, so any depth reads without recursion.
     bool ReadDocument() {
         Next next = Next::Value;
         for (;;) {
@@ -166,7 +174,7 @@ class Reader {
                     break;
                 case Next::AfterValue:
                     SkipBlanks();
-                    if (open_.empty()) {
+                    if (!builder_.AnyOpen()) {
                         // A NUL byte ends the text, as it does for nlohmann's reader.
                         return p_ == end_ || *p_ == 0;
                     }
@@ -182,7 +190,7 @@ class Reader {
         if (p_ == end_) {
             return false;
         }
-        const bool inObject = open_.back() == '{';
+        const bool inObject = builder_.InObject();
         if (*p_ == ',') {
             ++p_;
             next = inObject ? Next::Key : Next::Value;
@@ -192,8 +200,7 @@ class Reader {
             return false;
         }
         ++p_;
-        open_.pop_back();
-        inObject ? builder_.CloseObject() : builder_.CloseArray();
+        builder_.Close();
         next = Next::AfterValue;
         return true;
     }
@@ -227,15 +234,13 @@ class Reader {
     }
 
     bool OpenContainer(Next& next) {
-        const unsigned char open = *p_++;
-        const unsigned char close = open == '{' ? '}' : ']';
-        builder_.Open();
-        if (Take(close)) {
-            open == '{' ? builder_.CloseObject() : builder_.CloseArray();
+        const bool object = *p_++ == '{';
+        builder_.Open(object);
+        if (Take(object ? '}' : ']')) {
+            builder_.Close();
             return true;
         }
-        open_.push_back(static_cast<char>(open));
-        next = open == '{' ? Next::Key : Next::Value;
+        next = object ? Next::Key : Next::Value;
         return true;
     }
 
@@ -471,7 +476,6 @@ class Reader {
 
     const unsigned char* p_;
     const unsigned char* const end_;
-    std::vector<char> open_;  // '{' or '[' of each container being read
     TreeBuilder builder_;
     std::string text_;    // the string being read
     std::string number_;  // a floating number's text, for strtod
