@@ -113,7 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orgvizor::TextEncoding encodingAfter = orgvizor::TextEncoding::Ansi;
     orgvizor::DecodeText(original, &encodingBefore);
     orgvizor::DecodeText(written, &encodingAfter);
-    Require(encodingBefore == encodingAfter, "the file changed its encoding");
+    // A line rewritten in windows-1251 may leave a file that is UTF-8 too, which reads the same.
+    Require(encodingBefore == encodingAfter ||
+                orgvizor::DecodeAs(written, encodingBefore) == orgvizor::DecodeText(written),
+            "the file changed its encoding");
 
     // Writing the same value again changes nothing: the window's start-up relies on it.
     orgvizor::WriteProfileValues(path, choice.section, {{choice.key, choice.value}});

@@ -35,10 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = orgvizor::DecodeText(bytes, &encoding);
 
     // Written back in the encoding it was read in (as inns.txt is), the text reads the same.
-    orgvizor::TextEncoding again = orgvizor::TextEncoding::Ansi;
-    const QString reread = orgvizor::DecodeText(orgvizor::EncodeText(text, encoding), &again);
-    Require(again == encoding, "the encoding does not survive writing");
-    Require(reread == text, "the text does not survive writing in its own encoding");
+    const QByteArray written = orgvizor::EncodeText(text, encoding);
+    if (encoding == orgvizor::TextEncoding::Windows1251) {
+        // Every byte but 0x98, which windows-1251 leaves without a character, is one and comes
+        // back as it was.
+        Require(bytes.contains('\x98') || written == bytes,
+                "a windows-1251 file does not come back byte for byte");
+        Require(orgvizor::DecodeAs(written, encoding) == text,
+                "the text does not survive writing in windows-1251");
+    } else {
+        orgvizor::TextEncoding again = orgvizor::TextEncoding::Ansi;
+        const QString reread = orgvizor::DecodeText(written, &again);
+        Require(again == encoding, "the encoding does not survive writing");
+        Require(reread == text, "the text does not survive writing in its own encoding");
+    }
 
     const QStringList lines = orgvizor::SplitLines(text);
     for (const QString& line : lines) {

@@ -22,7 +22,8 @@ struct ProfileLine {
 };
 
 bool AsciiCompatible(TextEncoding encoding) {
-    return encoding == TextEncoding::Ansi || encoding == TextEncoding::Utf8Bom;
+    return encoding == TextEncoding::Ansi || encoding == TextEncoding::Utf8Bom ||
+           encoding == TextEncoding::Windows1251;
 }
 
 QByteArray BomOf(TextEncoding encoding) {
@@ -35,9 +36,9 @@ QByteArray BomOf(TextEncoding encoding) {
 // into one) would lose them as a mark, while within the file they are a character of the line.
 QString DecodeLine(const QByteArray& bytes, TextEncoding encoding, bool first) {
     if (first) {
-        return DecodeText(BomOf(encoding) + bytes);
+        return DecodeAs(BomOf(encoding) + bytes, encoding);
     }
-    return DecodeText(BomOf(encoding) + '\n' + bytes).mid(1);
+    return DecodeAs(BomOf(encoding) + '\n' + bytes, encoding).mid(1);
 }
 
 QByteArray EncodeWithout(const QString& text, TextEncoding encoding) {
@@ -175,12 +176,11 @@ void WriteProfileValues(const QString& path, const QString& section,
         bytes = in.readAll();
         in.close();
     }
-    TextEncoding encoding = TextEncoding::Ansi;
-    DecodeText(bytes.left(3), &encoding);
+    const TextEncoding encoding = DetectEncoding(bytes);
     const QByteArray bom = BomOf(encoding);
     std::vector<ProfileLine> lines = AsciiCompatible(encoding)
                                          ? SplitAsciiCompatible(bytes.mid(bom.size()), encoding)
-                                         : SplitText(DecodeText(bytes));
+                                         : SplitText(DecodeAs(bytes, encoding));
     for (const ProfileValue& value : values) {
         ApplyValue(lines, section, value);
     }

@@ -58,12 +58,13 @@ QByteArray DetectAnsiCodePage() {
     return name;
 }
 
-// Converts with iconv; characters that cannot be converted become '?'.
+// Converts with iconv; each character that cannot be converted becomes '?'.
 QByteArray IconvConvert(const QByteArray& input, const char* to, const char* from) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         return {};
     }
+    const bool fromUtf8 = IsUtf8Name(from);
     QByteArray output;
     output.resize(input.size() * 4 + 16);
     char* in = const_cast<char*>(input.constData());
@@ -80,9 +81,11 @@ QByteArray IconvConvert(const QByteArray& input, const char* to, const char* fro
             out = output.data() + used;
             outLeft = static_cast<size_t>(output.size() - used);
         } else if (errno == EILSEQ || errno == EINVAL) {
-            // Skip one input byte (or unit) and mark the loss.
-            ++in;
-            --inLeft;
+            // Skip one input byte (or unit), all of a UTF-8 character, and mark the loss.
+            do {
+                ++in;
+                --inLeft;
+            } while (fromUtf8 && inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
             if (outLeft > 0) {
                 *out++ = '?';
                 --outLeft;
@@ -123,12 +126,19 @@ QString DecodeAnsi(const QByteArray& bytes) {
     return DecodeCharset(bytes, AnsiCodePageName());
 }
 
+bool AnsiCodePageIsUtf8() {
+    return IsUtf8Name(AnsiCodePageName());
+}
+
 QByteArray EncodeAnsi(const QString& text) {
-    const QByteArray name = AnsiCodePageName();
-    if (IsUtf8Name(name)) {
+    return EncodeCharset(text, AnsiCodePageName());
+}
+
+QByteArray EncodeCharset(const QString& text, const QByteArray& charset) {
+    if (IsUtf8Name(charset)) {
         return text.toUtf8();
     }
-    return IconvConvert(text.toUtf8(), name.constData(), "UTF-8");
+    return IconvConvert(text.toUtf8(), charset.constData(), "UTF-8");
 }
 
 QString DecodeCharset(const QByteArray& bytes, const QByteArray& charset) {

@@ -14,43 +14,74 @@ namespace {
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 const QByteArray kUtf16LeBom("\xFF\xFE");
 const QByteArray kUtf16BeBom("\xFE\xFF");
+const QByteArray kWindows1251("WINDOWS-1251");
 
 QString DecodeUtf16(const QByteArray& bytes, QStringConverter::Encoding encoding) {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
 
+bool IsValidUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
 }  // namespace
 
-QString DecodeText(const QByteArray& bytes, TextEncoding* encoding) {
-    TextEncoding found = TextEncoding::Ansi;
-    QString text;
+TextEncoding DetectEncoding(const QByteArray& bytes) {
     if (bytes.startsWith(kUtf8Bom)) {
-        found = TextEncoding::Utf8Bom;
-        text = QString::fromUtf8(bytes.mid(kUtf8Bom.size()));
-    } else if (bytes.startsWith(kUtf16LeBom)) {
-        found = TextEncoding::Utf16LeBom;
-        text = DecodeUtf16(bytes.mid(2), QStringConverter::Utf16LE);
-    } else if (bytes.startsWith(kUtf16BeBom)) {
-        found = TextEncoding::Utf16BeBom;
-        text = DecodeUtf16(bytes.mid(2), QStringConverter::Utf16BE);
-    } else {
-        text = DecodeAnsi(bytes);
+        return TextEncoding::Utf8Bom;
     }
-    if (found != TextEncoding::Ansi) {
-        // Marks repeated after the first (a tool that added one to a file that had one) are no
-        // text either. The decoders above drop one of them, not all, and a text that began with
-        // one would lose it on every write and read.
-        qsizetype marks = 0;
-        while (marks < text.size() && text.at(marks) == QChar::ByteOrderMark) {
-            ++marks;
-        }
-        text.remove(0, marks);
+    if (bytes.startsWith(kUtf16LeBom)) {
+        return TextEncoding::Utf16LeBom;
     }
+    if (bytes.startsWith(kUtf16BeBom)) {
+        return TextEncoding::Utf16BeBom;
+    }
+    // A UTF-8 code page stands for the ANSI code page of a Windows desktop, which on a Russian
+    // one is windows-1251: files brought from there have no mark, and their Cyrillic is never
+    // valid UTF-8.
+    if (AnsiCodePageIsUtf8() && !IsValidUtf8(bytes)) {
+        return TextEncoding::Windows1251;
+    }
+    return TextEncoding::Ansi;
+}
+
+QString DecodeAs(const QByteArray& bytes, TextEncoding encoding) {
+    QString text;
+    switch (encoding) {
+        case TextEncoding::Ansi:
+            return DecodeAnsi(bytes);
+        case TextEncoding::Windows1251:
+            return DecodeCharset(bytes, kWindows1251);
+        case TextEncoding::Utf8Bom:
+            text = QString::fromUtf8(bytes.mid(kUtf8Bom.size()));
+            break;
+        case TextEncoding::Utf16LeBom:
+            text = DecodeUtf16(bytes.mid(kUtf16LeBom.size()), QStringConverter::Utf16LE);
+            break;
+        case TextEncoding::Utf16BeBom:
+            text = DecodeUtf16(bytes.mid(kUtf16BeBom.size()), QStringConverter::Utf16BE);
+            break;
+    }
+    // Marks repeated after the first (a tool that added one to a file that had one) are no text
+    // either. The decoders above drop one of them, not all, and a text that began with one would
+    // lose it on every write and read.
+    qsizetype marks = 0;
+    while (marks < text.size() && text.at(marks) == QChar::ByteOrderMark) {
+        ++marks;
+    }
+    text.remove(0, marks);
+    return text;
+}
+
+QString DecodeText(const QByteArray& bytes, TextEncoding* encoding) {
+    const TextEncoding found = DetectEncoding(bytes);
     if (encoding != nullptr) {
         *encoding = found;
     }
-    return text;
+    return DecodeAs(bytes, found);
 }
 
 QByteArray EncodeText(const QString& text, TextEncoding encoding) {
@@ -61,6 +92,8 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding) {
             return kUtf16LeBom + QStringEncoder(QStringConverter::Utf16LE).encode(text);
         case TextEncoding::Utf16BeBom:
             return kUtf16BeBom + QStringEncoder(QStringConverter::Utf16BE).encode(text);
+        case TextEncoding::Windows1251:
+            return EncodeCharset(text, kWindows1251);
         case TextEncoding::Ansi:
             break;
     }
@@ -143,13 +176,18 @@ void WriteTextFile(const QString& path, const QString& text, TextEncoding encodi
     WriteFileBytes(path, EncodeText(text, encoding), access);
 }
 
-void WriteAnsiLines(const QString& path, const QStringList& lines, FileAccess access) {
+void WriteTextLines(const QString& path, const QStringList& lines, TextEncoding encoding,
+                    FileAccess access) {
     QString text;
     for (const QString& line : lines) {
         text += line;
         text += QLatin1String("\r\n");
     }
-    WriteTextFile(path, text, TextEncoding::Ansi, access);
+    WriteTextFile(path, text, encoding, access);
+}
+
+void WriteAnsiLines(const QString& path, const QStringList& lines, FileAccess access) {
+    WriteTextLines(path, lines, TextEncoding::Ansi, access);
 }
 
 void AnsiLines::Append(const QString& line) {

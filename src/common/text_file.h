@@ -8,15 +8,22 @@
 namespace orgvizor {
 
 // How a text file is encoded: a byte-order mark names the encoding; without one the ANSI code
-// page applies.
-enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
+// page applies, except that where that code page is UTF-8, bytes that are not UTF-8 are
+// windows-1251 (a file saved by a Windows program on a Russian desktop).
+enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom, Windows1251 };
 
 struct TextFileContent {
     QString text;
     TextEncoding encoding = TextEncoding::Ansi;
 };
 
+TextEncoding DetectEncoding(const QByteArray& bytes);
+// The text of a file's bytes (its mark included) in the given encoding.
+QString DecodeAs(const QByteArray& bytes, TextEncoding encoding);
+// The text of a file's bytes in the encoding they are detected to be in.
 QString DecodeText(const QByteArray& bytes, TextEncoding* encoding = nullptr);
+// The bytes of a file that holds the text in the encoding, its mark included. Characters that
+// windows-1251 lacks become "?" there.
 QByteArray EncodeText(const QString& text, TextEncoding encoding);
 
 // The file's text, or nothing when no file exists at the path. Throws Error when it exists but
@@ -43,6 +50,10 @@ enum class FileAccess { Default, OwnerOnly };
 // Throws Error on failure.
 void WriteTextFile(const QString& path, const QString& text, TextEncoding encoding,
                    FileAccess access = FileAccess::Default);
+
+// Each line followed by CR LF, in the encoding.
+void WriteTextLines(const QString& path, const QStringList& lines, TextEncoding encoding,
+                    FileAccess access = FileAccess::Default);
 
 // Each line followed by CR LF, in the ANSI code page without byte-order mark.
 void WriteAnsiLines(const QString& path, const QStringList& lines,

@@ -1,13 +1,13 @@
 #include "directory_client/json_reader.h"
 
-#include <locale.h>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/c_locale.h"
 
 namespace orgvizor {
 namespace {
@@ -102,12 +102,6 @@ void AppendUtf8(std::string& out, char32_t code) {
         out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
     }
-}
-
-// Decimal numbers the same in every locale, as JSON writes them.
-locale_t CLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-    return c;
 }
 
 class Reader {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/c_locale.h"
 #include "common/error.h"
 #include "harvest/tab_text_reader.h"
 
@@ -261,6 +262,10 @@ class PartFile {
 
 void WriteWorkbook(const QString& textPath, const TextImportFormat& format,
                    const ImportedText& text, const QString& workbookPath) {
+    // The library writes numbers (cell values, column widths, margins) with the C library's
+    // printf: in the user's locale a Russian desktop would get "152,5", which no spreadsheet
+    // program reads as a number.
+    const CNumericLocaleScope cNumbers;
     PartFile part(workbookPath + QStringLiteral(".part"));
     const QFileInfo target(workbookPath);
     QByteArray tempFolder = QFile::encodeName(target.absolutePath());

@@ -582,15 +582,20 @@ void MainWindow::SaveSettings() {
 }
 
 void MainWindow::RestoreSelection(QListWidget* list, const QString& file, const QString& fallback) {
-    std::optional<QStringList> saved;
+    std::optional<TextFileContent> saved;
     try {
-        saved = ReadTextLines(setup_.folder + file);
+        saved = ReadTextFile(setup_.folder + file);
     } catch (const std::exception& e) {
         ShowError(ErrorText(e));
         return;
     }
+    // Selections are written in the ANSI code page; one read as windows-1251 came from the Windows
+    // tool, whose ANSI code page that is.
+    if (saved && saved->encoding == TextEncoding::Windows1251) {
+        selectionEncodings_[file] = TextEncoding::Windows1251;
+    }
     QSet<QString> wanted;
-    for (const QString& line : saved.value_or(QStringList{fallback})) {
+    for (const QString& line : saved ? SplitLines(saved->text) : QStringList{fallback}) {
         wanted.insert(line.toCaseFolded());
     }
     for (int row = 0; row < list->count(); ++row) {
@@ -608,7 +613,8 @@ void MainWindow::SaveSelection(QListWidget* list, const QString& file) const {
             lines.append(list->item(row)->text());
         }
     }
-    WriteAnsiLines(setup_.folder + file, lines);
+    WriteTextLines(setup_.folder + file, lines,
+                   selectionEncodings_.value(file, TextEncoding::Ansi));
 }
 
 void MainWindow::LoadInns() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -142,7 +143,11 @@ class MainWindow : public QWidget {
     QProgressBar* progressBar_ = nullptr;
 
     bool settingsLoading_ = false;
+    // The encodings the files that the window writes back are written in, so that the Windows
+    // tool they may come from still reads them: inns.txt keeps the one it was read in, a
+    // selection file windows-1251 when it was read so.
     TextEncoding innsEncoding_ = TextEncoding::Ansi;
+    QMap<QString, TextEncoding> selectionEncodings_;
     bool filesSavedAtClose_ = false;
     bool closeAfterRun_ = false;
 

@@ -69,6 +69,13 @@ TEST(ProfileWriter, WritesKeysInPlaceAndKeepsEveryOtherByte) {
          {{"B", "3"}},
          "\xEF\xBB\xBF[Settings]\r\n\xEF\xBB\xBF"
          "B=2\r\nB=3\r\n"},
+        // Saved by the Windows tool: windows-1251 without a mark, "; Мои настройки", "Регион".
+        {"windows-1251 without a mark",
+         "; \xcc\xee\xe8 \xed\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8\r\n[Settings]\r\n"
+         "\xd0\xe5\xe3\xe8\xee\xed=\xcc\xee\xf1\xea\xe2\xe0\r\n",
+         {{"Регион", "Питер"}, {"Новый", "Да"}},
+         "; \xcc\xee\xe8 \xed\xe0\xf1\xf2\xf0\xee\xe9\xea\xe8\r\n[Settings]\r\n"
+         "\xd0\xe5\xe3\xe8\xee\xed=\xcf\xe8\xf2\xe5\xf0\r\n\xcd\xee\xe2\xfb\xe9=\xc4\xe0\r\n"},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;

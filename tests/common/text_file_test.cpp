@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include "common/list_entry.h"
+#include "common/text_codec.h"
 
 namespace orgvizor {
 namespace {
@@ -34,6 +36,56 @@ TEST(TextFile, ByteOrderMarksSelectTheEncoding) {
         EXPECT_EQ(content->text, text) << c.name;
     }
     EXPECT_FALSE(ReadTextFile(dir.filePath("missing")).has_value());
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// Files as users bring them, Windows programs' among them: each reads as its text and, written
+// back in the encoding it was read in, gives the same bytes.
+TEST(TextFile, FilesInEveryEncodingReadAndWriteBackUnchanged) {
+    // Without a mark the desktop's code page applies; it is UTF-8 on the users' desktops.
+    ASSERT_TRUE(AnsiCodePageIsUtf8()) << "run with a UTF-8 locale, e.g. LANG=ru_RU.UTF-8";
+    const QString cities = QStringLiteral("Москва\r\n(78) Санкт-Петербург\r\n");
+    QStringEncoder utf16le(QStringConverter::Utf16LE);
+    QStringEncoder utf16be(QStringConverter::Utf16BE);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        TextEncoding encoding;
+        QString text;
+    } cases[] = {
+        {"utf8-mark", "\xEF\xBB\xBF" + cities.toUtf8(), TextEncoding::Utf8Bom, cities},
+        {"utf8", cities.toUtf8(), TextEncoding::Ansi, cities},
+        {"utf16le-mark", "\xFF\xFE" + QByteArray(utf16le.encode(cities)), TextEncoding::Utf16LeBom,
+         cities},
+        {"utf16be-mark", "\xFE\xFF" + QByteArray(utf16be.encode(cities)), TextEncoding::Utf16BeBom,
+         cities},
+        {"cp1251",
+         QByteArray::fromHex("cceef1eae2e00d0a2837382920d1e0edeaf22dcfe5f2e5f0e1f3f0e30d0a"),
+         TextEncoding::Windows1251, cities},
+        {"cp1251-punctuation",
+         QByteArray::fromHex("cecece20abd0eeece0f8eae0bb20b931209720a8ebeae0"),
+         TextEncoding::Windows1251, QStringLiteral("ООО «Ромашка» №1 — Ёлка")},
+        // One letter that is not UTF-8 makes the whole file windows-1251.
+        {"cp1251-one-letter", "7700000001\r\n\xA8", TextEncoding::Windows1251,
+         QStringLiteral("7700000001\r\nЁ")},
+        {"ascii", "7700000001\r\n", TextEncoding::Ansi, QStringLiteral("7700000001\r\n")},
+        {"empty", "", TextEncoding::Ansi, QString()},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = WriteBytes(dir, c.name, c.bytes);
+        const auto content = ReadTextFile(path);
+        ASSERT_TRUE(content.has_value()) << c.name;
+        EXPECT_EQ(content->encoding, c.encoding) << c.name;
+        EXPECT_EQ(content->text, c.text) << c.name;
+        WriteTextFile(path, content->text, content->encoding);
+        EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
+    }
 }
 
 TEST(TextFile, RepeatedMarksAreNoTextAndTheTextSurvivesWriting) {
