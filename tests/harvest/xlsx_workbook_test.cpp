@@ -6,8 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <clocale>
 #include <cmath>
+#include <string>
 
 #include "common/error.h"
 #include "harvest/result_table.h"
@@ -383,6 +387,113 @@ TEST(XlsxWorkbook, SavingIntoAMissingFolderIsAnError) {
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"data5.tab"});
+}
+
+// The process's locale for as long as it lives, as QCoreApplication sets it from the desktop's
+// regional settings.
+class ProcessLocale {
+  public:
+    explicit ProcessLocale(const char* name) : previous_(std::setlocale(LC_ALL, nullptr)) {
+        ok_ = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ProcessLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+    bool ok() const { return ok_; }
+
+  private:
+    std::string previous_;
+    bool ok_ = false;
+};
+
+// XML Schema's number: what a spreadsheet program reads in a numeric attribute or cell value.
+bool IsXmlNumber(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral(R"(^[-+]?(\d+(\.\d*)?|\.\d+)([eE][-+]?\d+)?$)"));
+    return number.match(text).hasMatch();
+}
+
+// Every attribute that holds a number, and every value of a number cell, is an XML number.
+// Returns how many number cells there are.
+int ExpectXmlNumbers(const QByteArray& xmlPart, const char* name) {
+    static const QRegularExpression numberLike(
+        QStringLiteral(R"(^[-+]?[\d.,]*\d[\d.,]*([eE][-+]?\d+)?$)"));
+    int numberCells = 0;
+    bool inNumberCell = false;
+    QXmlStreamReader xml(xmlPart);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        for (const QXmlStreamAttribute& attribute : xml.attributes()) {
+            const QString value = attribute.value().toString();
+            if (numberLike.match(value).hasMatch()) {
+                EXPECT_TRUE(IsXmlNumber(value))
+                    << name << ": " << xml.name().toString().toStdString() << " "
+                    << attribute.name().toString().toStdString() << "=\"" << value.toStdString()
+                    << '"';
+            }
+        }
+        if (xml.name() == u"c") {
+            const QStringView type = xml.attributes().value(QLatin1String("t"));
+            inNumberCell = type.isEmpty() || type == u"n";
+        } else if (xml.name() == u"v" && inNumberCell) {
+            const QString value = xml.readElementText();
+            EXPECT_TRUE(IsXmlNumber(value)) << name << ": <v>" << value.toStdString();
+            ++numberCells;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << name << ": " << xml.errorString().toStdString();
+    return numberCells;
+}
+
+// A Russian desktop writes decimals with a comma in the C library's printf; the workbook is a
+// file format and must not follow it.
+TEST(XlsxWorkbook, TheSameWorkbookInEveryLocaleWithNumbersAsTheFormatWritesThem) {
+    QTemporaryDir dir;
+    const QString tablePath = dir.filePath("data7.tab");
+    constexpr int kLastRow = 40;
+    {
+        ResultTable table(tablePath, true);
+        for (int k = 2; k <= kLastRow; ++k) {
+            table.Append(GeneratedRow(k, true));
+        }
+    }
+    XlsxWorkbookEngine engine;
+    const auto convert = [&](const char* locale, const QString& folder) {
+        const ProcessLocale scope(locale);
+        EXPECT_TRUE(scope.ok()) << locale << " is not installed (scripts/install-deps.sh)";
+        const std::string decimalPoint = std::localeconv()->decimal_point;
+        QDir(dir.path()).mkdir(folder);
+        engine.OpenText(tablePath, ResultTableImportFormat(QLatin1Char(',')))
+            ->SaveAs(dir.filePath(folder + "/data7.xlsx"));
+        // The locale is the process's again once the workbook is written.
+        EXPECT_EQ(std::localeconv()->decimal_point, decimalPoint) << locale;
+        return decimalPoint;
+    };
+    EXPECT_EQ(convert("C.UTF-8", "c"), ".");
+    ASSERT_EQ(convert("ru_RU.UTF-8", "ru"), ",");
+    const QString inC = dir.filePath("c/data7.xlsx");
+    const QString inRussian = dir.filePath("ru/data7.xlsx");
+
+    const QStringList parts = testing::PackagePartNames(inC);
+    EXPECT_EQ(testing::PackagePartNames(inRussian), parts);
+    for (const QString& part : parts) {
+        if (part != "docProps/core.xml") {  // holds the time it was made
+            EXPECT_EQ(testing::PackagePart(inRussian, part), testing::PackagePart(inC, part))
+                << part.toStdString();
+        }
+    }
+
+    const int numberCells =
+        ExpectXmlNumbers(testing::PackagePart(inRussian, "xl/worksheets/sheet1.xml"), "sheet1.xml");
+    EXPECT_EQ(numberCells, (kLastRow - 1) * 4);  // revenue, staff, defendant cases, cars
+    ExpectXmlNumbers(testing::PackagePart(inRussian, "xl/styles.xml"), "styles.xml");
+    const XlsxSheet sheet = ReadFirstSheet(inRussian);
+    ASSERT_EQ(sheet.RowCount(), kLastRow);
+    for (int k = 2; k <= kLastRow; ++k) {
+        for (int column = 0; column < kFleetColumnCount; ++column) {
+            ExpectCell(sheet, k - 1, column, GeneratedCell(k, Column(column), true));
+        }
+    }
 }
 
 // The end-of-run step with this engine, on a table as a run leaves it.

@@ -5,14 +5,13 @@
 #include <stdexcept>
 
 namespace orgvizor::testing {
-namespace {
 
-// One part of the package; every part, one after the other, when `part` is empty.
 QByteArray PackagePart(const QString& workbookPath, const QString& part) {
     QProcess unzip;
     QStringList arguments{QStringLiteral("-p"), workbookPath};
     if (!part.isEmpty()) {
-        arguments.append(part);
+        // unzip takes the name as a pattern, in which "[" opens a set of characters.
+        arguments.append(QString(part).replace(u'[', QStringLiteral("[[]")));
     }
     unzip.start(QStringLiteral("unzip"), arguments);
     if (!unzip.waitForFinished(60000) || unzip.exitStatus() != QProcess::NormalExit ||
@@ -23,6 +22,18 @@ QByteArray PackagePart(const QString& workbookPath, const QString& part) {
     }
     return unzip.readAllStandardOutput();
 }
+
+QStringList PackagePartNames(const QString& workbookPath) {
+    QProcess list;
+    list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), workbookPath});
+    if (!list.waitForFinished(60000) || list.exitStatus() != QProcess::NormalExit ||
+        list.exitCode() != 0) {
+        throw std::runtime_error("unzip could not list " + workbookPath.toStdString());
+    }
+    return QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+namespace {
 
 void Check(const QXmlStreamReader& xml, const QString& part) {
     if (xml.hasError()) {
@@ -97,10 +108,7 @@ QList<bool> BoldFormats(const QByteArray& styles) {
 
 QStringList SharedStrings(const QString& workbookPath) {
     QStringList strings;
-    QProcess list;
-    list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), workbookPath});
-    list.waitForFinished(60000);
-    if (!list.readAllStandardOutput().contains("xl/sharedStrings.xml")) {
+    if (!PackagePartNames(workbookPath).contains(QStringLiteral("xl/sharedStrings.xml"))) {
         return strings;
     }
     QXmlStreamReader xml(PackagePart(workbookPath, QStringLiteral("xl/sharedStrings.xml")));

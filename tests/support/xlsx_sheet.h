@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace orgvizor::testing {
@@ -35,6 +36,12 @@ XlsxSheet ReadFirstSheet(const QString& workbookPath);
 
 // Every part of the package uncompressed, one after the other.
 QByteArray UnpackedParts(const QString& workbookPath);
+
+// One part of the package, uncompressed; every part, one after the other, when `part` is empty.
+QByteArray PackagePart(const QString& workbookPath, const QString& part);
+
+// The names of the package's parts ("xl/worksheets/sheet1.xml").
+QStringList PackagePartNames(const QString& workbookPath);
 
 // The name of a column as Excel writes it: 0 is "A", 26 is "AA".
 QString ColumnLetters(int column);
