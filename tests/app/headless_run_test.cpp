@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "common/text_codec.h"
 #include "standin_fixture.h"
 #include "support/xlsx_sheet.h"
 
@@ -142,6 +143,36 @@ TEST_F(HeadlessRun, CategoriesModeWalksRegionsCategoriesAndPages) {
                      ": Работа завершена, лог записан в " + folder_.File(logs[0])}));
     EXPECT_EQ(folder_.Matching("data*.xlsx"), QStringList{QFileInfo(workbook).fileName()});
     ExpectWorkbookMatchesTable(workbook, tableLines);
+}
+
+// A folder brought from the Windows tool: its lists and selections are windows-1251 without a
+// byte-order mark. The run reads them as the same names.
+TEST_F(HeadlessRun, FolderFromWindowsInWindows1251GivesTheSameTableAndNames) {
+    for (const QString& name : folder_.Matching("*.txt")) {
+        QByteArray bytes = ReadFileBytes(folder_.File(name));
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
+            bytes.remove(0, 3);
+        }
+        folder_.Write(name, EncodeCharset(QString::fromUtf8(bytes), "WINDOWS-1251"));
+    }
+    ASSERT_EQ(ReadFileBytes(folder_.File("selection1.txt")).left(8),
+              QByteArray("      \xCC\xEE"));  // "      Мо"
+    StandIn service(ServiceData());
+    const CliResult run = RunCli(folder_, "categories", service);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ExpectTable(folder_.TablePath(), "categories.tab");
+    EXPECT_EQ(service.Mismatches(), QStringList());
+    const QStringList log = run.LogMessages();
+    EXPECT_EQ(log.filter("Получаем организации").size(), 6);
+    EXPECT_TRUE(log.contains(
+        ": Получаем организации региона [Санкт-Петербург], категории [Клининг], страница 3"));
+    EXPECT_TRUE(log.contains(
+        ": В файле skip.txt найдено 3 записей с ID организаций, которые не будут загружаться."));
+    const QStringList logs = folder_.Matching("log-*.txt");
+    ASSERT_EQ(logs.size(), 1);
+    const QString logText = QString::fromUtf8(ReadFileBytes(folder_.File(logs[0])));
+    EXPECT_TRUE(logText.contains("категории [Охрана]"));
+    EXPECT_FALSE(logText.contains(QChar::ReplacementCharacter));
 }
 
 TEST_F(HeadlessRun, OkvedModeWithBothFiltersOnAndOff) {

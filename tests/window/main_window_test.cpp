@@ -373,6 +373,36 @@ TEST(Selections, MissingTaxpayerFileIsWrittenInTheAnsiCodePage) {
     EXPECT_EQ(folder.Read("inns.txt"), EncodeAnsi("Номер\r\n\r\n7700000001\r\n"));
 }
 
+// A folder from the Windows tool: lists, selections and taxpayer numbers in windows-1251
+// without a mark. The names match, and what the window writes back the Windows tool still reads.
+TEST(Selections, FilesFromWindowsAreReadAndWrittenBackInWindows1251) {
+    WindowFolder folder;
+    const auto cp1251 = [](const QString& text) { return EncodeCharset(text, "WINDOWS-1251"); };
+    folder.Write("cities.txt",
+                 cp1251("(77) Москва=77\r\n      Зеленоград=77\r\n(78) Санкт-Петербург=78\r\n"));
+    folder.Write("categories.txt", cp1251("Безопасность, охрана=-80\r\nСтроительство=-41\r\n"));
+    folder.Write("okved.txt", cp1251("Сельское хозяйство=A\r\n      01 Растениеводство=01\r\n"));
+    folder.Write("selection1.txt", cp1251("(78) Санкт-Петербург\r\n"));
+    folder.Write("selection2.txt", cp1251("Строительство\r\n"));
+    folder.Write("inns.txt", cp1251("ИНН заказчиков\r\n7700000001\r\n"));
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    EXPECT_EQ(SelectedTexts(*window, "CitiesListBox"), QStringList{"(78) Санкт-Петербург"});
+    EXPECT_EQ(SelectedTexts(*window, "CatsListBox"), QStringList{"Строительство"});
+    EXPECT_EQ(Control<QPlainTextEdit>(*window, "InnsMemo")->toPlainText(),
+              "ИНН заказчиков\n7700000001\n");
+
+    Control<QListWidget>(*window, "CitiesListBox")->item(1)->setSelected(true);
+    Control<QPlainTextEdit>(*window, "InnsMemo")->appendPlainText("Ещё");
+    window->close();
+    EXPECT_EQ(folder.Read("selection1.txt"),
+              cp1251("      Зеленоград\r\n(78) Санкт-Петербург\r\n"));
+    EXPECT_EQ(folder.Read("selection2.txt"), cp1251("Строительство\r\n"));
+    EXPECT_EQ(folder.Read("inns.txt"), cp1251("ИНН заказчиков\r\n7700000001\r\n\r\nЕщё"));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST(RunControls, PauseAndStopWhileIdleWriteTheirLines) {
     WindowFolder folder;
     folder.WriteDefaultLists();
