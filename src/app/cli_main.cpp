@@ -20,9 +20,12 @@ namespace {
 
 const char kUsage[] =
     "Usage: orgvizor-cli [--dir DIR] [--mode categories|okved|inn]\n"
+    "       orgvizor-cli --help | --version\n"
     "Performs one harvest run with the files of DIR (default: the program's folder).\n";
 
 struct Arguments {
+    enum class Action { Run, Help, Version };
+    Action action = Action::Run;
     QString folder;
     HarvestMode mode = HarvestMode::Categories;
 };
@@ -30,6 +33,14 @@ struct Arguments {
 bool ParseArguments(const QStringList& args, Arguments& parsed) {
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args.at(i);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            parsed.action = Arguments::Action::Help;
+            return true;
+        }
+        if (arg == QLatin1String("--version")) {
+            parsed.action = Arguments::Action::Version;
+            return true;
+        }
         if (i + 1 >= args.size()) {
             return false;
         }
@@ -135,10 +146,17 @@ int RunHeadless(const Arguments& args) {
         finished = true;
     });
     const timespec step{0, 50 * 1000 * 1000};
+    bool stopNoted = false;
     while (!finished) {
         if (sigtimedwait(&stopSignals, nullptr, &step) > 0) {
             flags.stopRequested = true;
             flags.pauseRequested = false;
+            // As the stop button writes it, so the log tells why the run ended early; a later
+            // signal, while the run is ending, adds nothing.
+            if (!stopNoted) {
+                stopNoted = true;
+                run.Note(QStringLiteral(": Останавливаем работу"));
+            }
         }
         observer.PrintPending();
     }
@@ -162,6 +180,16 @@ int main(int argc, char* argv[]) {
     if (!orgvizor::ParseArguments(QCoreApplication::arguments(), args)) {
         std::fputs(orgvizor::kUsage, stderr);
         return 2;
+    }
+    switch (args.action) {
+        case orgvizor::Arguments::Action::Help:
+            std::fputs(orgvizor::kUsage, stdout);
+            return 0;
+        case orgvizor::Arguments::Action::Version:
+            std::fputs("orgvizor-cli " ORGVIZOR_VERSION "\n", stdout);
+            return 0;
+        case orgvizor::Arguments::Action::Run:
+            break;
     }
     return orgvizor::RunHeadless(args);
 }

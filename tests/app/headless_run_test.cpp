@@ -369,6 +369,9 @@ TEST_F(HeadlessRun, StopDuringARequestKeepsEverythingWritten) {
         }
         QThread::msleep(500);
         ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+        // A second signal while the run is ending changes nothing.
+        QThread::msleep(200);
+        ::kill(static_cast<pid_t>(cli.processId()), SIGTERM);
     });
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QList<LoggedRequest> requests = service.Requests();
@@ -376,9 +379,50 @@ TEST_F(HeadlessRun, StopDuringARequestKeepsEverythingWritten) {
     EXPECT_EQ(requests.last().fault, "slow");  // nothing was asked after the stop
     EXPECT_EQ(TableLines().size(), 2);
     // The workbook is still made from what was written.
-    EXPECT_TRUE(run.LogMessages().contains(": Файл сформирован, в нем 2 строк"));
+    const QStringList log = run.LogMessages();
+    EXPECT_TRUE(log.contains(": Файл сформирован, в нем 2 строк"));
     EXPECT_EQ(folder_.Matching("data*.xlsx").size(), 1);
-    EXPECT_TRUE(run.LogMessages().last().startsWith(": Работа завершена"));
+    EXPECT_TRUE(log.last().startsWith(": Работа завершена"));
+    // The log tells why the run ended early, once, as the stop button would, before the end.
+    EXPECT_EQ(log.count(": Останавливаем работу"), 1);
+    EXPECT_LT(log.indexOf(": Останавливаем работу"),
+              log.indexOf(": Файл сформирован, в нем 2 строк"));
+    const QStringList logs = folder_.Matching("log-*.txt");
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(folder_.File(logs[0]))),
+              QString(run.out).replace("\n", "\r\n"));
+}
+
+// The usage and the version go to standard output with status 0; wrong arguments give the
+// usage on standard error with status 2 and run nothing.
+TEST(HeadlessArguments, HelpVersionAndWrongArguments) {
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--help"}, 0, "^Usage: orgvizor-cli ", "^$"},
+        {{"--mode", "inn", "-h"}, 0, "^Usage: orgvizor-cli ", "^$"},
+        {{"--version"}, 0, "^orgvizor-cli \\d+\\.\\d+(\\.\\d+)*\n$", "^$"},
+        {{"--bogus", "x"}, 2, "^$", "^Usage: orgvizor-cli "},
+        {{"--mode", "all"}, 2, "^$", "^Usage: orgvizor-cli "},
+        {{"--dir"}, 2, "^$", "^Usage: orgvizor-cli "},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.arguments.join(' ').toStdString();
+        QProcess cli;
+        cli.start(QStringLiteral(ORGVIZOR_BINARY_DIR "/src/app/orgvizor-cli"), c.arguments);
+        ASSERT_TRUE(cli.waitForFinished(10000)) << name;
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << name;
+        EXPECT_EQ(cli.exitCode(), c.exitCode) << name;
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        EXPECT_TRUE(QRegularExpression(c.out).match(out).hasMatch())
+            << name << ": " << out.toStdString();
+        EXPECT_TRUE(QRegularExpression(c.err).match(err).hasMatch())
+            << name << ": " << err.toStdString();
+    }
 }
 
 TEST_F(HeadlessRun, PacingKeepsTheIntervalAfterEveryRequest) {
