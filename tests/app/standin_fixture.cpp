@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "support/russian_locale.h"
+
 namespace orgvizor::testing {
 
 QString SourcePath(const QString& relative) {
@@ -169,8 +171,7 @@ CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& s
     env.insert("ORGVIZOR_AUTH_HOST", service.Host());
     env.insert("ORGVIZOR_SITE_HOST", "sbis.ru");
     env.insert("ORGVIZOR_CA_FILE", ORGVIZOR_TEST_CERTS "/ca.pem");
-    env.insert("LANG", "ru_RU.UTF-8");
-    env.remove("LC_ALL");
+    SetRussianLocale(env);
     cli.setProcessEnvironment(env);
     if (options.beforeStart) {
         options.beforeStart(cli);

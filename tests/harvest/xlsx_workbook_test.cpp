@@ -16,6 +16,7 @@
 #include "common/error.h"
 #include "harvest/result_table.h"
 #include "harvest/workbook_conversion.h"
+#include "support/russian_locale.h"
 #include "support/xlsx_sheet.h"
 
 namespace orgvizor {
@@ -470,7 +471,7 @@ TEST(XlsxWorkbook, TheSameWorkbookInEveryLocaleWithNumbersAsTheFormatWritesThem)
         return decimalPoint;
     };
     EXPECT_EQ(convert("C.UTF-8", "c"), ".");
-    ASSERT_EQ(convert("ru_RU.UTF-8", "ru"), ",");
+    ASSERT_EQ(convert(testing::kRussianLocale, "ru"), ",");
     const QString inC = dir.filePath("c/data7.xlsx");
     const QString inRussian = dir.filePath("ru/data7.xlsx");
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "support/russian_locale.h"
+
 namespace orgvizor::testing {
 
 QApplication& App() {
@@ -14,6 +16,9 @@ QApplication& App() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");  // the tests never need a display
     }
+    // The users' regional settings, whatever the suite runs under: the tests read dates, times
+    // and the revenue's decimal comma as a Russian desktop writes them.
+    UseRussianLocale();
     // Made once and never destroyed: the process ends with it.
     static QApplication* app = new QApplication(argc, argv);
     return *app;
