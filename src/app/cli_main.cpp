@@ -105,7 +105,8 @@ class FixedLiveSettings : public LiveSettings {
 };
 
 void PrintError(const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit() + '\n';
+    // In the locale's character set, as standard output and the log are written.
+    const QByteArray bytes = EncodeAnsi(text) + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/error.h"
+#include "common/text_codec.h"
 #include "common/text_helpers.h"
 
 namespace orgvizor {
@@ -17,7 +18,7 @@ const QByteArray kLineEnd("\r\n");
 const QString kFieldSeparator = QStringLiteral("\"\t\"");
 
 QString SystemErrorText() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return DecodeAnsi(std::strerror(errno));
 }
 
 QString JoinFields(const QStringList& fields) {

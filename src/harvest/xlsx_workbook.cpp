@@ -14,6 +14,7 @@
 
 #include "common/c_locale.h"
 #include "common/error.h"
+#include "common/text_codec.h"
 #include "harvest/tab_text_reader.h"
 
 namespace orgvizor {

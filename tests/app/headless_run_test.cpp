@@ -393,6 +393,21 @@ TEST_F(HeadlessRun, StopDuringARequestKeepsEverythingWritten) {
               QString(run.out).replace("\n", "\r\n"));
 }
 
+// Under a windows-1251 locale the messages on standard error are in that character set too, as
+// standard output and the log are.
+TEST(HeadlessArguments, StandardErrorInTheLocalesCharacterSet) {
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "ru_RU.CP1251");
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(ORGVIZOR_BINARY_DIR "/src/app/orgvizor-cli"),
+              {"--dir", "/nonexistent/x", "--mode", "inn"});
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    EXPECT_EQ(cli.readAllStandardError(),
+              EncodeCharset("Папка не найдена: /nonexistent/x/\n", "WINDOWS-1251"));
+}
+
 // The usage and the version go to standard output with status 0; wrong arguments give the
 // usage on standard error with status 2 and run nothing.
 TEST(HeadlessArguments, HelpVersionAndWrongArguments) {
