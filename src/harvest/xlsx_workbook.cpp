@@ -119,7 +119,8 @@ bool IsHexDigit(QChar c) {
 }
 
 // Excel reads "_xHHHH_" in a cell's text as the character HHHH: a literal one is written with
-// its underscore as "_x005F_". The two characters that XML cannot carry are written that way too.
+// its underscore as "_x005F_". NUL and the two characters that XML cannot carry are written that
+// way too (the library escapes the other control characters itself).
 QString EscapeForExcel(const QString& text) {
     QString out;
     out.reserve(text.size());
@@ -129,6 +130,9 @@ QString EscapeForExcel(const QString& text) {
             IsHexDigit(text.at(i + 2)) && IsHexDigit(text.at(i + 3)) &&
             IsHexDigit(text.at(i + 4)) && IsHexDigit(text.at(i + 5)) && text.at(i + 6) == u'_') {
             out += QLatin1String("_x005F_");
+        } else if (c.unicode() == 0) {
+            // The library takes C strings, which a NUL would end.
+            out += QLatin1String("_x0000_");
         } else if (c == QChar(0xFFFE)) {
             out += QLatin1String("_xFFFE_");
         } else if (c == QChar(0xFFFF)) {
@@ -140,7 +144,7 @@ QString EscapeForExcel(const QString& text) {
     return out;
 }
 
-// Whether the library may take the value as it stands: valid UTF-8 without the characters
+// Whether the library may take the value as it stands: valid UTF-8 without NUL or the characters
 // that XML cannot carry, nothing Excel would read as an escape ("_x"), and short enough for a
 // cell whatever its characters.
 bool TakenAsItStands(const std::string& value) {
@@ -152,7 +156,7 @@ bool TakenAsItStands(const std::string& value) {
     for (size_t i = 0; i < size;) {
         const unsigned char lead = bytes[i];
         if (lead < 0x80) {
-            if (lead == '_' && i + 1 < size && bytes[i + 1] == 'x') {
+            if (lead == 0 || (lead == '_' && i + 1 < size && bytes[i + 1] == 'x')) {
                 return false;
             }
             ++i;
@@ -251,7 +255,7 @@ class PartFile {
                                 std::filesystem::path(target.toStdU16String()), error);
         if (error) {
             throw Error(QStringLiteral("Не удалось сохранить книгу %1: %2")
-                            .arg(target, QString::fromLocal8Bit(error.message())));
+                            .arg(target, DecodeAnsi(QByteArray::fromStdString(error.message()))));
         }
         kept_ = true;
     }

@@ -336,7 +336,9 @@ TEST(XlsxWorkbook, BytesThatAreNoTextAndCharactersXmlCannotCarry) {
     WriteBytes(textPath,
                "\"a\xFF"
                "b\"\t\"c\xEF\xBF\xBF"
-               "d\"\t\"max_x\"\t\"_x00e9_\"\r\n");
+               "d\"\t\"max_x\"\t\"_x00e9_\"\t\"A"
+               + QByteArray(1, '\0') + "B\x01\x1F"
+               "C\"\r\n");
     XlsxWorkbookEngine engine;
     engine.OpenText(textPath, TextImportFormat{})->SaveAs(dir.filePath("bytes.xlsx"));
     const XlsxSheet sheet = ReadFirstSheet(dir.filePath("bytes.xlsx"));
@@ -344,6 +346,8 @@ TEST(XlsxWorkbook, BytesThatAreNoTextAndCharactersXmlCannotCarry) {
     EXPECT_EQ(sheet.Cell(0, 1)->text, QString("c") + QChar(0xFFFF) + "d");
     EXPECT_EQ(sheet.Cell(0, 2)->text, "max_x");
     EXPECT_EQ(sheet.Cell(0, 3)->text, "_x00e9_");
+    // A NUL does not end the cell; it and the other control characters read back as they are.
+    EXPECT_EQ(sheet.Cell(0, 4)->text, QString("A") + QChar(0) + "B\x01\x1F" + "C");
 }
 
 TEST(XlsxWorkbook, TextBeyondTheSheetsLimitsIsAnError) {
