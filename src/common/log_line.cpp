@@ -1,5 +1,7 @@
 #include "common/log_line.h"
 
+#include "common/text_helpers.h"
+
 namespace orgvizor {
 namespace {
 
@@ -56,7 +58,7 @@ QString FormatLogLine(const QString& message, const QDateTime& when, const QLoca
     if (message.isEmpty()) {
         return {};
     }
-    return Stamp(when, locale) + message;
+    return Stamp(when, locale) + ControlsToBlanks(message);
 }
 
 QString LogLineMaker::Line(const QString& message) {
@@ -68,7 +70,7 @@ QString LogLineMaker::Line(const QString& message) {
         second_ = second;
         stamp_ = Stamp(QDateTime::fromSecsSinceEpoch(second), QLocale::system());
     }
-    return stamp_ + message;
+    return stamp_ + ControlsToBlanks(message);
 }
 
 }  // namespace orgvizor

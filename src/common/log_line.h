@@ -7,7 +7,8 @@
 namespace orgvizor {
 
 // A log line: date and time in the regional short date and long time formats, a blank, then the
-// message. An empty message gives an empty line with no date or time.
+// message, whose control characters (a company name or site from outside may hold CR, LF or ESC)
+// become blanks. An empty message gives an empty line with no date or time.
 QString FormatLogLine(const QString& message, const QDateTime& when,
                       const QLocale& locale = QLocale::system());
 

@@ -1,5 +1,7 @@
 #include "common/text_helpers.h"
 
+#include <algorithm>
+
 namespace orgvizor {
 
 QString NullToEmpty(const QString& value) {
@@ -53,6 +55,16 @@ QString FlattenLineBreaks(const QString& value) {
             c = QLatin1Char(' ');
         }
     }
+    return result;
+}
+
+QString ControlsToBlanks(const QString& text) {
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20; };
+    if (std::none_of(text.begin(), text.end(), isControl)) {
+        return text;  // the usual case, without a copy
+    }
+    QString result = text;
+    std::replace_if(result.begin(), result.end(), isControl, QLatin1Char(' '));
     return result;
 }
 

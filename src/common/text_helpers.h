@@ -20,4 +20,8 @@ QString TrimBlanks(const QString& text);
 // Every tab, CR and LF replaced by a blank, so a value stays within its table field.
 QString FlattenLineBreaks(const QString& value);
 
+// Every control character (U+0000 to U+001F) replaced by a blank, so that a text from outside
+// stays on its log line and sends nothing to a terminal but characters.
+QString ControlsToBlanks(const QString& text);
+
 }  // namespace orgvizor

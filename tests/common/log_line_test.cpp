@@ -15,6 +15,21 @@ TEST(LogLine, RussianFormatAndEmptyLines) {
     EXPECT_EQ(FormatLogLine(QString(), when, russian), QString());
 }
 
+// Values from the service or a site may hold line breaks and terminal controls: a log line stays
+// one line of characters.
+TEST(LogLine, ControlCharactersFromOutsideBecomeBlanks) {
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QDateTime when(QDate(2026, 12, 15), QTime(19, 5, 7));
+    const QString message =
+        QString(": Загружаем сайт a.ru\r\nX-Injected: yes \x1B[31mООО\x07\t") + QChar(0) + "»";
+    const QString flat = ": Загружаем сайт a.ru  X-Injected: yes  [31mООО   »";
+    EXPECT_EQ(FormatLogLine(message, when, russian), "15.12.2026 19:05:07" + flat);
+    LogLineMaker maker;
+    const QString line = maker.Line(message);
+    EXPECT_TRUE(line.endsWith(flat)) << line.toStdString();
+    EXPECT_EQ(line.size(), FormatLogLine(message, QDateTime::currentDateTime()).size());
+}
+
 TEST(LogLine, TwoDigitYearsAreWidenedAndZonesDropped) {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     EXPECT_TRUE(ShortDateFormat(us).contains("yyyy"));
