@@ -1,7 +1,8 @@
 // The decoding of one company's answers, as a run does it for every company (Google Benchmark).
 // The answers in bench/data/ are the stand-in's for a generated company (card 2.2 KB, contacts
 // 0.8 KB, a search page of 40 rows 7 KB). For comparison, each answer is also parsed with
-// nlohmann's own parser into the same kind of tree.
+// nlohmann's own parser into the same kind of tree. A hostile answer (an object of 80,000
+// members) shows that reading stays linear.
 //
 //   answer_decode_bench [--benchmark_repetitions=N]
 
@@ -65,6 +66,19 @@ void DecodeSearchAnswer(benchmark::State& state) {
     }
 }
 
+// A hostile answer: one object of 80,000 members. Its reading must stay linear.
+void ReadManyMembers(benchmark::State& state) {
+    std::string text = "{";
+    for (int i = 0; i < 80000; ++i) {
+        text += "\"member" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    }
+    text.back() = '}';
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReadJson(text));
+    }
+}
+
+BENCHMARK(ReadManyMembers)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NlohmannParse, card, "card-answer.json");
 BENCHMARK_CAPTURE(ReadAnswer, card, "card-answer.json");
 BENCHMARK(DecodeCardAnswer);

@@ -1,6 +1,7 @@
 // The reader every service answer goes through, next to nlohmann's own parser: both must accept
-// and refuse the same texts, and read the same value (kinds of numbers and member order
-// included). The input is the answer text as the HTTP client hands it over.
+// and refuse the same texts (but for those nested deeper than the reader's limit), and read the
+// same value (kinds of numbers and member order included). The input is the answer text as the
+// HTTP client hands it over.
 
 #include <string_view>
 
@@ -13,7 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto read = orgvizor::ReadJson(text);
     const orgvizor::Json expected =
         orgvizor::Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    orgvizor::fuzz::Require(read.has_value() == !expected.is_discarded(),
+    // Beyond the depth limit the reader refuses what nlohmann's parser takes.
+    const std::string_view readPart = text.substr(0, text.find('\0'));  // a NUL ends the text
+    const bool tooDeep =
+        orgvizor::PassBrackets(readPart.data(), readPart.data() + readPart.size()).deepest >
+        orgvizor::kMaxJsonDepth;
+    orgvizor::fuzz::Require(read.has_value() == (!expected.is_discarded() && !tooDeep),
                             "the reader accepts exactly what nlohmann's parser accepts");
     if (read) {
         orgvizor::fuzz::Require(orgvizor::SameJson(*read, expected),

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace {
 // container to the next) and are moved into a container made for exactly their number.
 class TreeBuilder {
   public:
+    // Objects up to this many members find a repeated name by searching their members.
+    static constexpr size_t kMembersFoundBySearch = 16;
+
     void Add(Json&& value) { values_.push_back(std::move(value)); }
     void Open(bool object) { open_.push_back({values_.size(), names_.size(), object}); }
     void Key(const std::string& name) { names_.push_back(name); }
@@ -33,6 +37,7 @@ class TreeBuilder {
         Add(std::move(container));
     }
     bool AnyOpen() const { return !open_.empty(); }
+    size_t Depth() const { return open_.size(); }
     bool InObject() const { return open_.back().object; }
     Json TakeResult() { return std::move(values_.back()); }
 
@@ -43,13 +48,31 @@ class TreeBuilder {
         bool object;
     };
 
+    // A repeated name keeps its first place and takes the last value, as in Json::parse.
     Json TakeObject(const Start& start) {
         Json object(Json::value_t::object);
         auto& members = object.get_ref<Json::object_t&>();
-        members.reserve(values_.size() - start.value);
+        const size_t count = values_.size() - start.value;
+        members.reserve(count);
+        if (count <= kMembersFoundBySearch) {
+            for (size_t i = start.value, n = start.name; i < values_.size(); ++i, ++n) {
+                members[std::move(names_[n])] = std::move(values_[i]);
+            }
+            return object;
+        }
+        // The object's own lookup searches its members one by one; for many members an index
+        // of the names keeps the whole object linear. The names it views stay in place, since
+        // the members' room was reserved above.
+        std::unordered_map<std::string_view, size_t> placeOf;
+        placeOf.reserve(count);
         for (size_t i = start.value, n = start.name; i < values_.size(); ++i, ++n) {
-            // A repeated name keeps its first place and takes the last value, as in Json::parse.
-            members[std::move(names_[n])] = std::move(values_[i]);
+            const auto found = placeOf.find(names_[n]);
+            if (found != placeOf.end()) {
+                (members.begin() + std::ptrdiff_t(found->second))->second = std::move(values_[i]);
+                continue;
+            }
+            members.emplace_back(std::move(names_[n]), std::move(values_[i]));
+            placeOf.emplace(members.back().first, members.size() - 1);
         }
         return object;
     }
@@ -228,6 +251,9 @@ class Reader {
     }
 
     bool OpenContainer(Next& next) {
+        if (builder_.Depth() >= size_t(kMaxJsonDepth)) {
+            return false;
+        }
         const bool object = *p_++ == '{';
         builder_.Open(object);
         if (Take(object ? '}' : ']')) {

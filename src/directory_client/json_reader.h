@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -16,10 +17,48 @@ using Json = nlohmann::ordered_json;
 // surrogates, numbers out of the double range, anything after the value (a NUL byte ends the
 // text, as it does for nlohmann). Nothing when the text is not JSON. Numbers read the same in
 // every locale (nlohmann's parser misreads decimals where the locale's decimal point is more
-// than one byte long).
+// than one byte long). Unlike nlohmann's parser, it refuses containers nested deeper than
+// kMaxJsonDepth.
 //
 // Every answer of a run is read this way, so it is built for speed: strings are copied in runs
 // of plain bytes rather than byte by byte, and each object gets its members in one go.
 std::optional<Json> ReadJson(std::string_view text);
+
+// The deepest nesting of containers that an answer may have. Deeper texts are refused: what
+// works on the value afterwards (its text form among others) goes down it recursively.
+inline constexpr int kMaxJsonDepth = 512;
+
+// One pass over a text's brackets outside strings: how deep they go, whether all are closed, and
+// whether the text ends inside a string. Far cheaper than parsing.
+struct BracketPass {
+    int depth = 0;  // opened minus closed at the end
+    int deepest = 0;
+    bool inString = false;
+};
+
+template <typename Char>
+BracketPass PassBrackets(const Char* p, const Char* end) {
+    BracketPass pass;
+    bool escaped = false;
+    for (; p != end; ++p) {
+        const auto c = static_cast<char32_t>(*p);
+        if (pass.inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == U'\\') {
+                escaped = true;
+            } else if (c == U'"') {
+                pass.inString = false;
+            }
+        } else if (c == U'"') {
+            pass.inString = true;
+        } else if (c == U'{' || c == U'[') {
+            pass.deepest = std::max(pass.deepest, ++pass.depth);
+        } else if (c == U'}' || c == U']') {
+            --pass.depth;
+        }
+    }
+    return pass;
+}
 
 }  // namespace orgvizor

@@ -15,55 +15,39 @@ namespace {
 
 // Whether every bracket opened outside strings is closed again and the text does not end inside
 // a string. Such a text did not stop early; whatever else may be wrong with it, no parse error
-// comes from its end. One pass over the characters: far cheaper than parsing, and true for
-// every whole answer.
-bool BracketsClosed(const QString& text) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (u == u'\\') {
-                escaped = true;
-            } else if (u == u'"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (u == u'"') {
-            inString = true;
-        } else if (u == u'{' || u == u'[') {
-            ++depth;
-        } else if (u == u'}' || u == u']') {
-            --depth;
-        }
-    }
-    return depth <= 0 && !inString;
+// comes from its end. True for every whole answer.
+bool BracketsClosed(const BracketPass& pass) {
+    return pass.depth <= 0 && !pass.inString;
 }
 
 }  // namespace
 
-bool IsCutOffJson(const QString& text) {
-    if (BracketsClosed(text)) {
-        return false;
+AnswerDefect DefectOf(const QString& text) {
+    const BracketPass pass = PassBrackets(text.utf16(), text.utf16() + text.size());
+    if (pass.deepest > kMaxJsonDepth) {
+        return AnswerDefect::TooDeep;
+    }
+    if (BracketsClosed(pass)) {
+        return AnswerDefect::None;
     }
     const std::string bytes = text.toStdString();
     const size_t start = bytes.find_first_not_of(" \t\r\n");
     if (start == std::string::npos || (bytes[start] != '{' && bytes[start] != '[') ||
         Json::accept(bytes)) {
-        return false;
+        return AnswerDefect::None;
     }
     try {
         const Json complete = Json::parse(bytes);
         (void)complete;
     } catch (const Json::parse_error& e) {
         // The parser stops where the text stops only when nothing was wrong before the end.
-        return e.byte > bytes.size();
+        return e.byte > bytes.size() ? AnswerDefect::CutOff : AnswerDefect::None;
     }
-    return false;
+    return AnswerDefect::None;
+}
+
+bool IsCutOffJson(const QString& text) {
+    return DefectOf(text) == AnswerDefect::CutOff;
 }
 
 const Json* ResultOf(const std::optional<Json>& answer) {

@@ -11,8 +11,12 @@ namespace orgvizor {
 // The answer's JSON, or nothing when the text is not JSON.
 std::optional<Json> ParseAnswer(const QString& text);
 
-// Whether the text is the start of a JSON object or list that ends too early: an answer cut
-// off on its way, which is a failed transfer rather than an answer without data.
+// What makes an answer a failed transfer rather than an answer (with or without data):
+// CutOff, the start of a JSON object or list that ends too early (cut off on its way); TooDeep,
+// containers nested deeper than kMaxJsonDepth, which no answer of the service has.
+enum class AnswerDefect { None, CutOff, TooDeep };
+AnswerDefect DefectOf(const QString& text);
+
 bool IsCutOffJson(const QString& text);
 
 // The answer's "result" member, or nothing when the answer has none (or is not an object).

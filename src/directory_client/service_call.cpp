@@ -107,10 +107,16 @@ bool ServiceCaller::Call(const QString& logMessage, const QString& body,
                 throw RunStopped{};
             }
             WaitWhilePaused(env_.flags, env_.clock);
-            if (IsCutOffJson(answer)) {
-                // Half an answer says nothing about the data: ask again, as for a lost
-                // connection. (An answer that is no JSON at all is the decoder's to judge.)
-                throw Error(QStringLiteral("Ответ сервиса оборван"));
+            switch (DefectOf(answer)) {
+                case AnswerDefect::CutOff:
+                    // Half an answer says nothing about the data: ask again, as for a lost
+                    // connection. (An answer that is no JSON at all is the decoder's to judge.)
+                    throw Error(QStringLiteral("Ответ сервиса оборван"));
+                case AnswerDefect::TooDeep:
+                    throw Error(QStringLiteral("Ответ сервиса вложен глубже %1 уровней")
+                                    .arg(kMaxJsonDepth));
+                case AnswerDefect::None:
+                    break;
             }
             decode(answer);
             return true;

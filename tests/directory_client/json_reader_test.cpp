@@ -135,17 +135,38 @@ TEST(JsonReader, DamagedAnswersAreReadOrRefusedAsJsonParseDoes) {
     }
 }
 
-TEST(JsonReader, DeepNestingReadsWithoutRecursion) {
-    const size_t depth = 200000;
-    const std::string text = std::string(depth, '[') + std::string(depth, ']');
-    const auto read = ReadJson(text);
+// Nesting up to the limit reads; deeper texts (a hostile answer 100,000 levels deep) are refused
+// at once, since what works on a value afterwards goes down it recursively.
+TEST(JsonReader, NestingUpToTheLimitReadsAndDeeperIsRefused) {
+    const auto nested = [](size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    const auto read = ReadJson(nested(kMaxJsonDepth));
     ASSERT_TRUE(read.has_value());
     size_t levels = 0;
     for (const Json* value = &*read; value->is_array() && !value->empty(); value = &(*value)[0]) {
         ++levels;
     }
-    EXPECT_EQ(levels, depth - 1);  // the innermost list is empty
-    EXPECT_FALSE(ReadJson(std::string(depth, '[') + std::string(depth - 1, ']')).has_value());
+    EXPECT_EQ(levels, size_t(kMaxJsonDepth) - 1);  // the innermost list is empty
+    EXPECT_FALSE(ReadJson(nested(kMaxJsonDepth + 1)).has_value());
+    EXPECT_FALSE(ReadJson("{\"d\":[{\"Название\":" + nested(100000) + "}]}").has_value());
+    EXPECT_FALSE(ReadJson(std::string(200000, '[')).has_value());
+}
+
+// An object with many members, repeated names among them, reads as nlohmann's parser reads it.
+TEST(JsonReader, ManyMembersWithRepeatedNames) {
+    std::string text = "{";
+    for (int i = 0; i < 3000; ++i) {
+        text += "\"k" + std::to_string(i % 1000) + "\":" + std::to_string(i) + ",";
+    }
+    text += "\"k0\":\"last\"}";
+    const auto read = ReadJson(text);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(SameJson(*read, Json::parse(text)));
+    EXPECT_EQ(read->size(), 1000u);
+    EXPECT_EQ(read->begin().key(), "k0");
+    EXPECT_EQ((*read)["k0"], "last");
+    EXPECT_EQ((*read)["k999"], 2999);
 }
 
 }  // namespace

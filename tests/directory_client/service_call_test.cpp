@@ -27,7 +27,10 @@ class ServiceCallTest : public ::testing::Test {
             const size_t n = requests_++;
             const int status = n < statuses_.size() ? statuses_[n] : 200;
             res.status = status;
-            res.set_content(status == 200 ? "answer " + std::to_string(n) : "failed", "text/plain");
+            const std::string answer = n < bodies_.size() && !bodies_[n].empty()
+                                           ? bodies_[n]
+                                           : "answer " + std::to_string(n);
+            res.set_content(status == 200 ? answer : "failed", "text/plain");
         });
         server_.Start();
         http_.Configure({.caFile = testing::TestCaFile()});
@@ -44,6 +47,7 @@ class ServiceCallTest : public ::testing::Test {
 
     TlsServer server_;
     std::vector<int> statuses_;
+    std::vector<std::string> bodies_;  // answers of status 200 other than "answer N"
     std::atomic<size_t> requests_{0};
     HttpClient http_;
     FakeClock clock_;
@@ -88,6 +92,21 @@ TEST_F(ServiceCallTest, AFatalErrorWhileDecodingEndsTheCallAtOnce) {
                  FatalError);
     EXPECT_EQ(requests_, 1u);
     EXPECT_EQ(log_, QStringList{": x"});
+}
+
+// An answer nested deeper than any answer of the service (a search row whose name is a list
+// 100,000 levels deep) is a failed attempt, never decoded: what decodes goes down it recursively.
+TEST_F(ServiceCallTest, AnAnswerNestedTooDeepIsAFailedAttempt) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    bodies_ = {R"({"result":{"d":[[)" + deep + "]]}}"};
+    ServiceCaller caller = Caller();
+    QString decoded;
+    EXPECT_TRUE(caller.Call(": Получаем", "{}", methods::kCardRead,
+                            [&](const QString& answer) { decoded = answer; }));
+    EXPECT_EQ(decoded, "answer 1");
+    EXPECT_EQ(log_, (QStringList{": Получаем", ": Ответ сервиса вложен глубже 512 уровней",
+                                 ": Получаем"}));
+    EXPECT_EQ(requests_, 2u);
 }
 
 TEST_F(ServiceCallTest, GivesUpAfterTwentyOneAttempts) {
