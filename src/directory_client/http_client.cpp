@@ -1,5 +1,8 @@
 #include "directory_client/http_client.h"
 
+#include <exception>
+#include <utility>
+
 #include <curl/curl.h>
 
 #include <QDateTime>
@@ -53,26 +56,40 @@ struct HttpClient::Impl {
     QByteArray body;
     QByteArray statusLine;
     bool bodyTooLarge = false;
+    // An exception may not cross libcurl's C code: a callback keeps it here and ends the
+    // transfer, and it is thrown again once libcurl has returned.
+    std::exception_ptr callbackError;
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
         Impl& impl = *static_cast<Impl*>(self);
-        const auto bytes = static_cast<qsizetype>(size * count);
-        const qint64 limit = impl.settings.maxBodyBytes;
-        if (limit > 0 && impl.body.size() + bytes > limit) {
-            impl.bodyTooLarge = true;
-            return 0;  // ends the transfer with a write error
+        try {
+            const auto bytes = static_cast<qsizetype>(size * count);
+            const qint64 limit = impl.settings.maxBodyBytes;
+            if (limit > 0 && impl.body.size() + bytes > limit) {
+                impl.bodyTooLarge = true;
+                return 0;  // ends the transfer with a write error
+            }
+            impl.body.append(data, bytes);
+            return size * count;
+        } catch (...) {
+            impl.callbackError = std::current_exception();
+            return 0;
         }
-        impl.body.append(data, bytes);
-        return size * count;
     }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
-        const QByteArray line(data, static_cast<qsizetype>(size * count));
-        if (line.startsWith("HTTP/")) {
-            // One per answer received; the last one belongs to the final answer.
-            static_cast<Impl*>(self)->statusLine = line.trimmed();
+        Impl& impl = *static_cast<Impl*>(self);
+        try {
+            const QByteArray line(data, static_cast<qsizetype>(size * count));
+            if (line.startsWith("HTTP/")) {
+                // One per answer received; the last one belongs to the final answer.
+                impl.statusLine = line.trimmed();
+            }
+            return size * count;
+        } catch (...) {
+            impl.callbackError = std::current_exception();
+            return 0;
         }
-        return size * count;
     }
 
     void ApplyFixedOptions() {
@@ -80,7 +97,6 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
         // HTTP/1.1 as the service and the sites have always been asked (and as the status
         // lines in failure messages read).
@@ -104,6 +120,8 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
                          static_cast<long>((settings.readTimeoutMs + 999) / 1000));
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
+                         settings.redirectsToHttpsOnly ? "https" : "http,https");
         const QByteArray ca = settings.caFile.toLocal8Bit();
         curl_easy_setopt(curl, CURLOPT_CAINFO, ca.isEmpty() ? nullptr : ca.constData());
     }
@@ -112,6 +130,7 @@ struct HttpClient::Impl {
         body.clear();
         statusLine.clear();
         bodyTooLarge = false;
+        callbackError = nullptr;
         lastStatus = 0;
         // libcurl refuses an address with a blank in it; a browser sends the blank as %20.
         const QByteArray address = url.toUtf8().replace(' ', "%20");
@@ -128,6 +147,10 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &lastStatus);
+        if (callbackError) {
+            body = QByteArray();  // gives the memory back at once
+            std::rethrow_exception(std::exchange(callbackError, nullptr));
+        }
         if (bodyTooLarge) {
             body.clear();
             throw HttpBodyTooLarge(QStringLiteral("Ответ длиннее %1 байт, чтение прервано")

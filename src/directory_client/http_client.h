@@ -51,6 +51,9 @@ struct HttpClientSettings {
     QString caFile;             // empty: the system's trusted roots
     qint64 maxBodyBytes = 0;    // above 0: a longer body fails the request (HttpBodyTooLarge)
     int totalTimeoutMs = 0;     // above 0: a request taking longer in all fails
+    // Redirects may lead to https addresses only, never from https down to plain http (which
+    // would send a sign-in body or session cookies in clear); such a redirect fails the request.
+    bool redirectsToHttpsOnly = false;
 };
 
 // An HTTP client (the directory service's, or the site crawl's own): one connection at a time,

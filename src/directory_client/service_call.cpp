@@ -69,6 +69,14 @@ QString ServiceCaller::UrlOf(const ServiceMethod& method) const {
     return method.path == ServicePath::Auth ? env_.hosts.AuthUrl(path) : env_.hosts.AppUrl(path);
 }
 
+HttpClientSettings ServiceHttpSettings(const ServiceHosts& hosts) {
+    HttpClientSettings settings;
+    settings.caFile = hosts.caFile;
+    settings.maxBodyBytes = kMaxServiceAnswerBytes;
+    settings.redirectsToHttpsOnly = true;
+    return settings;
+}
+
 void ServiceCaller::WaitForInterval() {
     const double seconds = env_.live.IntervalSeconds();
     const uint32_t interval = static_cast<uint32_t>(std::lround(std::max(0.0, seconds))) * 1000u;

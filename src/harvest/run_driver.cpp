@@ -152,14 +152,14 @@ RunOutcome HarvestRun::Execute() {
 }
 
 Account HarvestRun::Start() {
-    HttpClientSettings http;
-    http.caFile = deps_.hosts.caFile;
-    deps_.http.Configure(http);
+    deps_.http.Configure(ServiceHttpSettings(deps_.hosts));
     if (inputs_.switches.scanSites) {
+        HttpClientSettings forSites;
+        forSites.caFile = deps_.hosts.caFile;
         siteCrawler_ = std::make_unique<SiteCrawler>(
             SiteCrawlEnvironment{deps_.flags, deps_.clock, deps_.live,
                                  [this](const QString& message) { Log(message); }},
-            http);
+            forSites);
     }
     Account account = ReadAccount(deps_.folder);
     if (account.login == kLoginPlaceholder) {

@@ -68,6 +68,9 @@ class TlsClientTest : public ::testing::Test {
         s.Get("/redirect", [](const httplib::Request& req, httplib::Response& res) {
             res.set_redirect(req.get_param_value("to"));
         });
+        s.Post("/redirect", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(req.get_param_value("to"), 307);  // the body goes along
+        });
         s.Get("/set", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Set-Cookie", "sid=secret; Path=/");
             res.set_content("set", "text/plain");
@@ -127,6 +130,27 @@ TEST_F(TlsClientTest, OnlyHttpAndHttpsAreFetchedOrFollowed) {
     EXPECT_EQ(listener.Connections(), 0);
     // The same listener is reached over http: the addresses above were refused for their scheme.
     EXPECT_EQ(http_.Get(Url(("/redirect?to=http://" + at + "/").toUtf8().constData())).body, "ok");
+    EXPECT_EQ(listener.Requests().size(), 1u);
+}
+
+// The service's client never follows a redirect from https down to plain http: the sign-in body
+// and the session cookies would go out in clear. Redirects to https still work.
+TEST_F(TlsClientTest, TheServicesClientFollowsRedirectsToHttpsOnly) {
+    ServiceHosts hosts;
+    hosts.caFile = testing::TestCaFile();
+    HttpClient service(ServiceHttpSettings(hosts));
+    RawHttpServer listener;
+    const QString toHttp =
+        "/redirect?to=" +
+        QUrl::toPercentEncoding(QStringLiteral("http://127.0.0.1:%1/").arg(listener.port()));
+    EXPECT_THROW(service.Post(Url(toHttp.toUtf8().constData()), "password=secret", {}),
+                 HttpTransportError);
+    EXPECT_THROW(service.Get(Url(toHttp.toUtf8().constData())), HttpTransportError);
+    EXPECT_EQ(listener.Connections(), 0);
+    const QString toHttps = "/redirect?to=" + QUrl::toPercentEncoding(Url("/plain"));
+    EXPECT_EQ(service.Get(Url(toHttps.toUtf8().constData())).body, "Привет");
+    // Any other client (the site crawl's) may still go from https to http.
+    EXPECT_EQ(http_.Get(Url(toHttp.toUtf8().constData())).body, "ok");
     EXPECT_EQ(listener.Requests().size(), 1u);
 }
 
