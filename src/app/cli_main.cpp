@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -17,6 +19,9 @@
 
 namespace orgvizor {
 namespace {
+
+// How long the output of a finished run may take to be read.
+constexpr int kLastOutputWaitMs = 5000;
 
 const char kUsage[] =
     "Usage: orgvizor-cli [--dir DIR] [--mode categories|okved|inn]\n"
@@ -64,33 +69,69 @@ bool ParseArguments(const QStringList& args, Arguments& parsed) {
     return true;
 }
 
-// Prints the log lines as the log file will hold them. The run's thread only queues a line; the
-// main thread prints what has come every 50 ms. A run thus never waits for the terminal or a
+// Prints the log lines as the log file will hold them. The run's thread only queues a line; a
+// printing thread writes what has come every 50 ms. A run thus never waits for the terminal or a
 // pipe's reader, nor wakes another thread, with each of its lines (a few per service call),
-// which cost a few per cent of a run's time on a fast connection.
+// which cost a few per cent of a run's time on a fast connection. When standard output is
+// closed (a reader such as "head" has gone), printing stops and the run goes on to its end.
 class PrintingObserver : public RunObserver {
   public:
     void LogLineAppended(const QString& line) override {
         const QByteArray bytes = EncodeAnsi(line) + '\n';
         const std::lock_guard lock(mutex_);
-        pending_ += bytes;
+        if (!outputClosed_) {
+            pending_ += bytes;
+        }
     }
 
-    void PrintPending() {
+    // Prints every 50 ms until Finish() and all is printed, or standard output fails.
+    void PrintUntilFinished() {
+        while (!finishing_ || HasPending()) {
+            if (!finishing_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!PrintPending()) {
+                break;
+            }
+        }
+        printed_ = true;
+    }
+
+    void Finish() { finishing_ = true; }
+    bool Printed() const { return printed_; }
+
+  private:
+    bool HasPending() {
+        const std::lock_guard lock(mutex_);
+        return !pending_.isEmpty() && !outputClosed_;
+    }
+
+    // False once standard output has failed.
+    bool PrintPending() {
         QByteArray bytes;
         {
             const std::lock_guard lock(mutex_);
             bytes.swap(pending_);
         }
-        if (!bytes.isEmpty()) {
-            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-            std::fflush(stdout);
+        if (bytes.isEmpty()) {
+            return true;
         }
+        const size_t written =
+            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+        if (written != static_cast<size_t>(bytes.size()) || std::fflush(stdout) != 0) {
+            const std::lock_guard lock(mutex_);
+            outputClosed_ = true;
+            pending_.clear();
+            return false;
+        }
+        return true;
     }
 
-  private:
     std::mutex mutex_;
     QByteArray pending_;
+    bool outputClosed_ = false;
+    std::atomic<bool> finishing_{false};
+    std::atomic<bool> printed_{false};
 };
 
 class FixedLiveSettings : public LiveSettings {
@@ -121,11 +162,15 @@ int RunHeadless(const Arguments& args) {
         PrintError(warning);
     }
 
-    // SIGINT and SIGTERM act as the stop button: they are taken here, never by the run's thread.
+    // SIGINT, SIGTERM and SIGHUP (a closed terminal) act as the stop button: they are taken by
+    // this thread, which never writes output, so a blocked standard output cannot hold them up.
+    // A closed standard output is a failed write, not the end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     HttpClient http;
@@ -146,6 +191,7 @@ int RunHeadless(const Arguments& args) {
         outcome = run.Execute();
         finished = true;
     });
+    std::thread printer([&] { observer.PrintUntilFinished(); });
     const timespec step{0, 50 * 1000 * 1000};
     bool stopNoted = false;
     while (!finished) {
@@ -159,15 +205,26 @@ int RunHeadless(const Arguments& args) {
                 run.Note(QStringLiteral(": Останавливаем работу"));
             }
         }
-        observer.PrintPending();
     }
     worker.join();
-    observer.PrintPending();
+    observer.Finish();
+    // The run's files are written. A reader that takes no more output gets a few seconds, then
+    // the program ends without it (the printing thread may be stuck in a write for good).
+    for (int waited = 0; !observer.Printed() && waited < kLastOutputWaitMs; waited += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const bool printed = observer.Printed();
+    if (printed) {
+        printer.join();
+    }
     if (outcome.errorEscaped) {
         PrintError(outcome.errorText);
-        return 1;
     }
-    return 0;
+    const int status = outcome.errorEscaped ? 1 : 0;
+    if (!printed) {
+        std::_Exit(status);  // the printing thread cannot be joined
+    }
+    return status;
 }
 
 }  // namespace

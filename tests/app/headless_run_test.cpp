@@ -440,6 +440,50 @@ TEST(HeadlessArguments, HelpVersionAndWrongArguments) {
     }
 }
 
+// "orgvizor-cli ... | head -3": the reader goes away early. The printing stops; the run does not,
+// and its table, workbook and log are written as ever.
+TEST_F(HeadlessRun, AClosedStandardOutputStopsThePrintingNotTheRun) {
+    StandIn service(ServiceData());
+    UseInns("7700000001\r\n7700000002");
+    folder_.Write("settings.ini", "[Settings]\r\nInterval=1\r\nScanSites=0\r\n");
+    QProcess head;
+    CliOptions options;
+    options.beforeStart = [&](QProcess& cli) { cli.setStandardOutputProcess(&head); };
+    options.whileRunning = [&](QProcess&) {
+        head.start("head", {"-n", "3"});
+        ASSERT_TRUE(head.waitForFinished(30000));
+    };
+    const CliResult run = RunCli(folder_, "inn", service, options);
+    EXPECT_EQ(QString::fromUtf8(head.readAllStandardOutput()).count('\n'), 3);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList logs = folder_.Matching("log-*.txt");
+    ASSERT_EQ(logs.size(), 1);
+    const QString log = QString::fromUtf8(ReadFileBytes(folder_.File(logs[0])));
+    EXPECT_TRUE(log.contains(": Работа завершена, лог записан в " + folder_.File(logs[0])));
+    EXPECT_EQ(TableLines().size(), 3);
+    EXPECT_EQ(folder_.Matching("data*.xlsx").size(), 1);
+}
+
+// A closed terminal (SIGHUP) stops the run as the stop button does: its end blocks still run.
+TEST_F(HeadlessRun, HangUpStopsTheRunLikeTheStopButton) {
+    QJsonObject slow = Fault("ContractorCard.Read", "-102,", {}, "slow");
+    slow["delay_ms"] = 2000;
+    StandIn service(WithFaults(ServiceData(), {slow}));
+    UseInns("7700000001\r\n7700000002\r\n7800000105");
+    const CliResult run = RunCli(folder_, "inn", service, [](QProcess& cli) {
+        while (!cli.peek(1 << 20).contains("[ЧОП Альфа]") && cli.state() == QProcess::Running) {
+            cli.waitForReadyRead(100);
+        }
+        QThread::msleep(300);
+        ::kill(static_cast<pid_t>(cli.processId()), SIGHUP);
+    });
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList log = run.LogMessages();
+    EXPECT_EQ(log.count(": Останавливаем работу"), 1);
+    EXPECT_TRUE(log.last().startsWith(": Работа завершена, лог записан в "));
+    EXPECT_EQ(TableLines().size(), 2);
+}
+
 TEST_F(HeadlessRun, PacingKeepsTheIntervalAfterEveryRequest) {
     StandIn service(ServiceData());
     UseInns("7700000001");
