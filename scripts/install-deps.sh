@@ -10,7 +10,7 @@ packages=(
   libcpp-httplib-dev
   libpcre2-dev
   libbenchmark-dev
-  libxlsxwriter-dev
+  libxlsxwriter-dev zlib1g-dev
   unzip
   libgtest-dev
   openssl libssl-dev

@@ -1,7 +1,6 @@
 #include "common/profile_writer.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <optional>
 
 #include "common/error.h"
@@ -193,15 +192,7 @@ void WriteProfileValues(const QString& path, const QString& section,
     if (out == bytes && in.exists()) {
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString()));
-    }
-    file.write(out);
-    if (!file.commit()) {
-        throw Error(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
-    }
+    ReplaceFileContents(path, out);
 }
 
 QString FormatProfileDate(const QDate& date, const QLocale& locale) {

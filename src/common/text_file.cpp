@@ -151,29 +151,31 @@ std::optional<QStringList> ReadTextLines(const QString& path) {
     return SplitLines(content->text);
 }
 
-namespace {
-
-// Writes the bytes as a whole, replacing the file; a failure leaves the old file as it was.
-void WriteFileBytes(const QString& path, const QByteArray& bytes, FileAccess access) {
+void ReplaceFileContents(const QString& path, const QByteArray& bytes, FileAccess access) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a full disk fails the write itself: a buffered QSaveFile reports a
+    // successful commit although its last bytes never reached the disk, and the cut file
+    // replaces the whole one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString()));
     }
     if (access == FileAccess::OwnerOnly) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    file.write(bytes);
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, reason));
+    }
     if (!file.commit()) {
         throw Error(
             QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
     }
 }
 
-}  // namespace
-
 void WriteTextFile(const QString& path, const QString& text, TextEncoding encoding,
                    FileAccess access) {
-    WriteFileBytes(path, EncodeText(text, encoding), access);
+    ReplaceFileContents(path, EncodeText(text, encoding), access);
 }
 
 void WriteTextLines(const QString& path, const QStringList& lines, TextEncoding encoding,
@@ -198,7 +200,7 @@ void AnsiLines::Append(const QString& line) {
 }
 
 void WriteAnsiLines(const QString& path, const AnsiLines& lines, FileAccess access) {
-    WriteFileBytes(path, lines.Bytes(), access);
+    ReplaceFileContents(path, lines.Bytes(), access);
 }
 
 }  // namespace orgvizor

@@ -46,6 +46,11 @@ std::optional<QStringList> ReadTextLines(const QString& path);
 
 enum class FileAccess { Default, OwnerOnly };
 
+// Writes the bytes as a whole, replacing the file; a failure (a full disk among them) leaves the
+// old file as it was. Throws Error on failure.
+void ReplaceFileContents(const QString& path, const QByteArray& bytes,
+                         FileAccess access = FileAccess::Default);
+
 // Writes the text as a whole, replacing the file; a failure leaves the old file as it was.
 // Throws Error on failure.
 void WriteTextFile(const QString& path, const QString& text, TextEncoding encoding,

@@ -16,6 +16,7 @@
 #include "common/error.h"
 #include "common/text_codec.h"
 #include "harvest/tab_text_reader.h"
+#include "harvest/xlsx_package_check.h"
 
 namespace orgvizor {
 namespace {
@@ -313,13 +314,16 @@ void WriteWorkbook(const QString& textPath, const TextImportFormat& format,
     }
     TabTextReader reader(textPath);
     std::string scratch;
+    qint64 rowsWithCells = 0;
     for (qint64 row = 0; row < text.usedRows && reader.Next(); ++row) {
         const size_t fields = std::min(reader.fieldCount(), size_t(text.columns));
+        bool anyCell = false;
         for (size_t i = 0; i < fields; ++i) {
             const std::string& value = reader.field(i);
             if (value.empty()) {
                 continue;
             }
+            anyCell = true;
             const auto r = lxw_row_t(row);
             const auto c = lxw_col_t(i);
             if (row > 0 && numberColumn[i]) {
@@ -333,8 +337,10 @@ void WriteWorkbook(const QString& textPath, const TextImportFormat& format,
                                          row == 0 ? bold : nullptr),
                   workbookPath);
         }
+        rowsWithCells += anyCell ? 1 : 0;
     }
     Check(workbook_close(workbook.release()), workbookPath);
+    CheckWorkbookPackage(part.path(), rowsWithCells);
     part.MoveTo(workbookPath);
 }
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
 #include <QThread>
@@ -20,6 +21,7 @@
 #include <random>
 
 #include "standin_fixture.h"
+#include "support/xlsx_sheet.h"
 
 #ifndef ORGVIZOR_SOAK_COMPANIES
 #define ORGVIZOR_SOAK_COMPANIES 2000
@@ -354,6 +356,60 @@ TEST_F(DiskTrouble, AFullDiskInTheMiddleOfARunKeepsEveryRowWrittenBefore) {
     // once, and none after it.
     EXPECT_EQ(run.LogMessages().count(kCardLine + "ООО Ромашка " + QString::number(kept) + "]"), 1);
     EXPECT_EQ(run.LogMessages().filter(kCardLine).size(), kept + 1);
+}
+
+// Whatever size the disk lets a file reach, every file a run writes is complete or not there
+// (cookies.txt: complete, or as it was), and no success is reported for one that failed.
+TEST_F(DiskTrouble, NoSizeOfAFullDiskLeavesACutFileOrAFalseSuccess) {
+    StandIn service(ManyCompanies(40));
+    const QByteArray oldCookies = "sid=preseeded-session; Path=/\r\n";
+    WorkFolder cleanFolder;
+    PrepareFolder(cleanFolder);
+    cleanFolder.Write("cookies.txt", oldCookies);
+    const CliResult cleanRun = RunCli(cleanFolder, "categories", service);
+    ASSERT_EQ(cleanRun.exitCode, 0) << cleanRun.err.toStdString();
+    const QByteArray newCookies = ReadFileBytes(cleanFolder.File("cookies.txt"));
+    const QStringList cleanWorkbooks = cleanFolder.Matching("data*.xlsx");
+    ASSERT_EQ(cleanWorkbooks.size(), 1);
+    const qint64 workbookSize = QFileInfo(cleanFolder.File(cleanWorkbooks[0])).size();
+
+    for (qint64 limit = 16; limit < workbookSize * 6; limit = limit * 3 / 2) {
+        SCOPED_TRACE("files up to " + std::to_string(limit) + " bytes");
+        WorkFolder folder;
+        PrepareFolder(folder);
+        folder.Write("cookies.txt", oldCookies);
+        CliOptions options;
+        options.beforeStart = [limit](QProcess& cli) {
+            cli.setChildProcessModifier([limit] { LimitFileSize(rlim_t(limit)); });
+        };
+        options.timeoutMs = 60000;
+        const CliResult run = RunCli(folder, "categories", service, options);
+        const QByteArray cookies = ReadFileBytes(folder.File("cookies.txt"));
+        EXPECT_TRUE(cookies == oldCookies || cookies == newCookies) << cookies.toStdString();
+        for (const QString& log : folder.Matching("log-*.txt")) {
+            const QString text = QString::fromUtf8(ReadFileBytes(folder.File(log)));
+            EXPECT_TRUE(
+                text.endsWith(": Работа завершена, лог записан в " + folder.File(log) + "\r\n"))
+                << "cut log " << log.toStdString();
+        }
+        const QStringList workbooks = folder.Matching("data*.xlsx");
+        const bool reportedDone = run.out.contains(": Открываем файл с результатами ");
+        EXPECT_EQ(workbooks.size(), reportedDone ? 1 : 0) << run.out.right(600).toStdString();
+        if (workbooks.size() == 1) {
+            const QStringList tables = folder.Matching("data*.tab");
+            ASSERT_EQ(tables.size(), 1);
+            const qsizetype rows = CompleteTableLines(folder.File(tables[0])).size();
+            try {
+                EXPECT_EQ(ReadFirstSheet(folder.File(workbooks[0])).RowCount(), rows);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "cut workbook: " << e.what();
+            }
+        }
+        if (!reportedDone && !folder.Matching("data*.tab").isEmpty() &&
+            run.out.contains(": Запускаем формирование файла Excel...")) {
+            EXPECT_TRUE(run.out.contains(": Ошибка: ")) << run.out.right(600).toStdString();
+        }
+    }
 }
 
 }  // namespace

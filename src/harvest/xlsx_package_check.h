@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace orgvizor {
+
+// Reads a written workbook back: every part of its package must inflate to its recorded size
+// and checksum and be well-formed XML, and the first sheet must hold `sheetRows` rows. The
+// library that writes workbooks does not report failed writes of its temporary files (a full
+// disk), which leaves parts cut short inside an otherwise sound package. Throws Error when the
+// package is not whole.
+void CheckWorkbookPackage(const QString& path, qint64 sheetRows);
+
+}  // namespace orgvizor
