@@ -1,9 +1,17 @@
 #include "common/text_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "common/error.h"
 #include "common/text_codec.h"
@@ -170,6 +178,48 @@ void ReplaceFileContents(const QString& path, const QByteArray& bytes, FileAcces
     if (!file.commit()) {
         throw Error(
             QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+    }
+}
+
+void WriteNewFile(const QString& path, const QByteArray& bytes) {
+    const auto systemError = [] { return DecodeAnsi(std::strerror(errno)); };
+    const QFileInfo target(path);
+    // Beside the file, so that the rename stays within one file system; created anew, so that
+    // nothing planted under the temporary name is written through either.
+    static std::atomic<unsigned> serial{0};
+    const QByteArray temporary =
+        QFile::encodeName(QStringLiteral("%1/.%2.%3.%4")
+                              .arg(target.absolutePath(), target.fileName())
+                              .arg(::getpid())
+                              .arg(serial++));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, systemError()));
+    }
+    const auto fail = [&](bool stillOpen) {
+        const QString reason = systemError();
+        if (stillOpen) {
+            ::close(fd);
+        }
+        ::unlink(temporary.constData());
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, reason));
+    };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            fail(true);
+        }
+        done += written;
+    }
+    if (::close(fd) != 0) {
+        fail(false);
+    }
+    // rename() replaces whatever is under the name, a link included, without following it.
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        fail(false);
     }
 }
 

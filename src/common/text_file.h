@@ -51,6 +51,11 @@ enum class FileAccess { Default, OwnerOnly };
 void ReplaceFileContents(const QString& path, const QByteArray& bytes,
                          FileAccess access = FileAccess::Default);
 
+// Writes a file under a name of its own (a run's log): written as a new file, then renamed into
+// place, so that a link planted under the name is replaced, never written through. A failure
+// leaves nothing under the name. Throws Error on failure.
+void WriteNewFile(const QString& path, const QByteArray& bytes);
+
 // Writes the text as a whole, replacing the file; a failure leaves the old file as it was.
 // Throws Error on failure.
 void WriteTextFile(const QString& path, const QString& text, TextEncoding encoding,

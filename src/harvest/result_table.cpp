@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 
@@ -46,7 +47,9 @@ QString AssembleRowLine(const CompanyRow& row, bool withFleet) {
 }
 
 ResultTable::ResultTable(const QString& path, bool withFleet) : path_(path), withFleet_(withFleet) {
-    fd_ = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A link planted under the table's name is refused, never written through.
+    fd_ = ::open(QFile::encodeName(path).constData(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd_ < 0) {
         throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, SystemErrorText()));
     }

@@ -359,7 +359,7 @@ void HarvestRun::RunEndBlock(RunOutcome& outcome) {
     outcome.logPath = deps_.folder + name;
     Log(QStringLiteral(": Работа завершена, лог записан в ") + outcome.logPath);
     const std::lock_guard lock(logMutex_);
-    WriteAnsiLines(outcome.logPath, logLines_);
+    WriteNewFile(outcome.logPath, logLines_.Bytes());
 }
 
 }  // namespace orgvizor

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include "common/error.h"
 #include "common/list_entry.h"
 #include "common/text_codec.h"
 
@@ -145,6 +148,22 @@ TEST(TextFile, LinesKeptEncodedWriteTheSameFile) {
     EXPECT_EQ(kept.Bytes(), expected);
     kept.Clear();
     EXPECT_TRUE(kept.Bytes().isEmpty());
+}
+
+// A run's log goes under a new name: a link planted there beforehand is replaced, and the file it
+// points to stays as it was.
+TEST(TextFile, ANewFileReplacesALinkPlantedUnderItsName) {
+    QTemporaryDir dir;
+    const QString victim = WriteBytes(dir, "victim.txt", "keep");
+    const QString path = dir.filePath("log-123.txt");
+    ASSERT_TRUE(QFile::link(victim, path));
+    WriteNewFile(path, "line\r\n");
+    EXPECT_EQ(ReadBytes(victim), "keep");
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(ReadBytes(path), "line\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"log-123.txt", "victim.txt"}));  // no temporary file left
+    EXPECT_THROW(WriteNewFile(dir.filePath("missing/log-1.txt"), "x"), Error);
 }
 
 TEST(ListFile, SplitsAtTheFirstEqualsSign) {

@@ -60,6 +60,23 @@ TEST(ResultTable, RowsAreQuotedWithApostrophesAndStayOnOneLine) {
     EXPECT_EQ(lines[2], QByteArray("\"") + QByteArray("\"\t\"").repeated(37) + "\"\r");
 }
 
+// A link planted under the table's name is refused, never written through.
+TEST(ResultTable, ALinkUnderTheTablesNameIsRefused) {
+    QTemporaryDir dir;
+    const QString victim = dir.filePath("victim.txt");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    const QString path = dir.filePath("data42.tab");
+    ASSERT_TRUE(QFile::link(victim, path));
+    EXPECT_THROW(ResultTable(path, false), Error);
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "keep");
+}
+
 TEST(ResultTable, UncreatableFileIsAnError) {
     EXPECT_THROW(ResultTable("/nonexistent-folder/data.tab", false), Error);
 }
