@@ -4,6 +4,10 @@
 #include <pcre2.h>
 
 #include <QSet>
+#include <QStringList>
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 
 #include "common/error.h"
@@ -51,7 +55,7 @@ bool EmailPattern::UsesJit() const {
 }
 
 void EmailPattern::ForEachMatch(std::string_view subject,
-                                const std::function<void(std::string_view)>& onMatch) {
+                                const std::function<bool(std::string_view)>& onMatch) {
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
     PCRE2_SIZE start = 0;
     while (start <= subject.size()) {
@@ -64,7 +68,9 @@ void EmailPattern::ForEachMatch(std::string_view subject,
         if (range[1] <= range[0]) {
             return;  // the pattern never matches empty text; stop rather than loop
         }
-        onMatch(subject.substr(range[0], range[1] - range[0]));
+        if (!onMatch(subject.substr(range[0], range[1] - range[0]))) {
+            return;
+        }
         start = range[1];
     }
 }
@@ -83,33 +89,97 @@ std::string ScanBytes(const QString& page) {
     return bytes;
 }
 
+namespace {
+
+QString Reversed(QStringView text) {
+    QString reversed(text.size(), Qt::Uninitialized);
+    std::reverse_copy(text.begin(), text.end(), reversed.begin());
+    return reversed;
+}
+
+// The addresses of a site's value, answering whether it already contains a match, as a search
+// of the whole value would (letter case ignored, a part of a stored address counting), without
+// searching the whole value for every match. A match cannot span the ", " between addresses,
+// and it holds one "@", as every stored address does: it is part of a stored address exactly
+// when its local part ends that address's local part and its domain begins that address's
+// domain. Stored texts are case-folded; matches are lower-case ASCII, which folding keeps.
+class StoredAddresses {
+  public:
+    explicit StoredAddresses(const QString& siteEmails) {
+        for (const QString& address : siteEmails.split(kSeparator, Qt::SkipEmptyParts)) {
+            Add(address.toCaseFolded());
+        }
+    }
+
+    bool Contains(const QString& match) const {
+        if (exact_.contains(match)) {
+            return true;
+        }
+        for (const QString& other : others_) {
+            if (other.contains(match)) {
+                return true;
+            }
+        }
+        const qsizetype at = match.indexOf(u'@');
+        const QString domain = match.mid(at + 1);
+        const QString reversedLocal = Reversed(QStringView(match).left(at));
+        for (auto byDomain = localsByDomain_.lower_bound(domain);
+             byDomain != localsByDomain_.end() && byDomain->first.startsWith(domain); ++byDomain) {
+            const auto local = byDomain->second.lower_bound(reversedLocal);
+            if (local != byDomain->second.end() && local->startsWith(reversedLocal)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A case-folded address.
+    void Add(const QString& address) {
+        exact_.insert(address);
+        const qsizetype at = address.indexOf(u'@');
+        if (at < 0 || address.indexOf(u'@', at + 1) >= 0) {
+            others_.append(address);  // not from a match: searched as it is
+            return;
+        }
+        localsByDomain_[address.mid(at + 1)].insert(Reversed(QStringView(address).left(at)));
+    }
+
+    static inline const QString kSeparator = QStringLiteral(", ");
+
+  private:
+    QSet<QString> exact_;
+    std::map<QString, std::set<QString>> localsByDomain_;  // local parts reversed
+    QStringList others_;
+};
+
+}  // namespace
+
 void ScanPageForEmails(EmailPattern& pattern, const QString& page, QString& siteEmails,
-                       const std::function<void(const QString&)>& log) {
-    static const QString kSeparator = QStringLiteral(", ");
+                       const std::function<void(const QString&)>& log,
+                       const std::function<bool()>& stopRequested) {
     static const QString kExcluded = QString::fromLatin1(kExcludedCounterAddress);
     static const QString kLoader = QStringLiteral("ajax-loader");
-    // The addresses stored so far, for a quick answer in the common case of an address met
-    // again; anything else is looked for in the stored value itself.
-    QSet<QString> stored;
-    for (const QString& address : siteEmails.split(kSeparator, Qt::SkipEmptyParts)) {
-        stored.insert(address.toCaseFolded());
-    }
+    StoredAddresses stored(siteEmails);
     pattern.ForEachMatch(ScanBytes(page), [&](std::string_view found) {
+        if (stopRequested && stopRequested()) {
+            return false;
+        }
         const QString match =
             QString::fromLatin1(found.data(), static_cast<qsizetype>(found.size()));
-        if (stored.contains(match) || siteEmails.contains(match, Qt::CaseInsensitive)) {
-            return;
+        if (stored.Contains(match)) {
+            return true;
         }
         if (match.contains(kExcluded, Qt::CaseInsensitive) ||
             match.contains(kLoader, Qt::CaseInsensitive) || match.endsWith(u".png")) {
-            return;
+            return true;
         }
         log(QStringLiteral(": Найден email: ") + match);
         if (!siteEmails.isEmpty()) {
-            siteEmails += kSeparator;
+            siteEmails += StoredAddresses::kSeparator;
         }
         siteEmails += match;
-        stored.insert(match);
+        stored.Add(match);
+        return true;
     });
 }
 

@@ -34,10 +34,10 @@ class EmailPattern {
     bool UsesJit() const;
 
     // Calls `onMatch` with each match, one after the other from the start of `subject`, without
-    // overlaps. The first matching error (either limit reached, above all) ends the walk quietly;
-    // the matches before it have been passed on.
+    // overlaps, until it returns false. The first matching error (either limit reached, above
+    // all) ends the walk quietly; the matches before it have been passed on.
     void ForEachMatch(std::string_view subject,
-                      const std::function<void(std::string_view)>& onMatch);
+                      const std::function<bool(std::string_view)>& onMatch);
 
   private:
     struct Impl;
@@ -51,8 +51,10 @@ std::string ScanBytes(const QString& page);
 // Scans a page and adds each new address to `siteEmails` (", " between addresses), writing the
 // line ": Найден email: " with it. A match is passed over when `siteEmails` already contains it
 // (letter case ignored; a part of a stored address counts), when it contains the excluded
-// counter address or "ajax-loader" (letter case ignored), or when it ends in ".png".
+// counter address or "ajax-loader" (letter case ignored), or when it ends in ".png". Takes time
+// close to linear in the page, however many addresses it holds. A stop request ends the scan.
 void ScanPageForEmails(EmailPattern& pattern, const QString& page, QString& siteEmails,
-                       const std::function<void(const QString&)>& log);
+                       const std::function<void(const QString&)>& log,
+                       const std::function<bool()>& stopRequested = {});
 
 }  // namespace orgvizor

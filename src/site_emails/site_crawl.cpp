@@ -46,7 +46,8 @@ SiteCrawler::SiteCrawler(SiteCrawlEnvironment env, HttpClientSettings http, Site
     : env_(std::move(env)), http_(ForSites(std::move(http), limits)) {}
 
 void SiteCrawler::Scan(const QString& page, QString& siteEmails) {
-    ScanPageForEmails(pattern_, page, siteEmails, env_.log);
+    ScanPageForEmails(pattern_, page, siteEmails, env_.log,
+                      [this] { return env_.flags.Stopping(); });
 }
 
 void SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmails) {

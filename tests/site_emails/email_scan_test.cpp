@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace orgvizor {
 namespace {
 
@@ -60,6 +62,60 @@ TEST(ScanPageForEmails, StoresEachNewAddressOnce) {
     }
 }
 
+// The rule written out plainly: every match is looked for in the whole value so far.
+void LiteralScan(EmailPattern& pattern, const QString& page, QString& siteEmails) {
+    pattern.ForEachMatch(ScanBytes(page), [&](std::string_view found) {
+        const QString match = QString::fromLatin1(found.data(), qsizetype(found.size()));
+        if (siteEmails.contains(match, Qt::CaseInsensitive) ||
+            match.contains("rating@mail.ru", Qt::CaseInsensitive) ||
+            match.contains("ajax-loader", Qt::CaseInsensitive) || match.endsWith(u".png")) {
+            return true;
+        }
+        siteEmails += (siteEmails.isEmpty() ? "" : ", ") + match;
+        return true;
+    });
+}
+
+// Pages of addresses made of few pieces, so that many are parts of others: the index of the
+// stored addresses must answer as the search of the whole value does.
+TEST(ScanPageForEmails, SameAddressesAsTheLiteralRule) {
+    const QStringList locals{"a", "b", "ab", "x.a", "info", "o", "in", "sales-1", "_", "k"};
+    const QStringList domains{"b.ru",  "ab.ru", "b.rus", "b.ru.com", "mail.ru",
+                              "ma.ru", "x.io",  "b.r",   "site.info"};
+    const QStringList starts{"", "A@B.RU", "Z.INFO@B.RU, notes, a@@b.ru, ", "\u212A@b.ru"};
+    std::mt19937 random(20261215);
+    EmailPattern pattern;
+    for (int round = 0; round < 300; ++round) {
+        QString fast = starts[round % starts.size()];
+        QString literal = fast;
+        for (int page = 0; page < 3; ++page) {
+            QString text;
+            for (int i = 0; i < 40; ++i) {
+                const QString address =
+                    locals[random() % locals.size()] + "@" + domains[random() % domains.size()];
+                text += (random() % 3 == 0 ? address.toUpper() : address) + " ; ";
+            }
+            ScanPageForEmails(pattern, text, fast, [](const QString&) {});
+            LiteralScan(pattern, text, literal);
+            ASSERT_EQ(fast, literal) << "round " << round << ", page " << page;
+        }
+    }
+}
+
+// A stop request ends a long scan at once.
+TEST(ScanPageForEmails, AStopEndsTheScan) {
+    QString page;
+    for (int i = 0; i < 1000; ++i) {
+        page += QStringLiteral("user%1@site.ru ").arg(i);
+    }
+    EmailPattern pattern;
+    QString value;
+    int asked = 0;
+    ScanPageForEmails(
+        pattern, page, value, [](const QString&) {}, [&] { return ++asked > 3; });
+    EXPECT_EQ(value, "user0@site.ru, user1@site.ru, user2@site.ru");
+}
+
 TEST(ScanPageForEmails, AMatchingErrorEndsThePageQuietly) {
     // A domain of a thousand ".c" labels without a proper last label sends the matcher past its
     // limits; what came before stays, what comes after is not looked at.
@@ -86,8 +142,10 @@ TEST(ScanBytes, LowerCasesAsciiAndHidesTheRest) {
 TEST(EmailPattern, MatchesWithoutOverlaps) {
     EmailPattern pattern;
     std::vector<std::string> matches;
-    pattern.ForEachMatch("a@b.cc@d.ee x@y.zz",
-                         [&](std::string_view m) { matches.emplace_back(m); });
+    pattern.ForEachMatch("a@b.cc@d.ee x@y.zz", [&](std::string_view m) {
+        matches.emplace_back(m);
+        return true;
+    });
     EXPECT_EQ(matches, (std::vector<std::string>{"a@b.cc", "x@y.zz"}));
 }
 
