@@ -8,7 +8,8 @@
 // text with addresses); "Adversarial" opens thousands of scripts, objects, comments and anchors
 // after their closing markers or without closing them at all, which makes searches that start
 // again from the top or run to the end for each marker take time quadratic in the page size.
-// The reported complexity fit and the time per byte show whether the cost grows linearly.
+// The reported complexity fit and the time per byte show whether the cost grows linearly. A
+// third kind holds nothing but distinct addresses, for the e-mail scan alone.
 
 #include <benchmark/benchmark.h>
 
@@ -81,6 +82,33 @@ void Adversarial(benchmark::State& state) {
     CollectAndScan(state, true);
 }
 
+// A page of nothing but distinct addresses ("user123@host45.ru", a few per line), about 1 MiB
+// and 8 MiB: the e-mail scan alone, whose look-up of the addresses stored so far must not grow
+// with their number.
+void DistinctAddresses(benchmark::State& state) {
+    QString page;
+    for (qint64 i = 0; page.size() < state.range(0); ++i) {
+        page += QStringLiteral("user%1@host%2.ru, ").arg(i).arg(i % 97);
+        if (i % 4 == 3) {
+            page += QLatin1Char('\n');
+        }
+    }
+    EmailPattern pattern;
+    QString emails;
+    for (auto _ : state) {
+        emails.clear();
+        ScanPageForEmails(pattern, page, emails, [](const QString&) {});
+        benchmark::DoNotOptimize(emails.size());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+    state.counters["emails"] = static_cast<double>(emails.count(QLatin1Char('@')));
+}
+
+BENCHMARK(DistinctAddresses)
+    ->Arg(1 << 20)
+    ->Arg(8 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(Typical)
     ->Arg(100 * 1000)
     ->Arg(1000 * 1000)
