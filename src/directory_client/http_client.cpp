@@ -59,6 +59,19 @@ struct HttpClient::Impl {
     // An exception may not cross libcurl's C code: a callback keeps it here and ends the
     // transfer, and it is thrown again once libcurl has returned.
     std::exception_ptr callbackError;
+    std::function<bool()> abortCheck;
+    bool aborted = false;
+
+    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        Impl& impl = *static_cast<Impl*>(self);
+        try {
+            impl.aborted = impl.abortCheck && impl.abortCheck();
+        } catch (...) {
+            impl.callbackError = std::current_exception();
+            return 1;
+        }
+        return impl.aborted ? 1 : 0;
+    }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
         Impl& impl = *static_cast<Impl*>(self);
@@ -109,6 +122,9 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     }
 
     void ApplySettings() {
@@ -131,6 +147,7 @@ struct HttpClient::Impl {
         statusLine.clear();
         bodyTooLarge = false;
         callbackError = nullptr;
+        aborted = false;
         lastStatus = 0;
         // libcurl refuses an address with a blank in it; a browser sends the blank as %20.
         const QByteArray address = url.toUtf8().replace(' ', "%20");
@@ -150,6 +167,10 @@ struct HttpClient::Impl {
         if (callbackError) {
             body = QByteArray();  // gives the memory back at once
             std::rethrow_exception(std::exchange(callbackError, nullptr));
+        }
+        if (aborted) {
+            body.clear();
+            throw HttpAborted(QStringLiteral("Запрос прерван остановкой"));
         }
         if (bodyTooLarge) {
             body.clear();
@@ -189,6 +210,10 @@ HttpClient::HttpClient(const HttpClientSettings& settings) : impl_(std::make_uni
 
 HttpClient::~HttpClient() {
     curl_easy_cleanup(impl_->curl);
+}
+
+void HttpClient::SetAbortCheck(std::function<bool()> check) {
+    impl_->abortCheck = std::move(check);
 }
 
 void HttpClient::Configure(const HttpClientSettings& settings) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "common/error.h"
@@ -25,6 +26,12 @@ class HttpStatusError : public Error {
 class HttpTransportError : public Error {
   public:
     using Error::Error;
+};
+
+// A transfer ended by the client's abort check (a stop requested while it was under way).
+class HttpAborted : public HttpTransportError {
+  public:
+    using HttpTransportError::HttpTransportError;
 };
 
 // A body longer than the client's limit: the transfer was cut off there.
@@ -78,6 +85,10 @@ class HttpClient {
 
     // Makes the next request open a fresh connection.
     void CloseConnection();
+
+    // A check made while a request is under way (at least once a second): when it returns true,
+    // the transfer ends with HttpAborted. An empty function removes the check.
+    void SetAbortCheck(std::function<bool()> check);
 
     // Offers a Set-Cookie text as received from the root of `host` (which may carry a port).
     // Returns false, storing nothing, when it is not acceptable.

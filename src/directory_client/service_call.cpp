@@ -73,9 +73,31 @@ HttpClientSettings ServiceHttpSettings(const ServiceHosts& hosts) {
     HttpClientSettings settings;
     settings.caFile = hosts.caFile;
     settings.maxBodyBytes = kMaxServiceAnswerBytes;
+    settings.totalTimeoutMs = kMaxServiceRequestMs;
     settings.redirectsToHttpsOnly = true;
     return settings;
 }
+
+namespace {
+
+// Arms the client's abort check with the stop request for one request, unless a stop was
+// already requested when it began.
+class AbortCheckScope {
+  public:
+    AbortCheckScope(HttpClient& http, const RunFlags& flags) : http_(http) {
+        if (!flags.Stopping()) {
+            http_.SetAbortCheck([&flags] { return flags.Stopping(); });
+        }
+    }
+    ~AbortCheckScope() { http_.SetAbortCheck({}); }
+    AbortCheckScope(const AbortCheckScope&) = delete;
+    AbortCheckScope& operator=(const AbortCheckScope&) = delete;
+
+  private:
+    HttpClient& http_;
+};
+
+}  // namespace
 
 void ServiceCaller::WaitForInterval() {
     const double seconds = env_.live.IntervalSeconds();
@@ -104,11 +126,16 @@ bool ServiceCaller::Call(const QString& logMessage, const QString& body,
         WaitForInterval();
         try {
             QString answer;
-            try {
-                answer = env_.http.Post(url, bytes, MethodHeaders(method)).body;
-            } catch (...) {
-                MarkRequestEnd();
-                throw;
+            {
+                // A stop that comes while the answer is on its way ends the transfer. (One that
+                // came during the pacing wait lets this request go out and come back.)
+                const AbortCheckScope abortOnStop(env_.http, env_.flags);
+                try {
+                    answer = env_.http.Post(url, bytes, MethodHeaders(method)).body;
+                } catch (...) {
+                    MarkRequestEnd();
+                    throw;
+                }
             }
             MarkRequestEnd();
             if (env_.flags.Stopping()) {
@@ -130,6 +157,8 @@ bool ServiceCaller::Call(const QString& logMessage, const QString& body,
             return true;
         } catch (const FatalError&) {
             throw;
+        } catch (const HttpAborted&) {
+            throw RunStopped{};
         } catch (const std::exception& e) {
             env_.http.CloseConnection();
             env_.log(QStringLiteral(": ") + ErrorText(e));

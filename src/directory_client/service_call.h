@@ -47,10 +47,12 @@ QList<QByteArray> MethodHeaders(const ServiceMethod& method);
 // The longest service answer read (far beyond any real one, which is kilobytes): a longer one
 // fails its attempt instead of taking the machine's memory.
 inline constexpr qint64 kMaxServiceAnswerBytes = qint64(64) << 20;
+// The longest a service request may take in all, however its answer trickles in.
+inline constexpr int kMaxServiceRequestMs = 120000;
 
 // The HTTP client's settings for the directory service: answers up to kMaxServiceAnswerBytes,
-// and redirects to https addresses only, since every request may carry the session or the
-// password.
+// requests up to kMaxServiceRequestMs, and redirects to https addresses only, since every
+// request may carry the session or the password.
 HttpClientSettings ServiceHttpSettings(const ServiceHosts& hosts);
 
 // What a run's service calls share: the HTTP client, time, the flags, the live settings, the

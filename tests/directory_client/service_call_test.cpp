@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <numeric>
+#include <thread>
 
 #include "local_servers.h"
 
@@ -25,6 +28,9 @@ class ServiceCallTest : public ::testing::Test {
     void SetUp() override {
         server_.server().Post("/service/", [this](const httplib::Request&, httplib::Response& res) {
             const size_t n = requests_++;
+            if (onRequest_) {
+                onRequest_(n);
+            }
             const int status = n < statuses_.size() ? statuses_[n] : 200;
             res.status = status;
             const std::string answer = n < bodies_.size() && !bodies_[n].empty()
@@ -47,7 +53,8 @@ class ServiceCallTest : public ::testing::Test {
 
     TlsServer server_;
     std::vector<int> statuses_;
-    std::vector<std::string> bodies_;  // answers of status 200 other than "answer N"
+    std::vector<std::string> bodies_;          // answers of status 200 other than "answer N"
+    std::function<void(size_t n)> onRequest_;  // runs on the server before it answers
     std::atomic<size_t> requests_{0};
     HttpClient http_;
     FakeClock clock_;
@@ -158,6 +165,30 @@ TEST_F(ServiceCallTest, StopDuringPacingSendsOneMoreRequestThenEnds) {
     // Already stopped: no request at all.
     EXPECT_THROW(caller.Call(": z", "{}", methods::kCardRead, [](const QString&) {}), RunStopped);
     EXPECT_EQ(requests_, 1u);
+}
+
+// A stop while an answer is on its way ends the transfer without waiting for the answer (a
+// service that drips its answer would otherwise hold the run for as long as it likes).
+TEST_F(ServiceCallTest, StopDuringARequestEndsTheTransfer) {
+    std::atomic<bool> answered{false};
+    std::atomic<bool> release{false};
+    onRequest_ = [&](size_t) {
+        flags_.stopRequested = true;  // the stop comes while the request is under way
+        for (int i = 0; i < 600 && !release; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        answered = true;
+    };
+    ServiceCaller caller = Caller();
+    bool decoded = false;
+    EXPECT_THROW(
+        caller.Call(": s", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }),
+        RunStopped);
+    EXPECT_FALSE(answered);  // the call ended before the service answered
+    release = true;
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(log_, QStringList{": s"});
+    EXPECT_TRUE(clock_.sleeps.empty());
 }
 
 TEST_F(ServiceCallTest, PauseHoldsTheAnswerUntilResumed) {
