@@ -374,9 +374,11 @@ TEST_F(HeadlessRun, StopDuringARequestKeepsEverythingWritten) {
         ::kill(static_cast<pid_t>(cli.processId()), SIGTERM);
     });
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QList<LoggedRequest> requests = service.Requests();
+    // The stop ended the slow transfer; the service logs it once it has answered.
+    const QList<LoggedRequest> requests = service.RequestsAfterSlowAnswer("slow");
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.last().fault, "slow");  // nothing was asked after the stop
+    EXPECT_FALSE(StandIn::AnyReceivedAfterLast(requests));
     EXPECT_EQ(TableLines().size(), 2);
     // The workbook is still made from what was written.
     const QStringList log = run.LogMessages();

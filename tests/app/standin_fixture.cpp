@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 
 #include "support/russian_locale.h"
 
@@ -100,6 +101,23 @@ QList<LoggedRequest> StandIn::Requests() const {
         requests.append(r);
     }
     return requests;
+}
+
+QList<LoggedRequest> StandIn::RequestsAfterSlowAnswer(const QString& lastFault) const {
+    QList<LoggedRequest> requests = Requests();
+    for (int waited = 0; waited < 10000; waited += 100) {
+        if (!requests.isEmpty() && requests.last().fault == lastFault) {
+            break;
+        }
+        QThread::msleep(100);
+        requests = Requests();
+    }
+    return requests;
+}
+
+bool StandIn::AnyReceivedAfterLast(const QList<LoggedRequest>& requests) {
+    return std::any_of(requests.begin(), requests.end(),
+                       [&](const LoggedRequest& r) { return r.recvMs > requests.last().recvMs; });
 }
 
 QStringList StandIn::Mismatches() const {

@@ -47,6 +47,11 @@ class StandIn {
     QByteArray RequestLogBytes() const;  // the request log as it is now (JSON Lines)
     QStringList Mismatches() const;
     int Count(const QString& method) const;
+    // The requests, once the last one logged has the fault named: a slow answer to a transfer
+    // that a stop ended is logged when the service has answered it (waits up to 10 s).
+    QList<LoggedRequest> RequestsAfterSlowAnswer(const QString& lastFault) const;
+    // Whether any request was received after the last one logged.
+    static bool AnyReceivedAfterLast(const QList<LoggedRequest>& requests);
 
   private:
     QTemporaryDir dir_;

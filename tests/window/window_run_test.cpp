@@ -202,8 +202,11 @@ TEST_F(WindowRun, StopDuringAPauseEndsTheRunKeepingWhatWasWritten) {
     EXPECT_EQ(messages.filter("паузу"), QStringList{": включаем паузу"});
     EXPECT_EQ(messages.filter("Останавливаем").size(), 1);
     EXPECT_TRUE(messages.last().startsWith(": Работа завершена"));
-    EXPECT_EQ(service.Requests().last().fault, "slow");  // nothing was asked after the stop
-    EXPECT_EQ(TableLines(folder_).size(), 2);            // header and the company before
+    // The stop ended the slow transfer; the service logs it once it has answered.
+    const QList<LoggedRequest> requests = service.RequestsAfterSlowAnswer("slow");
+    EXPECT_EQ(requests.last().fault, "slow");  // nothing was asked after the stop
+    EXPECT_FALSE(StandIn::AnyReceivedAfterLast(requests));
+    EXPECT_EQ(TableLines(folder_).size(), 2);  // header and the company before
     EXPECT_TRUE(Control<QPushButton>(*window, "StartButton")->isEnabled());
     EXPECT_TRUE(Control<QListWidget>(*window, "CitiesListBox")->isEnabled());
 }
@@ -222,7 +225,10 @@ TEST_F(WindowRun, ClosingMidRunSavesTheFilesStopsAndClosesAfterTheEnd) {
     ASSERT_EQ(table.size(), 2);
     EXPECT_EQ(table[0].count('\t'), table[1].count('\t'));
     EXPECT_EQ(folder_.Matching("log-*.txt").size(), 1);
-    EXPECT_EQ(service.Requests().last().fault, "slow");
+    // The stop ended the slow transfer; the service logs it once it has answered.
+    const QList<LoggedRequest> requests = service.RequestsAfterSlowAnswer("slow");
+    EXPECT_EQ(requests.last().fault, "slow");
+    EXPECT_FALSE(StandIn::AnyReceivedAfterLast(requests));
 }
 
 TEST_F(WindowRun, AnErrorThatEscapesTheRunIsReportedAfterItsEnd) {
