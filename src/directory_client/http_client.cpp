@@ -249,10 +249,18 @@ void HttpClient::CloseConnection() {
 }
 
 bool HttpClient::RestoreCookie(const QString& setCookieLine, const QString& host) {
-    const auto cookie = ParseSetCookieLine(setCookieLine, HostWithoutPort(host).toLower(),
-                                           QDateTime::currentDateTimeUtc());
+    const QString origin = HostWithoutPort(host).toLower();
+    auto cookie = ParseSetCookieLine(setCookieLine, origin, QDateTime::currentDateTimeUtc());
     if (!cookie) {
         return false;
+    }
+    // The saved lines name every cookie's domain, so a cookie the host set for itself alone
+    // reads back as one for its domain. Sent to that host the two are the same, but the store
+    // keeps them apart: the value the host sets next would stand beside the saved one instead
+    // of replacing it, and run after run the Cookie header would outgrow libcurl's limit and
+    // lose the session cookie.
+    if (cookie->domain == origin) {
+        cookie->hostOnly = true;
     }
     const QByteArray line = ToStoreLine(*cookie).toUtf8();
     return curl_easy_setopt(impl_->curl, CURLOPT_COOKIELIST, line.constData()) == CURLE_OK;

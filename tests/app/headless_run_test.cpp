@@ -264,6 +264,30 @@ TEST_F(HeadlessRun, SavedCookieLinesWithJunkRestoreTheSession) {
     EXPECT_FALSE(run.LogMessages().contains(": Авторизуемся на сайте..."));
 }
 
+// A service that sets sixty tracking cookies with every answer: run after run, cookies.txt and
+// the store keep one of each (the new value replaces the saved one), so the Cookie header stays
+// within libcurl's limit and the session cookie is always sent.
+TEST_F(HeadlessRun, CookiesDoNotPileUpFromRunToRun) {
+    QJsonObject data = ServiceData();
+    data["tracking_cookies"] = 60;
+    StandIn service(data);
+    qsizetype savedCookies = 0;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const CliResult result = RunCli(folder_, "categories", service);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_FALSE(result.out.contains("Не удалось авторизоваться"));
+        const qsizetype lines = ReadFileBytes(folder_.File("cookies.txt")).count("\r\n");
+        EXPECT_LE(lines, 63);  // sid, the sign-in page's cookie, sixty trackers
+        if (run > 1) {
+            EXPECT_EQ(lines, savedCookies);
+        }
+        savedCookies = lines;
+    }
+    EXPECT_EQ(service.Mismatches(), QStringList());
+    EXPECT_EQ(service.Count("SAP.Authenticate"), 1);  // the saved session served the later runs
+}
+
 TEST_F(HeadlessRun, RefusedSignInEndsTheRunWithoutATable) {
     StandIn service(ServiceData());
     folder_.Write("account.txt", "login=tester\r\npassword=wrong\r\n");

@@ -104,6 +104,11 @@ void DirectoryService::finish(Exchange& exchange, Answer answer, httplib::Respon
     }
     exchange.entry.doneMs = steadyMilliseconds();
     exchange.entry.status = answer.status;
+    const std::string stamp = std::to_string(exchange.entry.doneMs);
+    for (int i = 1; i <= data_.trackingCookies; ++i) {
+        answer.headers.emplace_back("Set-Cookie", "trk" + std::to_string(i) + "=" + stamp +
+                                                      std::string(80, 'x') + "; Path=/");
+    }
     log_.write(exchange.entry);
     deliver(answer, response);
 }

@@ -322,6 +322,7 @@ StandinData loadStandinData(const std::string& path) {
     data.login = requiredText(root["account"], "login", "account");
     data.password = requiredText(root["account"], "password", "account");
     data.sessions = textList(root, "sessions", "data file");
+    data.trackingCookies = root.value("tracking_cookies", 0);
 
     const Json companies = root.value("companies", Json::array());
     if (!companies.is_array()) {

@@ -64,6 +64,9 @@ struct StandinData {
     std::string login;
     std::string password;
     std::vector<std::string> sessions;
+    // Cookies the service sets with every answer besides its own, as tracking scripts do: names
+    // trk1 to trkN, each with a long value that changes from answer to answer.
+    int trackingCookies = 0;
     std::vector<Company> companies;
     std::vector<Fault> faults;
     RandomFaults randomFaults;
