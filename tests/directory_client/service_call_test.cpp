@@ -116,6 +116,21 @@ TEST_F(ServiceCallTest, AnAnswerNestedTooDeepIsAFailedAttempt) {
     EXPECT_EQ(requests_, 2u);
 }
 
+// A service answer beyond 64 MiB is cut off there as a failed attempt (a hostile or broken
+// service cannot take the machine's memory), and the client serves the next attempt as ever.
+TEST_F(ServiceCallTest, AnAnswerBeyondTheLimitIsAFailedAttemptAndTheClientGoesOn) {
+    bodies_ = {std::string(size_t(kMaxServiceAnswerBytes) + 1, ' ')};
+    ServiceHosts hosts = hosts_;
+    hosts.caFile = testing::TestCaFile();
+    http_.Configure(ServiceHttpSettings(hosts));
+    ServiceCaller caller = Caller();
+    QString decoded;
+    EXPECT_TRUE(caller.Call(": b", "{}", methods::kCardRead,
+                            [&](const QString& answer) { decoded = answer; }));
+    EXPECT_EQ(decoded, "answer 1");
+    EXPECT_EQ(log_, (QStringList{": b", ": Ответ длиннее 67108864 байт, чтение прервано", ": b"}));
+}
+
 TEST_F(ServiceCallTest, GivesUpAfterTwentyOneAttempts) {
     statuses_.assign(30, 503);
     ServiceCaller caller = Caller();
