@@ -93,6 +93,16 @@ class HeadlessRun : public ::testing::Test {
 
     void UseInns(const QByteArray& lines) const { folder_.Write("inns.txt", lines); }
 
+    // A categories run of the test data, which gives the golden table and asks nothing amiss.
+    CliResult RunCategoriesForTheGoldenTable() const {
+        StandIn service(ServiceData());
+        CliResult run = RunCli(folder_, "categories", service);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        ExpectTable(folder_.TablePath(), "categories.tab");
+        EXPECT_EQ(service.Mismatches(), QStringList());
+        return run;
+    }
+
     QStringList TableLines() const {
         return QString::fromUtf8(ReadFileBytes(folder_.TablePath()))
             .split("\r\n", Qt::SkipEmptyParts);
@@ -102,11 +112,8 @@ class HeadlessRun : public ::testing::Test {
 };
 
 TEST_F(HeadlessRun, CategoriesModeWalksRegionsCategoriesAndPages) {
-    StandIn service(ServiceData());
-    const CliResult run = RunCli(folder_, "categories", service);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    ExpectTable(folder_.TablePath(), "categories.tab");
-    EXPECT_EQ(service.Mismatches(), QStringList());
+    const CliResult run = RunCategoriesForTheGoldenTable();
+    ASSERT_EQ(run.exitCode, 0);
 
     const QStringList log = run.LogMessages();
     const QStringList searches = log.filter("Получаем организации");
@@ -157,11 +164,8 @@ TEST_F(HeadlessRun, FolderFromWindowsInWindows1251GivesTheSameTableAndNames) {
     }
     ASSERT_EQ(ReadFileBytes(folder_.File("selection1.txt")).left(8),
               QByteArray("      \xCC\xEE"));  // "      Мо"
-    StandIn service(ServiceData());
-    const CliResult run = RunCli(folder_, "categories", service);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    ExpectTable(folder_.TablePath(), "categories.tab");
-    EXPECT_EQ(service.Mismatches(), QStringList());
+    const CliResult run = RunCategoriesForTheGoldenTable();
+    ASSERT_EQ(run.exitCode, 0);
     const QStringList log = run.LogMessages();
     EXPECT_EQ(log.filter("Получаем организации").size(), 6);
     EXPECT_TRUE(log.contains(
