@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <thread>
 
@@ -51,10 +52,9 @@ class ServiceCallTest : public ::testing::Test {
 
     int Slept() const { return std::accumulate(clock_.sleeps.begin(), clock_.sleeps.end(), 0); }
 
-    TlsServer server_;
-    std::vector<int> statuses_;
-    std::vector<std::string> bodies_;          // answers of status 200 other than "answer N"
     std::function<void(size_t n)> onRequest_;  // runs on the server before it answers
+    std::vector<int> statuses_;
+    std::vector<std::string> bodies_;  // answers of status 200 other than "answer N"
     std::atomic<size_t> requests_{0};
     HttpClient http_;
     FakeClock clock_;
@@ -63,6 +63,8 @@ class ServiceCallTest : public ::testing::Test {
     ServiceHosts hosts_;
     QStringList log_;
     std::unique_ptr<RunEnvironment> env_;
+    // Last, so that it stops its threads, which use the members above, before they go.
+    TlsServer server_;
 };
 
 TEST_F(ServiceCallTest, TwoFailuresThenSuccess) {
@@ -185,22 +187,26 @@ TEST_F(ServiceCallTest, StopDuringPacingSendsOneMoreRequestThenEnds) {
 // A stop while an answer is on its way ends the transfer without waiting for the answer (a
 // service that drips its answer would otherwise hold the run for as long as it likes).
 TEST_F(ServiceCallTest, StopDuringARequestEndsTheTransfer) {
-    std::atomic<bool> answered{false};
-    std::atomic<bool> release{false};
-    onRequest_ = [&](size_t) {
+    // Shared with the server's thread, which may still be answering when the test ends.
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    const auto release = std::make_shared<std::atomic<bool>>(false);
+    onRequest_ = [this, answered, release](size_t) {
         flags_.stopRequested = true;  // the stop comes while the request is under way
-        for (int i = 0; i < 600 && !release; ++i) {
+        for (int i = 0; i < 600 && !*release; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        answered = true;
+        *answered = true;
     };
     ServiceCaller caller = Caller();
     bool decoded = false;
     EXPECT_THROW(
         caller.Call(": s", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }),
         RunStopped);
-    EXPECT_FALSE(answered);  // the call ended before the service answered
-    release = true;
+    EXPECT_FALSE(*answered);  // the call ended before the service answered
+    *release = true;
+    while (!*answered) {  // the server's thread is done with the fixture's flags
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_FALSE(decoded);
     EXPECT_EQ(log_, QStringList{": s"});
     EXPECT_TRUE(clock_.sleeps.empty());
