@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QXmlStreamReader>
 #include <array>
+#include <cctype>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/error.h"
@@ -112,15 +115,19 @@ class PackageReader {
         if (!file_.seek(dataOffset)) {
             Fail();
         }
-        const bool sheet = entry.name == QLatin1String("xl/worksheets/sheet1.xml");
+        if (entry.name == QLatin1String("xl/worksheets/sheet1.xml")) {
+            CheckSheet(entry);
+        } else {
+            CheckXmlPart(entry);
+        }
+    }
+
+    // A small part: parsed whole, so that one cut anywhere shows.
+    void CheckXmlPart(const Entry& entry) {
         QXmlStreamReader xml;
-        qint64 rows = 0;
         const auto take = [&](const char* data, qint64 size) {
             xml.addData(QByteArray(data, size));
             while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::Invalid) {
-                if (sheet && xml.isStartElement() && xml.name() == QLatin1String("row")) {
-                    ++rows;
-                }
             }
             if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
                 Fail();
@@ -128,7 +135,40 @@ class PackageReader {
         };
         const quint32 crc = entry.method == 0 ? Stored(entry, take) : Inflated(entry, take);
         // The whole document has been given: a premature end now is a cut part.
-        if (crc != entry.crc || !xml.atEnd() || xml.hasError() || (sheet && rows != sheetRows_)) {
+        if (crc != entry.crc || !xml.atEnd() || xml.hasError()) {
+            Fail();
+        }
+    }
+
+    // The sheet, the one large part: parsing it would double the conversion's time. Its rows are
+    // counted ("<row " cannot stand in text or attributes, where "<" is escaped) and its end must
+    // be the end tag the library writes last. A failed write cuts everything after it, so a part
+    // cut short lacks that end, or rows.
+    void CheckSheet(const Entry& entry) {
+        static constexpr std::string_view kRowStart = "<row ";
+        static constexpr std::string_view kEnd = "</worksheet>";
+        qint64 rows = 0;
+        size_t matched = 0;  // characters of kRowStart just seen
+        std::string tail;
+        const auto take = [&](const char* data, qint64 size) {
+            for (qint64 i = 0; i < size; ++i) {
+                const char c = data[i];
+                matched = c == kRowStart[matched] ? matched + 1 : (c == '<' ? 1 : 0);
+                if (matched == kRowStart.size()) {
+                    ++rows;
+                    matched = 0;
+                }
+            }
+            tail.append(data, size_t(size));
+            if (tail.size() > 64) {
+                tail.erase(0, tail.size() - 64);
+            }
+        };
+        const quint32 crc = entry.method == 0 ? Stored(entry, take) : Inflated(entry, take);
+        while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.back()))) {
+            tail.pop_back();
+        }
+        if (crc != entry.crc || rows != sheetRows_ || !std::string_view(tail).ends_with(kEnd)) {
             Fail();
         }
     }
