@@ -249,8 +249,4 @@ void AnsiLines::Append(const QString& line) {
     bytes_ += "\r\n";
 }
 
-void WriteAnsiLines(const QString& path, const AnsiLines& lines, FileAccess access) {
-    ReplaceFileContents(path, lines.Bytes(), access);
-}
-
 }  // namespace orgvizor

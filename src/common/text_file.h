@@ -71,7 +71,7 @@ void WriteAnsiLines(const QString& path, const QStringList& lines,
 
 // Lines kept as the bytes that WriteAnsiLines writes for them, encoded as they are added. A long
 // run's log then takes about a byte a character rather than the two (and more) of its lines, and
-// writing it builds no second copy.
+// writing it (WriteNewFile with Bytes(), as a run writes its log) builds no second copy.
 class AnsiLines {
   public:
     void Append(const QString& line);
@@ -81,8 +81,5 @@ class AnsiLines {
   private:
     QByteArray bytes_;
 };
-
-void WriteAnsiLines(const QString& path, const AnsiLines& lines,
-                    FileAccess access = FileAccess::Default);
 
 }  // namespace orgvizor

@@ -138,7 +138,7 @@ TEST(TextFile, LinesKeptEncodedWriteTheSameFile) {
         kept.Append(line);
     }
     WriteAnsiLines(dir.filePath("list.txt"), lines);
-    WriteAnsiLines(dir.filePath("kept.txt"), kept);
+    WriteNewFile(dir.filePath("kept.txt"), kept.Bytes());
     QFile list(dir.filePath("list.txt"));
     QFile written(dir.filePath("kept.txt"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
