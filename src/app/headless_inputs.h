@@ -4,14 +4,14 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/stored_settings.h"
+#include "common/startup_files.h"
 #include "harvest/run_options.h"
 
 namespace orgvizor {
 
 // What the window would hold, read from the files of a folder: the lists, the saved selections,
 // the taxpayer numbers and the settings. Problems that the window would show in a message box
-// are collected in `warnings`.
+// are collected in `warnings`, in the order the window shows them.
 struct HeadlessSetup {
     RunInputs inputs;
     StoredSettings settings;
@@ -19,9 +19,5 @@ struct HeadlessSetup {
 };
 
 HeadlessSetup ReadHeadlessSetup(const QString& folder, HarvestMode mode, const QDate& today);
-
-// Entries whose display text equals one of the saved lines, ignoring letter case.
-std::vector<ListEntry> SelectedEntries(const std::vector<ListEntry>& list,
-                                       const QStringList& savedLines);
 
 }  // namespace orgvizor

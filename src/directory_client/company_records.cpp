@@ -3,6 +3,7 @@
 #include "common/text_helpers.h"
 #include "directory_client/json_text.h"
 #include "directory_client/record.h"
+#include "directory_client/service_call.h"
 
 namespace orgvizor {
 namespace {
@@ -14,12 +15,6 @@ QString RecordParams(const QString& filter, const QString& sorting, const QStrin
            extraFields + QLatin1Char('}');
 }
 
-void CallFillingColumn(ServiceCaller& caller, const QString& message, const QString& body,
-                       const ServiceMethod& method, QString& column,
-                       bool (*decode)(const QString&, QString&)) {
-    caller.Call(message, body, method, [&](const QString& answer) { decode(answer, column); });
-}
-
 QString ActiveText(const QString& active) {
     if (active == QLatin1String("true")) {
         return QStringLiteral("Действует");
@@ -28,6 +23,35 @@ QString ActiveText(const QString& active) {
         return QStringLiteral("Не действует");
     }
     return active;
+}
+
+QString ActivityItem(const FieldIndex&, const Json& row) {
+    const QString code = NullToEmpty(TrimBlanks(TextForm(row[0])));
+    return QLatin1Char('[') + code + QLatin1Char(']');
+}
+
+QString LicenceItem(const FieldIndex& index, const Json& row) {
+    const QString number = CleanText(index.RequiredText(row, QStringLiteral("Номер")));
+    if (number.isEmpty()) {
+        return {};
+    }
+    const QString date = CleanText(index.RequiredText(row, QStringLiteral("ДатаВыдачи")));
+    QString description = CleanText(index.RequiredText(row, QStringLiteral("Описания")));
+    if (!description.isEmpty()) {
+        description = FirstOfJsonArrayText(description, QStringLiteral("Описания"));
+    }
+    return number + QStringLiteral(" от ") + date + QStringLiteral(": ") + description;
+}
+
+QString MembershipItem(const FieldIndex& index, const Json& row) {
+    const QString name = CleanText(index.RequiredText(row, QStringLiteral("Name")));
+    if (name.isEmpty()) {
+        return {};
+    }
+    const QString since = CleanText(index.RequiredText(row, QStringLiteral("DateFrom")));
+    const QString active =
+        ActiveText(NullToEmpty(index.RequiredText(row, QStringLiteral("Active"))));
+    return name + QStringLiteral(" с ") + since + QStringLiteral(": ") + active;
 }
 
 }  // namespace
@@ -65,83 +89,32 @@ QString SroRequestBody(const QString& companyId) {
                      NavigationText(true, 10, 0), QStringLiteral("[\"@Member\"]")));
 }
 
-bool DecodeExtraActivities(const QString& answer, QString& column) {
+bool DecodeItemList(const QString& answer, QChar separator, RowItem item, QString& column) {
     column.clear();  // every attempt starts from empty
     const ListAnswer list(answer);
     if (list.result == nullptr) {
         return false;
     }
+    const FieldIndex index(ValueOrNull(MemberOf(*list.result, "s")));
     ForEachRow(list, [&](const Json& row) {
-        const QString code = NullToEmpty(TrimBlanks(TextForm(row[0])));
-        AppendItem(column, QLatin1Char('[') + code + QLatin1Char(']'), QLatin1Char(','));
+        const QString text = item(index, row);
+        if (!text.isEmpty()) {
+            AppendItem(column, text, separator);
+        }
     });
     return true;
+}
+
+bool DecodeExtraActivities(const QString& answer, QString& column) {
+    return DecodeItemList(answer, QLatin1Char(','), &ActivityItem, column);
 }
 
 bool DecodeLicences(const QString& answer, QString& column) {
-    column.clear();  // every attempt starts from empty
-    const ListAnswer list(answer);
-    if (list.result == nullptr) {
-        return false;
-    }
-    const FieldIndex index(ValueOrNull(MemberOf(*list.result, "s")));
-    ForEachRow(list, [&](const Json& row) {
-        const QString number = CleanText(index.RequiredText(row, QStringLiteral("Номер")));
-        if (number.isEmpty()) {
-            return;
-        }
-        const QString date = CleanText(index.RequiredText(row, QStringLiteral("ДатаВыдачи")));
-        QString description = CleanText(index.RequiredText(row, QStringLiteral("Описания")));
-        if (!description.isEmpty()) {
-            description = FirstOfJsonArrayText(description, QStringLiteral("Описания"));
-        }
-        AppendItem(column,
-                   number + QStringLiteral(" от ") + date + QStringLiteral(": ") + description,
-                   QLatin1Char('|'));
-    });
-    return true;
+    return DecodeItemList(answer, QLatin1Char('|'), &LicenceItem, column);
 }
 
 bool DecodeSroMemberships(const QString& answer, QString& column) {
-    column.clear();  // every attempt starts from empty
-    const ListAnswer list(answer);
-    if (list.result == nullptr) {
-        return false;
-    }
-    const FieldIndex index(ValueOrNull(MemberOf(*list.result, "s")));
-    ForEachRow(list, [&](const Json& row) {
-        const QString name = CleanText(index.RequiredText(row, QStringLiteral("Name")));
-        if (name.isEmpty()) {
-            return;
-        }
-        const QString since = CleanText(index.RequiredText(row, QStringLiteral("DateFrom")));
-        const QString active =
-            ActiveText(NullToEmpty(index.RequiredText(row, QStringLiteral("Active"))));
-        AppendItem(column, name + QStringLiteral(" с ") + since + QStringLiteral(": ") + active,
-                   QLatin1Char('|'));
-    });
-    return true;
-}
-
-void ReadExtraActivities(ServiceCaller& caller, const QString& companyId,
-                         const QString& companyName, QString& column) {
-    CallFillingColumn(caller,
-                      QStringLiteral(": Загружаем доп. ОКВЭДы компании [") + companyName + "]",
-                      ExtraActivitiesRequestBody(companyId), methods::kExtraActivities, column,
-                      &DecodeExtraActivities);
-}
-
-void ReadLicences(ServiceCaller& caller, const QString& companyId, const QString& companyName,
-                  QString& column) {
-    CallFillingColumn(caller, QStringLiteral(": Загружаем лицензии компании [") + companyName + "]",
-                      LicencesRequestBody(companyId), methods::kLicences, column, &DecodeLicences);
-}
-
-void ReadSroMemberships(ServiceCaller& caller, const QString& companyId, const QString& companyName,
-                        QString& column) {
-    CallFillingColumn(caller, QStringLiteral(": Загружаем СРО компании [") + companyName + "]",
-                      SroRequestBody(companyId), methods::kSroMemberships, column,
-                      &DecodeSroMemberships);
+    return DecodeItemList(answer, QLatin1Char('|'), &MembershipItem, column);
 }
 
 }  // namespace orgvizor

@@ -2,12 +2,13 @@
 
 #include <QString>
 
-#include "directory_client/service_call.h"
+#include "directory_client/record.h"
 
 namespace orgvizor {
 
-// The optional records of a company: additional activity codes, licences and SRO memberships.
-// Each reads one page and fills one column; every attempt starts its column from empty.
+// The optional records of a company that are lists: additional activity codes, licences, SRO
+// memberships and court cases (court_cases_fleet.h). Each reads one page and fills one column;
+// every attempt starts its column from empty.
 
 QString ExtraActivitiesRequestBody(const QString& companyId);
 QString LicencesRequestBody(const QString& companyId);
@@ -19,12 +20,12 @@ bool DecodeExtraActivities(const QString& answer, QString& column);
 bool DecodeLicences(const QString& answer, QString& column);
 bool DecodeSroMemberships(const QString& answer, QString& column);
 
-void ReadExtraActivities(ServiceCaller& caller, const QString& companyId,
-                         const QString& companyName, QString& column);
-void ReadLicences(ServiceCaller& caller, const QString& companyId, const QString& companyName,
-                  QString& column);
-void ReadSroMemberships(ServiceCaller& caller, const QString& companyId, const QString& companyName,
-                        QString& column);
+// One row of a list record as an item of its column; an empty item adds nothing.
+using RowItem = QString (*)(const FieldIndex& index, const Json& row);
+
+// What every list record shares: the column emptied, then the item of each row appended, with
+// the separator between items. Returns and throws as the decoders above.
+bool DecodeItemList(const QString& answer, QChar separator, RowItem item, QString& column);
 
 // Appends an item, with the separator when the column already holds something.
 void AppendItem(QString& column, const QString& item, QChar separator);

@@ -4,12 +4,10 @@
 #include "directory_client/company_records.h"
 #include "directory_client/json_text.h"
 #include "directory_client/record.h"
+#include "directory_client/service_call.h"
 
 namespace orgvizor {
 namespace {
-
-const char* const kFleetCategories[] = {"Легковые", "Грузовые", "Коммерческие", "Автобусы",
-                                        "Спецтехника"};
 
 // The date of a case's first stage, from the stages record held as text; empty when the text
 // is not such a record. A record without a "Дата" field is an error.
@@ -72,18 +70,10 @@ QString FleetRequestBody(const QString& companyId, const QString& sppKey) {
 }
 
 bool DecodeCourtCases(const QString& answer, QString& column) {
-    column.clear();  // every attempt starts from empty
-    const ListAnswer list(answer);
-    if (list.result == nullptr) {
-        return false;
-    }
-    const FieldIndex index(ValueOrNull(MemberOf(*list.result, "s")));
-    ForEachRow(
-        list, [&](const Json& row) { AppendItem(column, CaseItem(index, row), QLatin1Char('|')); });
-    return true;
+    return DecodeItemList(answer, QLatin1Char('|'), &CaseItem, column);
 }
 
-bool DecodeFleet(const QString& answer, FleetCounts& counts) {
+bool DecodeFleet(const QString& answer, FleetCountsView counts) {
     const ListAnswer list(answer);
     if (list.result == nullptr) {
         return false;
@@ -108,22 +98,6 @@ int FleetSizeNumber(const QString& text) {
     bool ok = false;
     const int number = text.toInt(&ok, 10);
     return ok ? number : 0;
-}
-
-void ReadCourtCases(ServiceCaller& caller, const QString& companyId, const QString& companyName,
-                    CourtSide side, QString& column) {
-    const QString role = side == CourtSide::Plaintiff ? QStringLiteral("] как истца")
-                                                      : QStringLiteral("] как ответчика");
-    caller.Call(QStringLiteral(": Загружаем дела компании [") + companyName + role,
-                CourtCasesRequestBody(companyId, side), methods::kCourtCases,
-                [&](const QString& answer) { DecodeCourtCases(answer, column); });
-}
-
-void ReadFleet(ServiceCaller& caller, const QString& companyId, const QString& companyName,
-               const QString& sppKey, FleetCounts& counts) {
-    caller.Call(QStringLiteral(": Загружаем автопарк компании [") + companyName + "]",
-                FleetRequestBody(companyId, sppKey), methods::kFleet,
-                [&](const QString& answer) { DecodeFleet(answer, counts); });
 }
 
 }  // namespace orgvizor

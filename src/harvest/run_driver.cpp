@@ -9,8 +9,8 @@
 #include "common/text_helpers.h"
 #include "directory_client/company_card.h"
 #include "directory_client/company_contacts.h"
-#include "directory_client/company_records.h"
 #include "directory_client/session.h"
+#include "harvest/optional_records.h"
 
 namespace orgvizor {
 namespace {
@@ -43,25 +43,6 @@ QString SearchBody(HarvestMode mode, const FilterFragments& filters, const Named
 
 const ServiceMethod& SearchMethod(HarvestMode mode) {
     return mode == HarvestMode::Categories ? methods::kListCompany : methods::kAddresseeList;
-}
-
-// A failed card step still hands on what its attempts had read.
-void CopyCardToRow(const CardValues& card, CompanyRow& row) {
-    row[kLegalForm] = card.legalForm;
-    row[kRevenue] = card.revenue;
-    row[kStaff] = card.staff;
-    row[kActivity] = card.activity;
-    row[kRegistrationDate] = card.registrationDate;
-    row[kTaxRegime] = card.taxRegime;
-    row[kHeadPosition] = card.headPosition;
-    row[kHeadInn] = card.headInn;
-    row[kHeadSurname] = card.headSurname;
-    row[kHeadName] = card.headName;
-    row[kHeadPatronymic] = card.headPatronymic;
-    row[kState] = card.state;
-    row[kDefendantCount] = card.defendantCount;
-    row[kPlaintiffCount] = card.plaintiffCount;
-    row[kConnected] = card.connected;
 }
 
 // Thrown to end the run early at the selection stage, before the table is opened.
@@ -101,7 +82,7 @@ void HarvestRun::Note(const QString& message) {
 
 RunOutcome HarvestRun::Execute() {
     RunOutcome outcome;
-    filters_ = BuildFilterFragments(inputs_.filters);
+    filters_ = BuildFilterFragments(SearchFiltersOf(inputs_.options));
     deps_.observer.StartEnabled(false);
     bool controlsDisabled = false;
     try {
@@ -153,7 +134,7 @@ RunOutcome HarvestRun::Execute() {
 
 Account HarvestRun::Start() {
     deps_.http.Configure(ServiceHttpSettings(deps_.hosts));
-    if (inputs_.switches.scanSites) {
+    if (inputs_.options.scanSites) {
         HttpClientSettings forSites;
         forSites.caFile = deps_.hosts.caFile;
         siteCrawler_ = std::make_unique<SiteCrawler>(
@@ -191,7 +172,7 @@ void HarvestRun::OpenTable() {
     const QString name =
         QStringLiteral("data") + TickAsSignedText(deps_.clock.TickCount()) + QStringLiteral(".tab");
     Log(QStringLiteral(": Данные будут записываться в файл ") + deps_.folder + name);
-    table_ = std::make_unique<ResultTable>(deps_.folder + name, inputs_.switches.fleet);
+    table_ = std::make_unique<ResultTable>(deps_.folder + name, inputs_.options.transport);
 }
 
 void HarvestRun::HarvestLoops() {
@@ -287,8 +268,9 @@ void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const 
 }
 
 void HarvestRun::FillCompanySteps(const QString& id, const QString& name) {
-    const RunSwitches& on = inputs_.switches;
+    const StoredSettings& on = inputs_.options;
 
+    // A failed card step still hands on what its attempts had read.
     CardValues card;
     ReadCompanyCard(caller_, id, name, card, decimalSeparator_);
     CopyCardToRow(card, row_);
@@ -302,41 +284,31 @@ void HarvestRun::FillCompanySteps(const QString& id, const QString& name) {
     if (on.scanSites && !row_[kSite].isEmpty()) {
         siteCrawler_->CrawlSiteForEmails(FirstSite(row_[kSite]), row_[kSiteEmails]);
     }
-    FillOptionalColumn(on.extraActivities, kExtraActivities,
-                       [&](QString& column) { ReadExtraActivities(caller_, id, name, column); });
-    FillOptionalColumn(on.licences, kLicences,
-                       [&](QString& column) { ReadLicences(caller_, id, name, column); });
-    FillOptionalColumn(on.sro, kSro,
-                       [&](QString& column) { ReadSroMemberships(caller_, id, name, column); });
-    FillCourtCases(on.courts, card.plaintiffCount, kPlaintiffCases, CourtSide::Plaintiff, id, name);
-    FillCourtCases(on.courts, card.defendantCount, kDefendantCases, CourtSide::Defendant, id, name);
     if (!on.scanSites) {
         row_[kSiteEmails] = kExportOff;
     }
-    if (on.fleet && FleetSizeNumber(card.fleetSize) > 0) {
-        FleetCounts fleet;
-        ReadFleet(caller_, id, name, card.sppKey, fleet);
-        std::copy(fleet.begin(), fleet.end(), row_.values.begin() + kCars);
+    const CompanyKeys company{id, name, card.sppKey};
+    for (const OptionalRecord& record : OptionalRecords()) {
+        FillOptionalRecord(record, company, card);
     }
 }
 
-void HarvestRun::FillOptionalColumn(bool on, Column column,
-                                    const std::function<void(QString&)>& read) {
-    if (!on) {
-        row_[column] = kExportOff;
+void HarvestRun::FillOptionalRecord(const OptionalRecord& record, const CompanyKeys& company,
+                                    const CardValues& card) {
+    const std::span<QString> columns(row_.values.begin() + record.column, record.columnCount);
+    if (!(inputs_.options.*record.on)) {
+        if (record.marksColumnsWhenOff) {
+            std::fill(columns.begin(), columns.end(), kExportOff);
+        }
         return;
     }
-    read(row_[column]);
-}
-
-void HarvestRun::FillCourtCases(bool on, const QString& count, Column column, CourtSide side,
-                                const QString& id, const QString& name) {
-    // A count of "0" from the card means there is nothing to list; an empty one does not.
-    if (on && count == QLatin1String("0")) {
+    if (record.cardSaysNone != nullptr && record.cardSaysNone(card)) {
         return;
     }
-    FillOptionalColumn(on, column,
-                       [&](QString& cases) { ReadCourtCases(caller_, id, name, side, cases); });
+    caller_.Call(
+        QString::fromUtf8(record.logBefore) + company.name + QString::fromUtf8(record.logAfter),
+        record.body(company), *record.method,
+        [&](const QString& answer) { record.decode(answer, columns); });
 }
 
 void HarvestRun::TableEndBlock() {

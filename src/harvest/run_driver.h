@@ -12,12 +12,12 @@
 #include "common/text_file.h"
 #include "common/tick_clock.h"
 #include "directory_client/company_search.h"
-#include "directory_client/court_cases_fleet.h"
 #include "directory_client/http_client.h"
 #include "directory_client/service_call.h"
 #include "directory_client/service_hosts.h"
 #include "directory_client/session.h"
 #include "harvest/company_row.h"
+#include "harvest/optional_records.h"
 #include "harvest/result_table.h"
 #include "harvest/run_options.h"
 #include "harvest/workbook_conversion.h"
@@ -85,9 +85,8 @@ class HarvestRun {
     void ProcessCompany(const FieldIndex& index, const Json& row, const NamedCode& region,
                         const NamedCode& key);
     void FillCompanySteps(const QString& id, const QString& name);
-    void FillOptionalColumn(bool on, Column column, const std::function<void(QString&)>& read);
-    void FillCourtCases(bool on, const QString& count, Column column, CourtSide side,
-                        const QString& id, const QString& name);
+    void FillOptionalRecord(const OptionalRecord& record, const CompanyKeys& company,
+                            const CardValues& card);
     void TableEndBlock();
     void RunEndBlock(RunOutcome& outcome);
 

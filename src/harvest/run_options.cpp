@@ -18,6 +18,10 @@ std::vector<NamedCode> SearchedEntries(const std::vector<ListEntry>& selected,
     return entries;
 }
 
+SearchFilters SearchFiltersOf(const StoredSettings& o) {
+    return {o.filterDates, o.dateFrom, o.dateTo, o.filterMoney, o.moneyFrom, o.moneyTo};
+}
+
 std::vector<NamedCode> RunRegions(const RunInputs& inputs) {
     if (inputs.mode == HarvestMode::Inn) {
         return {{kNoRegion, QString()}};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/list_entry.h"
+#include "common/stored_settings.h"
 #include "directory_client/company_search.h"
 
 namespace orgvizor {
@@ -17,16 +18,6 @@ struct NamedCode {
     QString code;
 };
 
-// The per-company steps that options switch on or off.
-struct RunSwitches {
-    bool scanSites = false;
-    bool extraActivities = false;
-    bool licences = false;
-    bool sro = false;
-    bool courts = false;
-    bool fleet = false;
-};
-
 // What a run takes from the window (or from the files the headless program reads).
 struct RunInputs {
     HarvestMode mode = HarvestMode::Categories;
@@ -34,9 +25,12 @@ struct RunInputs {
     std::vector<ListEntry> selectedRegions;  // in list order
     std::vector<ListEntry> selectedKeys;     // of the mode's list, in list order
     QStringList innLines;                    // the taxpayer-number view's lines
-    SearchFilters filters;
-    RunSwitches switches;
+    // The options as set when the run starts: the search filters and the per-company steps.
+    StoredSettings options;
 };
+
+// The search filters of the options.
+SearchFilters SearchFiltersOf(const StoredSettings& options);
 
 inline const QString kNoRegion = QStringLiteral("Регион не задан");
 inline const QString kNoCategory = QStringLiteral("Категория не задана");

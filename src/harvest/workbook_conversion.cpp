@@ -16,15 +16,7 @@ QString WorkbookFileName(const QString& tableFileName) {
 
 TextImportFormat ResultTableImportFormat(QChar decimalSeparator) {
     TextImportFormat format;
-    format.numberColumns = {kRevenue,
-                            kStaff,
-                            kDefendantCount,
-                            kPlaintiffCount,
-                            kCars,
-                            kLorries,
-                            kCommercialVehicles,
-                            kBuses,
-                            kSpecialMachinery};
+    format.numberColumns = NumberColumns();
     format.decimalSeparator = decimalSeparator;
     return format;
 }

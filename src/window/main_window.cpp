@@ -49,7 +49,6 @@ const QString kAdviceLine = QStringLiteral(
     "Для корректной работы программы извлеките файлы программы из архива в отдельную папку. Это "
     "можно сделать, кликнув правой кнопкой мыши на архиве и выбрав пункт меню \"Извлечь все\"");
 const QString kCheckTitle = QStringLiteral("Внимание!");
-const QString kListMissingTitle = QStringLiteral("Архив распакован не полностью");
 
 const QString kGreeting = QStringLiteral(
     "Здравствуйте! Выберите регионы, затем категории, коды ОКВЭД или ИНН, и нажмите СТАРТ.");
@@ -79,10 +78,9 @@ W* Named(W* widget, const char* name) {
     return widget;
 }
 
-QSpinBox* MakeSpin(const char* name, int minimum, int maximum, int step, bool separators,
-                   int fontPixels) {
+// The range comes from the settings table when the controls are bound.
+QSpinBox* MakeSpin(const char* name, int step, bool separators, int fontPixels) {
     auto* spin = Named(new QSpinBox, name);
-    spin->setRange(minimum, maximum);
     spin->setSingleStep(step);
     spin->setGroupSeparatorShown(separators);
     if (fontPixels > 0) {
@@ -94,8 +92,7 @@ QSpinBox* MakeSpin(const char* name, int minimum, int maximum, int step, bool se
 }
 
 QSpinBox* MakeRevenueSpin(const char* name) {
-    return MakeSpin(name, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 10,
-                    true, 9);
+    return MakeSpin(name, 10, true, 9);
 }
 
 QListWidget* MakeList(const char* name) {
@@ -318,7 +315,7 @@ void MainWindow::BuildControls() {
         "RetrieveEmailFromSiteCheckBox",
         QStringLiteral("Собирать email с сайтов компаний, на каждом сканировать"), kHintSites);
     layout->Place(retrieveEmailFromSiteCheckBox_, {236, 487, 325, 17}, kAnchorLeftBottom);
-    scanPagesLimitEdit_ = MakeSpin("ScanPagesLimitEdit", kScanPagesMin, kScanPagesMax, 1, false, 0);
+    scanPagesLimitEdit_ = MakeSpin("ScanPagesLimitEdit", 1, false, 0);
     layout->Place(scanPagesLimitEdit_, {557, 487, 40, 21}, kAnchorLeftBottom);
     auto* label4 = MakeLabel("Label4", QStringLiteral("страниц"));
     layout->Place(label4, LabelRect(label4, 599, 488), kAnchorLeftBottom);
@@ -388,8 +385,7 @@ void MainWindow::BuildControls() {
 
     auto* label9 = MakeLabel("Label9", QStringLiteral("Интервал, с:"));
     layout->Place(label9, LabelRect(label9, 116, 533), kAnchorLeftBottom);
-    intervalSpinEdit_ =
-        MakeSpin("IntervalSpinEdit", kIntervalMin, std::numeric_limits<int>::max(), 1, false, 9);
+    intervalSpinEdit_ = MakeSpin("IntervalSpinEdit", 1, false, 9);
     layout->Place(intervalSpinEdit_, {187, 533, 43, 19}, kAnchorLeftBottom);
 
     auto* label3 = MakeLabel("Label3", QStringLiteral("Логи"));
@@ -422,18 +418,7 @@ void MainWindow::BuildControls() {
             &QListWidget::clearSelection);
     connect(selectAllKeysButton_, &QPushButton::clicked, okvedListBox_,
             &QListWidget::clearSelection);
-    for (QCheckBox* box : {retrieveEmailFromSiteCheckBox_, filterDatesCheckBox_,
-                           filterMoneyCheckBox_, filterStaffCheckBox_, dopOkvedCheckBox_,
-                           licCheckBox_, sroCheckBox_, courtsCheckBox_, transportCheckBox_}) {
-        connect(box, &QCheckBox::toggled, this, [this] { SaveSettings(); });
-    }
-    for (QSpinBox* spin : {scanPagesLimitEdit_, moneyMinJvSpinEdit_, moneyMaxJvSpinEdit_,
-                           staffMinJvSpinEdit_, staffMaxJvSpinEdit_, intervalSpinEdit_}) {
-        connect(spin, &QSpinBox::valueChanged, this, [this] { SaveSettings(); });
-    }
-    for (QDateEdit* picker : {dateFromPicker_, dateToPicker_}) {
-        connect(picker, &QDateEdit::dateChanged, this, [this] { SaveSettings(); });
-    }
+    BindSettingControls();
     // The run reads these two afresh, from its own thread.
     connect(intervalSpinEdit_, &QSpinBox::valueChanged, this,
             [this](int value) { live_.interval = value; });
@@ -478,45 +463,47 @@ bool MainWindow::FormShow() {
     if (!FolderChecksPass()) {
         return false;
     }
-    LoadList(citiesListBox_, QStringLiteral("cities.txt"),
-             QStringLiteral("Программа не нашла файл с городами, Вам необходимо распаковать архив "
-                            "программы полностью, со всеми файлами"));
-    LoadList(catsListBox_, QStringLiteral("categories.txt"),
-             QStringLiteral("Программа не нашла файл с рубриками, Вам необходимо распаковать "
-                            "архив программы полностью, со всеми файлами"));
-    LoadList(okvedListBox_, QStringLiteral("okved.txt"),
-             QStringLiteral("Программа не нашла файл с ОКВЭД, Вам необходимо распаковать архив "
-                            "программы полностью, со всеми файлами"));
-    LoadSettings();
+    const StartupFiles files = LoadStartupFiles(setup_.folder, QDate::currentDate());
+    for (int i = 0; i < kReferenceListCount; ++i) {
+        FillList(ReferenceList(i), files.lists[size_t(i)]);
+    }
+    ApplySettings(files.settings);
     for (const QString& line : {kGreeting, QString(), kShiftHint, kCtrlHint, QString()}) {
         AppendLogLine(line);
     }
-    RestoreSelection(citiesListBox_, QStringLiteral("selection1.txt"),
-                     QStringLiteral("(77) Москва"));
-    RestoreSelection(catsListBox_, QStringLiteral("selection2.txt"),
-                     QStringLiteral("Безопасность, охрана"));
-    RestoreSelection(
-        okvedListBox_, QStringLiteral("selection3.txt"),
-        QStringLiteral("Сельское, лесное хозяйство, охота, рыболовство и рыбоводство"));
-    LoadInns();
+    for (int i = 0; i < kReferenceListCount; ++i) {
+        RestoreSelection(ReferenceList(i), files.selections[size_t(i)]);
+    }
+    RestoreInns(files);
     return true;
 }
 
-void MainWindow::LoadList(QListWidget* list, const QString& file, const QString& missingMessage) {
-    std::optional<std::vector<ListEntry>> entries;
-    try {
-        entries = LoadListFile(setup_.folder + file);
-    } catch (const std::exception& e) {
+QListWidget* MainWindow::ListOf(ReferenceList list) const {
+    switch (list) {
+        case ReferenceList::Categories:
+            return catsListBox_;
+        case ReferenceList::Okved:
+            return okvedListBox_;
+        case ReferenceList::Regions:
+            break;
+    }
+    return citiesListBox_;
+}
+
+void MainWindow::FillList(ReferenceList which, const LoadedList& loaded) {
+    if (!loaded.error.isEmpty()) {
         // A file that exists but cannot be read leaves its list empty; start-up goes on.
-        ShowError(ErrorText(e));
+        ShowError(loaded.error);
         return;
     }
-    if (!entries) {
-        boxes_->Show(kListMissingTitle, missingMessage, MessageBoxes::Icon::Warning);
+    if (loaded.missing) {
+        boxes_->Show(kListMissingTitle, QString::fromUtf8(FilesOf(which).missingMessage),
+                     MessageBoxes::Icon::Warning);
         return;
     }
+    QListWidget* list = ListOf(which);
     list->setUpdatesEnabled(false);
-    for (const ListEntry& entry : *entries) {
+    for (const ListEntry& entry : loaded.entries) {
         auto* item = new QListWidgetItem(entry.text);
         item->setData(Qt::UserRole, entry.code);
         list->addItem(item);
@@ -524,49 +511,58 @@ void MainWindow::LoadList(QListWidget* list, const QString& file, const QString&
     list->setUpdatesEnabled(true);
 }
 
-void MainWindow::LoadSettings() {
+void MainWindow::BindSettingControls() {
+    for (size_t i = 0; i < SettingKeys().size(); ++i) {
+        const SettingKey& key = SettingKeys()[i];
+        QWidget* control = findChild<QWidget*>(QLatin1String(key.control));
+        Q_ASSERT(control != nullptr);
+        settingControls_[i] = control;
+        if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            connect(box, &QCheckBox::toggled, this, [this] { SaveSettings(); });
+        } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+            spin->setRange(key.minimum, key.maximum);
+            connect(spin, &QSpinBox::valueChanged, this, [this] { SaveSettings(); });
+        } else if (auto* picker = qobject_cast<QDateEdit*>(control)) {
+            connect(picker, &QDateEdit::dateChanged, this, [this] { SaveSettings(); });
+        }
+    }
+}
+
+void MainWindow::ApplySettings(const StoredSettings& s) {
     settingsLoading_ = true;
-    const StoredSettings s =
-        LoadStoredSettings(setup_.folder + QStringLiteral("settings.ini"), QDate::currentDate());
-    retrieveEmailFromSiteCheckBox_->setChecked(s.scanSites);
-    filterDatesCheckBox_->setChecked(s.filterDates);
-    filterMoneyCheckBox_->setChecked(s.filterMoney);
-    filterStaffCheckBox_->setChecked(s.filterStaff);
-    dopOkvedCheckBox_->setChecked(s.dopOkved);
-    licCheckBox_->setChecked(s.licenses);
-    sroCheckBox_->setChecked(s.sro);
-    courtsCheckBox_->setChecked(s.courts);
-    transportCheckBox_->setChecked(s.transport);
-    scanPagesLimitEdit_->setValue(s.scanPages);
-    dateFromPicker_->setDate(s.dateFrom);
-    dateToPicker_->setDate(s.dateTo);
-    moneyMinJvSpinEdit_->setValue(s.moneyFrom);
-    moneyMaxJvSpinEdit_->setValue(s.moneyTo);
-    staffMinJvSpinEdit_->setValue(s.staffFrom);
-    staffMaxJvSpinEdit_->setValue(s.staffTo);
-    intervalSpinEdit_->setValue(s.interval);
+    for (size_t i = 0; i < SettingKeys().size(); ++i) {
+        const SettingKey& key = SettingKeys()[i];
+        switch (key.type) {
+            case SettingType::Flag:
+                static_cast<QCheckBox*>(settingControls_[i])->setChecked(s.*key.flag);
+                break;
+            case SettingType::Number:
+                static_cast<QSpinBox*>(settingControls_[i])->setValue(s.*key.number);
+                break;
+            case SettingType::Date:
+                static_cast<QDateEdit*>(settingControls_[i])->setDate(s.*key.date);
+                break;
+        }
+    }
     settingsLoading_ = false;
 }
 
 StoredSettings MainWindow::SettingsFromControls() const {
     StoredSettings s;
-    s.scanSites = retrieveEmailFromSiteCheckBox_->isChecked();
-    s.filterDates = filterDatesCheckBox_->isChecked();
-    s.filterMoney = filterMoneyCheckBox_->isChecked();
-    s.filterStaff = filterStaffCheckBox_->isChecked();
-    s.dopOkved = dopOkvedCheckBox_->isChecked();
-    s.licenses = licCheckBox_->isChecked();
-    s.sro = sroCheckBox_->isChecked();
-    s.courts = courtsCheckBox_->isChecked();
-    s.transport = transportCheckBox_->isChecked();
-    s.scanPages = scanPagesLimitEdit_->value();
-    s.dateFrom = dateFromPicker_->date();
-    s.dateTo = dateToPicker_->date();
-    s.moneyFrom = moneyMinJvSpinEdit_->value();
-    s.moneyTo = moneyMaxJvSpinEdit_->value();
-    s.staffFrom = staffMinJvSpinEdit_->value();
-    s.staffTo = staffMaxJvSpinEdit_->value();
-    s.interval = intervalSpinEdit_->value();
+    for (size_t i = 0; i < SettingKeys().size(); ++i) {
+        const SettingKey& key = SettingKeys()[i];
+        switch (key.type) {
+            case SettingType::Flag:
+                s.*key.flag = static_cast<QCheckBox*>(settingControls_[i])->isChecked();
+                break;
+            case SettingType::Number:
+                s.*key.number = static_cast<QSpinBox*>(settingControls_[i])->value();
+                break;
+            case SettingType::Date:
+                s.*key.date = static_cast<QDateEdit*>(settingControls_[i])->date();
+                break;
+        }
+    }
     return s;
 }
 
@@ -581,23 +577,21 @@ void MainWindow::SaveSettings() {
     }
 }
 
-void MainWindow::RestoreSelection(QListWidget* list, const QString& file, const QString& fallback) {
-    std::optional<TextFileContent> saved;
-    try {
-        saved = ReadTextFile(setup_.folder + file);
-    } catch (const std::exception& e) {
-        ShowError(ErrorText(e));
+void MainWindow::RestoreSelection(ReferenceList which, const SavedSelection& saved) {
+    if (!saved.error.isEmpty()) {
+        ShowError(saved.error);
         return;
     }
     // Selections are written in the ANSI code page; one read as windows-1251 came from the Windows
     // tool, whose ANSI code page that is.
-    if (saved && saved->encoding == TextEncoding::Windows1251) {
-        selectionEncodings_[file] = TextEncoding::Windows1251;
-    }
+    selectionEncodings_[size_t(which)] = saved.encoding == TextEncoding::Windows1251
+                                             ? TextEncoding::Windows1251
+                                             : TextEncoding::Ansi;
     QSet<QString> wanted;
-    for (const QString& line : saved ? SplitLines(saved->text) : QStringList{fallback}) {
+    for (const QString& line : saved.lines) {
         wanted.insert(line.toCaseFolded());
     }
+    QListWidget* list = ListOf(which);
     for (int row = 0; row < list->count(); ++row) {
         QListWidgetItem* item = list->item(row);
         if (wanted.contains(item->text().toCaseFolded())) {
@@ -606,40 +600,38 @@ void MainWindow::RestoreSelection(QListWidget* list, const QString& file, const 
     }
 }
 
-void MainWindow::SaveSelection(QListWidget* list, const QString& file) const {
+void MainWindow::SaveSelection(ReferenceList which) const {
+    const QListWidget* list = ListOf(which);
     QStringList lines;
     for (int row = 0; row < list->count(); ++row) {
         if (list->item(row)->isSelected()) {
             lines.append(list->item(row)->text());
         }
     }
-    WriteTextLines(setup_.folder + file, lines,
-                   selectionEncodings_.value(file, TextEncoding::Ansi));
+    WriteTextLines(setup_.folder + QString::fromUtf8(FilesOf(which).selectionFile), lines,
+                   selectionEncodings_[size_t(which)]);
 }
 
-void MainWindow::LoadInns() {
-    std::optional<TextFileContent> content;
-    try {
-        content = ReadTextFile(setup_.folder + QStringLiteral("inns.txt"));
-    } catch (const std::exception& e) {
-        ShowError(ErrorText(e));
+void MainWindow::RestoreInns(const StartupFiles& files) {
+    if (!files.innsError.isEmpty()) {
+        ShowError(files.innsError);
         return;
     }
-    if (!content) {
+    if (!files.inns) {
         return;
     }
-    innsEncoding_ = content->encoding;
+    innsEncoding_ = files.inns->encoding;
     // The text comes back as it was written, empty lines and a final line break included.
-    QString text = content->text;
+    QString text = files.inns->text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     innsMemo_->setPlainText(text);
 }
 
 void MainWindow::FormClose() {
-    SaveSelection(citiesListBox_, QStringLiteral("selection1.txt"));
-    SaveSelection(catsListBox_, QStringLiteral("selection2.txt"));
-    SaveSelection(okvedListBox_, QStringLiteral("selection3.txt"));
+    for (int i = 0; i < kReferenceListCount; ++i) {
+        SaveSelection(ReferenceList(i));
+    }
     QString text = innsMemo_->toPlainText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     WriteTextFile(setup_.folder + QStringLiteral("inns.txt"), text, innsEncoding_);
@@ -765,18 +757,7 @@ RunInputs MainWindow::CollectRunInputs() const {
         in.selectedKeys = Entries(okvedListBox_, true);
     }
     in.innLines = SplitLines(innsMemo_->toPlainText());
-    in.filters = {filterDatesCheckBox_->isChecked(),
-                  dateFromPicker_->date(),
-                  dateToPicker_->date(),
-                  filterMoneyCheckBox_->isChecked(),
-                  moneyMinJvSpinEdit_->value(),
-                  moneyMaxJvSpinEdit_->value()};
-    in.switches.scanSites = retrieveEmailFromSiteCheckBox_->isChecked();
-    in.switches.extraActivities = dopOkvedCheckBox_->isChecked();
-    in.switches.licences = licCheckBox_->isChecked();
-    in.switches.sro = sroCheckBox_->isChecked();
-    in.switches.courts = courtsCheckBox_->isChecked();
-    in.switches.fleet = transportCheckBox_->isChecked();
+    in.options = SettingsFromControls();
     return in;
 }
 
@@ -826,12 +807,12 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
 }
 
 void MainWindow::SetOptionControlsEnabled(bool enabled) {
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             citiesListBox_, modePageControl_, retrieveEmailFromSiteCheckBox_, filterDatesCheckBox_,
-             dateFromPicker_, dateToPicker_, filterMoneyCheckBox_, moneyMinJvSpinEdit_,
-             moneyMaxJvSpinEdit_, dopOkvedCheckBox_, licCheckBox_, sroCheckBox_, courtsCheckBox_,
-             transportCheckBox_}) {
-        control->setEnabled(enabled);
+    citiesListBox_->setEnabled(enabled);
+    modePageControl_->setEnabled(enabled);
+    for (size_t i = 0; i < SettingKeys().size(); ++i) {
+        if (SettingKeys()[i].lockedDuringRun) {
+            settingControls_[i]->setEnabled(enabled);
+        }
     }
 }
 

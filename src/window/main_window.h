@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QDate>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@
 
 #include "common/list_entry.h"
 #include "common/run_flags.h"
+#include "common/startup_files.h"
 #include "common/stored_settings.h"
 #include "common/text_file.h"
 #include "common/tick_clock.h"
@@ -92,12 +93,14 @@ class MainWindow : public QWidget {
 
     void BuildControls();
     bool FolderChecksPass();
-    void LoadList(QListWidget* list, const QString& file, const QString& missingMessage);
-    void LoadSettings();
+    QListWidget* ListOf(ReferenceList list) const;
+    void FillList(ReferenceList which, const LoadedList& loaded);
+    void BindSettingControls();
+    void ApplySettings(const StoredSettings& settings);
     void SaveSettings();
-    void RestoreSelection(QListWidget* list, const QString& file, const QString& fallback);
-    void SaveSelection(QListWidget* list, const QString& file) const;
-    void LoadInns();
+    void RestoreSelection(ReferenceList which, const SavedSelection& saved);
+    void SaveSelection(ReferenceList which) const;
+    void RestoreInns(const StartupFiles& files);
     RunInputs CollectRunInputs() const;
     StoredSettings SettingsFromControls() const;
     void SetOptionControlsEnabled(bool enabled);
@@ -147,7 +150,9 @@ class MainWindow : public QWidget {
     // tool they may come from still reads them: inns.txt keeps the one it was read in, a
     // selection file windows-1251 when it was read so.
     TextEncoding innsEncoding_ = TextEncoding::Ansi;
-    QMap<QString, TextEncoding> selectionEncodings_;
+    std::array<TextEncoding, kReferenceListCount> selectionEncodings_{};
+    // The controls bound to the settings keys, in the order of SettingKeys().
+    std::array<QWidget*, kSettingKeyCount> settingControls_{};
     bool filesSavedAtClose_ = false;
     bool closeAfterRun_ = false;
 
