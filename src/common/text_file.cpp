@@ -1,6 +1,7 @@
 #include "common/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -23,6 +24,11 @@ const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 const QByteArray kUtf16LeBom("\xFF\xFE");
 const QByteArray kUtf16BeBom("\xFE\xFF");
 const QByteArray kWindows1251("WINDOWS-1251");
+
+// The system's text for errno, in the user's language.
+QString SystemErrorText() {
+    return DecodeAnsi(std::strerror(errno));
+}
 
 QString DecodeUtf16(const QByteArray& bytes, QStringConverter::Encoding encoding) {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
@@ -109,12 +115,21 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding) {
 }
 
 std::optional<TextFileContent> ReadTextFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) {
+    // Opened by the system's call, so that the reason of a failure is the system's, in the
+    // user's language, as the writers give theirs.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, SystemErrorText()));
+    }
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, SystemErrorText()));
     }
     TextFileContent content;
     content.text = DecodeText(file.readAll(), &content.encoding);
@@ -182,7 +197,6 @@ void ReplaceFileContents(const QString& path, const QByteArray& bytes, FileAcces
 }
 
 void WriteNewFile(const QString& path, const QByteArray& bytes) {
-    const auto systemError = [] { return DecodeAnsi(std::strerror(errno)); };
     const QFileInfo target(path);
     // Beside the file, so that the rename stays within one file system; created anew, so that
     // nothing planted under the temporary name is written through either.
@@ -194,10 +208,10 @@ void WriteNewFile(const QString& path, const QByteArray& bytes) {
                               .arg(serial++));
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, systemError()));
+        throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, SystemErrorText()));
     }
     const auto fail = [&](bool stillOpen) {
-        const QString reason = systemError();
+        const QString reason = SystemErrorText();
         if (stillOpen) {
             ::close(fd);
         }

@@ -15,6 +15,7 @@
 #include "common/log_line.h"
 #include "common/profile_writer.h"
 #include "common/text_codec.h"
+#include "support/startup_file_cases.h"
 #include "window_fixture.h"
 
 namespace orgvizor::testing {
@@ -222,6 +223,47 @@ TEST(ReferenceLists, MissingFileShowsItsWarningAndTheOthersFill) {
                 << c.missing << " " << list;
         }
         EXPECT_EQ(LogLines(*window).size(), 5);
+    }
+}
+
+TEST(WindowStartUp, EveryStateOfAStartUpFileOpensTheWindowWithItsMessage) {
+    for (const StartupFileCase& c : StartupFileCases()) {
+        if (c.state == FileState::Unreadable && !UnreadableFilesAreUnreadable()) {
+            continue;  // root reads it: nothing to see
+        }
+        const std::string where = std::string(c.file) + " " + StateName(c.state);
+        WindowFolder folder;
+        folder.WriteDefaultLists();
+        folder.Write("settings.ini", "[Settings]\r\nScanSites=0\r\nInterval=5\r\n");
+        ASSERT_TRUE(PutIntoState(folder.path(), c.file, c.state)) << where;
+        RecordingBoxes boxes;
+        auto window = MakeWindow(folder.path(), boxes);
+        ASSERT_TRUE(window->FormShow()) << where;
+        switch (c.said) {
+            case Said::Nothing:
+                EXPECT_TRUE(boxes.shown.empty()) << where;
+                break;
+            case Said::MissingListWarning:
+                ASSERT_EQ(boxes.shown.size(), 1u) << where;
+                EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Warning) << where;
+                break;
+            case Said::CannotOpen:
+                ASSERT_EQ(boxes.shown.size(), 1u) << where;
+                EXPECT_EQ(boxes.shown[0].title, "Парсер организаций Orgvizor");
+                EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Error) << where;
+                EXPECT_TRUE(boxes.shown[0].text.startsWith(CannotOpenPrefix(folder.path(), c.file)))
+                    << where << ": " << boxes.shown[0].text.toStdString();
+                break;
+        }
+        // A settings file that cannot be read counts as empty: every option at its default.
+        const bool settingsRead = QByteArray(c.file) != "settings.ini";
+        EXPECT_EQ(Control<QCheckBox>(*window, "RetrieveEmailFromSiteCheckBox")->isChecked(),
+                  !settingsRead)
+            << where;
+        EXPECT_EQ(Control<QSpinBox>(*window, "IntervalSpinEdit")->value(), settingsRead ? 5 : 1)
+            << where;
+        EXPECT_EQ(LogLines(*window).size(), 5) << where;
+        window->close();  // a file that cannot be written back gets its message, nothing more
     }
 }
 

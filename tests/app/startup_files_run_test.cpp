@@ -1,0 +1,62 @@
+// The headless program over a folder whose start-up files are missing, unreadable, directories,
+// empty or junk: it says what the window would say, and runs.
+
+#include <gtest/gtest.h>
+
+#include "standin_fixture.h"
+#include "support/startup_file_cases.h"
+
+namespace orgvizor::testing {
+namespace {
+
+class StartupFilesRun : public ::testing::TestWithParam<StartupFileCase> {};
+
+TEST_P(StartupFilesRun, SaysWhatTheFileNeedsAndRuns) {
+    const StartupFileCase& c = GetParam();
+    if (c.state == FileState::Unreadable && !UnreadableFilesAreUnreadable()) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    StandIn service(ReadJsonFile(SourcePath("tests/app/data/service.json")));
+    WorkFolder folder;
+    folder.CopyFrom(SourcePath("tests/app/data/folder"));
+    folder.Write("inns.txt", "7799999999");  // found nowhere: the run is short
+    ASSERT_TRUE(PutIntoState(folder.path(), c.file, c.state));
+
+    const CliResult run = RunCli(folder, "inn", service);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList said = run.err.split('\n', Qt::SkipEmptyParts);
+    switch (c.said) {
+        case Said::Nothing:
+            EXPECT_EQ(said, QStringList());
+            break;
+        case Said::MissingListWarning:
+            EXPECT_EQ(said, QStringList{"Программа не нашла файл с городами, Вам необходимо "
+                                        "распаковать архив программы полностью, со всеми файлами"});
+            break;
+        case Said::CannotOpen:
+            ASSERT_EQ(said.size(), 1) << run.err.toStdString();
+            EXPECT_TRUE(said[0].startsWith(CannotOpenPrefix(folder.path(), c.file)))
+                << said[0].toStdString();
+            EXPECT_GT(said[0].size(), CannotOpenPrefix(folder.path(), c.file).size());
+            break;
+    }
+    ASSERT_FALSE(run.LogMessages().isEmpty());
+    EXPECT_TRUE(run.LogMessages().last().startsWith(": Работа завершена, лог записан в "));
+}
+
+std::string CaseName(const ::testing::TestParamInfo<StartupFileCase>& info) {
+    std::string name = std::string(info.param.file) + "_" + StateName(info.param.state);
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupFiles, StartupFilesRun, ::testing::ValuesIn(StartupFileCases()),
+                         CaseName);
+
+}  // namespace
+}  // namespace orgvizor::testing

@@ -1,0 +1,108 @@
+#pragma once
+
+// The start-up files in the states a user's folder may leave them in, with what each program
+// must make of them. The window test and the headless-program test both run this table.
+
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <ostream>
+#include <vector>
+
+namespace orgvizor::testing {
+
+enum class FileState { Missing, Unreadable, Directory, Empty, BinaryJunk };
+
+// What the program says about the file: nothing, the missing list's warning, or an error that
+// names the file ("Не удалось открыть файл <path>: <reason>").
+enum class Said { Nothing, MissingListWarning, CannotOpen };
+
+struct StartupFileCase {
+    const char* file;
+    FileState state;
+    Said said;
+};
+
+inline const std::vector<StartupFileCase>& StartupFileCases() {
+    static const std::vector<StartupFileCase> cases = {
+        {"settings.ini", FileState::Unreadable, Said::Nothing},
+        {"settings.ini", FileState::Directory, Said::Nothing},
+        {"settings.ini", FileState::BinaryJunk, Said::Nothing},
+        {"cities.txt", FileState::Missing, Said::MissingListWarning},
+        {"cities.txt", FileState::Unreadable, Said::CannotOpen},
+        {"cities.txt", FileState::Directory, Said::CannotOpen},
+        {"cities.txt", FileState::Empty, Said::Nothing},
+        {"cities.txt", FileState::BinaryJunk, Said::Nothing},
+        {"categories.txt", FileState::Directory, Said::CannotOpen},
+        {"selection1.txt", FileState::Unreadable, Said::CannotOpen},
+        {"selection1.txt", FileState::Directory, Said::CannotOpen},
+        {"inns.txt", FileState::Unreadable, Said::CannotOpen},
+        {"inns.txt", FileState::Directory, Said::CannotOpen},
+    };
+    return cases;
+}
+
+inline const char* StateName(FileState state) {
+    switch (state) {
+        case FileState::Missing:
+            return "missing";
+        case FileState::Unreadable:
+            return "unreadable";
+        case FileState::Directory:
+            return "a directory";
+        case FileState::Empty:
+            return "empty";
+        case FileState::BinaryJunk:
+            break;
+    }
+    return "binary junk";
+}
+
+inline void PrintTo(const StartupFileCase& c, std::ostream* os) {
+    *os << c.file << " " << StateName(c.state);
+}
+
+// A file its owner cannot read is readable all the same to root.
+inline bool UnreadableFilesAreUnreadable() {
+    return ::geteuid() != 0;
+}
+
+// Puts the file of `folder` (with its trailing separator) into the state; false when that
+// cannot be done.
+inline bool PutIntoState(const QString& folder, const char* name, FileState state) {
+    const QString path = folder + QString::fromUtf8(name);
+    QFile::remove(path);
+    switch (state) {
+        case FileState::Missing:
+            return true;
+        case FileState::Directory:
+            return QDir().mkdir(path);
+        case FileState::Unreadable:
+        case FileState::Empty:
+        case FileState::BinaryJunk:
+            break;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (state == FileState::BinaryJunk) {
+        QByteArray junk;
+        for (int i = 0; i < 4096; ++i) {
+            junk.append(char((i * 7919 + 13) % 256));
+        }
+        file.write(junk);
+    }
+    file.close();
+    return state != FileState::Unreadable || file.setPermissions(QFileDevice::Permissions());
+}
+
+inline QString CannotOpenPrefix(const QString& folder, const char* name) {
+    return QStringLiteral("Не удалось открыть файл ") + folder + QString::fromUtf8(name) +
+           QStringLiteral(": ");
+}
+
+}  // namespace orgvizor::testing
