@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/text_helpers.h"
+
 namespace orgvizor {
 namespace {
 
@@ -54,19 +56,6 @@ class ForwardFinder {
     qsizetype searchedFrom_ = 0;
     qsizetype found_ = -1;
 };
-
-// Leading and trailing spaces and control characters (everything up to U+0020) removed.
-QStringView TrimControls(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && text[end - 1].unicode() <= 0x20) {
-        --end;
-    }
-    return text.sliced(begin, end - begin);
-}
 
 // Schemes whose links never lead to a page.
 constexpr std::array<QLatin1StringView, 8> kSkippedSchemes{
@@ -123,11 +112,11 @@ std::optional<QString> AddressOfValue(QStringView raw, const LinkBase& base) {
     value.remove(u'\n');
     value.remove(QStringLiteral("&#xA;"));
     value.remove(QStringLiteral("&#xD;"));
-    const QStringView trimmed = TrimControls(value);
+    const QString trimmed = TrimBlanks(value);
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
-    return base.Absolute(trimmed.size() == value.size() ? value : trimmed.toString());
+    return base.Absolute(trimmed);
 }
 
 // Writes the markers "<a ", "</a" and " href" in lower case wherever they stand in any case.
@@ -228,7 +217,7 @@ void ForEachAnchorAddress(const QString& page, const QString& baseAddress, OnAdd
         }
         QStringView raw = t.sliced(span.begin, span.end - span.begin);
         if (span.trim) {
-            raw = TrimControls(raw);
+            raw = TrimBlanks(raw);
         }
         previousSpan = span;
         previousAddress = AddressOfValue(raw, base);
