@@ -4,6 +4,7 @@
 
 #include "common/text_helpers.h"
 #include "site_emails/site_links.h"
+#include "site_emails/url_encoding.h"
 
 namespace orgvizor::testing {
 
