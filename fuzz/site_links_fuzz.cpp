@@ -6,6 +6,7 @@
 #include "fuzz_target.h"
 #include "site_emails/email_scan.h"
 #include "site_emails/site_links.h"
+#include "site_emails/url_encoding.h"
 
 namespace {
 

@@ -1,8 +1,26 @@
 #include "common/text_helpers.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orgvizor {
+namespace {
+
+// Where the text begins and ends once the blanks and control characters (everything up to
+// U+0020) at both ends are left out.
+std::pair<qsizetype, qsizetype> BoundsWithoutBlanks(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 0x20) {
+        ++begin;
+    }
+    while (end > begin && text[end - 1].unicode() <= 0x20) {
+        --end;
+    }
+    return {begin, end};
+}
+
+}  // namespace
 
 QString NullToEmpty(const QString& value) {
     return value == QLatin1String("null") ? QString() : value;
@@ -37,15 +55,13 @@ QString TextBetween(const QString& text, const QString& first, const QString& se
 }
 
 QString TrimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && text.at(end - 1).unicode() <= 0x20) {
-        --end;
-    }
+    const auto [begin, end] = BoundsWithoutBlanks(text);
     return text.mid(begin, end - begin);
+}
+
+QStringView TrimBlanks(QStringView text) {
+    const auto [begin, end] = BoundsWithoutBlanks(text);
+    return text.sliced(begin, end - begin);
 }
 
 QString FlattenLineBreaks(const QString& value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace orgvizor {
 
@@ -16,6 +17,8 @@ QString TextBetween(const QString& text, const QString& first, const QString& se
 
 // Removes blanks and control characters (everything up to U+0020) from both ends.
 QString TrimBlanks(const QString& text);
+// The same for a view, without a copy: the part of it between those ends.
+QStringView TrimBlanks(QStringView text);
 
 // Every tab, CR and LF replaced by a blank, so a value stays within its table field.
 QString FlattenLineBreaks(const QString& value);

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "site_emails/site_links.h"
+#include "site_emails/url_encoding.h"
 
 namespace orgvizor {
 namespace {

@@ -4,69 +4,15 @@
 #include <QStringView>
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <optional>
-#include <vector>
+
+#include "common/text_helpers.h"
+#include "site_emails/folded_search.h"
+#include "site_emails/page_cuts.h"
+#include "site_emails/url_encoding.h"
 
 namespace orgvizor {
 namespace {
-
-char16_t Fold(char16_t c) {
-    if (c < 0x80) {
-        return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-    }
-    return QChar(c).toCaseFolded().unicode();
-}
-
-// A copy of the text with every UTF-16 unit case-folded, so that case-insensitive searches
-// become plain searches at the same positions.
-QString FoldedCopy(QStringView text) {
-    QString folded(text.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
-    const char16_t* in = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        out[i] = Fold(in[i]);
-    }
-    return folded;
-}
-
-// The first occurrence of a needle at or after a position. Over a series of queries whose
-// positions never go back, every character of the text is examined a bounded number of times.
-class ForwardFinder {
-  public:
-    ForwardFinder(QStringView text, QStringView needle) : text_(text), needle_(needle) {}
-
-    // -1 when there is none.
-    qsizetype From(qsizetype from) {
-        const bool covered = searched_ && from >= searchedFrom_ && (found_ < 0 || from <= found_);
-        if (!covered) {
-            searched_ = true;
-            searchedFrom_ = from;
-            found_ = from > text_.size() ? -1 : text_.indexOf(needle_, from);
-        }
-        return found_;
-    }
-
-  private:
-    QStringView text_;
-    QStringView needle_;
-    bool searched_ = false;
-    qsizetype searchedFrom_ = 0;
-    qsizetype found_ = -1;
-};
-
-// Leading and trailing spaces and control characters (everything up to U+0020) removed.
-QStringView TrimControls(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && text[end - 1].unicode() <= 0x20) {
-        --end;
-    }
-    return text.sliced(begin, end - begin);
-}
 
 // Schemes whose links never lead to a page.
 constexpr std::array<QLatin1StringView, 8> kSkippedSchemes{
@@ -123,11 +69,11 @@ std::optional<QString> AddressOfValue(QStringView raw, const LinkBase& base) {
     value.remove(u'\n');
     value.remove(QStringLiteral("&#xA;"));
     value.remove(QStringLiteral("&#xD;"));
-    const QStringView trimmed = TrimControls(value);
+    const QString trimmed = TrimBlanks(value);
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
-    return base.Absolute(trimmed.size() == value.size() ? value : trimmed.toString());
+    return base.Absolute(trimmed);
 }
 
 // Writes the markers "<a ", "</a" and " href" in lower case wherever they stand in any case.
@@ -228,7 +174,7 @@ void ForEachAnchorAddress(const QString& page, const QString& baseAddress, OnAdd
         }
         QStringView raw = t.sliced(span.begin, span.end - span.begin);
         if (span.trim) {
-            raw = TrimControls(raw);
+            raw = TrimBlanks(raw);
         }
         previousSpan = span;
         previousAddress = AddressOfValue(raw, base);
@@ -236,97 +182,6 @@ void ForEachAnchorAddress(const QString& page, const QString& baseAddress, OnAdd
             onAddress(*previousAddress, false);
         }
     }
-}
-
-// A text with its case-folded copy, which the cut passes hand on to each other.
-struct FoldedText {
-    QString text;
-    QString folded;
-};
-
-// One cut pass. While the opening marker occurs anywhere (letter case ignored): when the first
-// closing marker of the whole text lies after the first opening marker, everything from the
-// opening up to, not including, the closing marker's final ">" goes; otherwise only the first
-// `unclosedCut` characters of the opening go. Cuts can join pieces into new markers, which the
-// next round finds; the result is the same as repeating the searches on the whole text.
-//
-// It is computed in one left-to-right pass: the kept text is the text before the read position
-// as the cuts so far have left it; it never holds an opening marker except at its very end,
-// where the marker is handled at once. A closing marker kept before an opening marker makes
-// every later opening marker an unclosed one.
-void CutPass(FoldedText& page, QStringView open, QStringView close, qsizetype unclosedCut) {
-    if (!page.folded.contains(open)) {
-        return;  // nothing to cut
-    }
-    const qsizetype n = page.text.size();
-    const char16_t* source = reinterpret_cast<const char16_t*>(page.text.utf16());
-    const char16_t* foldedSource = reinterpret_cast<const char16_t*>(page.folded.utf16());
-    const char16_t openLast = open.back().unicode();
-    const char16_t closeLast = close.back().unicode();
-    const qsizetype openLength = open.size();
-    const qsizetype closeLength = close.size();
-    QString keptText(n, Qt::Uninitialized);
-    QString keptFoldedText(n, Qt::Uninitialized);
-    char16_t* kept = reinterpret_cast<char16_t*>(keptText.data());
-    char16_t* keptFolded = reinterpret_cast<char16_t*>(keptFoldedText.data());
-    qsizetype size = 0;  // of the kept text
-    ForwardFinder closes(page.folded, close);
-    bool closeKept = false;
-
-    auto keptEndsWith = [&](QStringView marker) {
-        return size >= marker.size() && std::equal(marker.utf16(), marker.utf16() + marker.size(),
-                                                   keptFolded + (size - marker.size()));
-    };
-    // The position in the text of the final ">" of the first closing marker after the opening
-    // at the end of the kept text, or -1. Such a marker can begin inside that opening ("<!--"
-    // followed by ">") or lie in the unread rest from `next` on.
-    auto closingAfterOpening = [&](qsizetype next) -> qsizetype {
-        for (qsizetype inKept = std::min(closeLength - 1, size); inKept >= 1; --inKept) {
-            const qsizetype rest = closeLength - inKept;
-            if (keptEndsWith(close.first(inKept)) && next + rest <= n &&
-                QStringView(page.folded).sliced(next, rest) == close.sliced(inKept)) {
-                return next + rest - 1;
-            }
-        }
-        const qsizetype at = closes.From(next);
-        return at < 0 ? -1 : at + closeLength - 1;
-    };
-    auto removeKept = [&](qsizetype start, qsizetype count) {
-        std::copy(kept + start + count, kept + size, kept + start);
-        std::copy(keptFolded + start + count, keptFolded + size, keptFolded + start);
-        size -= count;
-    };
-
-    qsizetype next = 0;
-    while (next < n) {
-        // Copy up to and including the next character that can end a marker.
-        const char16_t c = foldedSource[next];
-        kept[size] = source[next];
-        keptFolded[size] = c;
-        ++size;
-        const qsizetype last = next++;
-        if (c != openLast && c != closeLast) {
-            continue;
-        }
-        if (!closeKept && foldedSource[last] == closeLast && keptEndsWith(close)) {
-            closeKept = true;
-        }
-        while (size >= openLength && keptFolded[size - 1] == openLast && keptEndsWith(open)) {
-            const qsizetype start = size - openLength;
-            const qsizetype bracket = closeKept ? -1 : closingAfterOpening(next);
-            if (bracket < 0) {
-                removeKept(start, unclosedCut);
-                continue;  // what is left may end with an opening marker again
-            }
-            size = start;
-            next = bracket;  // the ">" is read next and stays
-            break;
-        }
-    }
-    keptText.truncate(size);
-    keptFoldedText.truncate(size);
-    page.text = std::move(keptText);
-    page.folded = std::move(keptFoldedText);
 }
 
 struct SkipFragments {
@@ -347,158 +202,11 @@ struct SkipFragments {
     }
 };
 
-// The Punycode digit for a value from 0 to 35.
-char16_t PunycodeDigit(uint64_t value) {
-    return static_cast<char16_t>(value < 26 ? u'a' + value : u'0' + (value - 26));
-}
-
-constexpr uint64_t kBase = 36;
-constexpr uint64_t kTMin = 1;
-constexpr uint64_t kTMax = 26;
-constexpr uint64_t kSkew = 38;
-constexpr uint64_t kDamp = 700;
-constexpr uint64_t kInitialBias = 72;
-constexpr uint64_t kInitialN = 128;
-
-uint64_t AdaptBias(uint64_t delta, uint64_t points, bool first) {
-    delta = first ? delta / kDamp : delta / 2;
-    delta += delta / points;
-    uint64_t k = 0;
-    while (delta > ((kBase - kTMin) * kTMax) / 2) {
-        delta /= kBase - kTMin;
-        k += kBase;
-    }
-    return k + (kBase - kTMin + 1) * delta / (delta + kSkew);
-}
-
-void AppendVariableLengthInteger(uint64_t q, uint64_t bias, QString& out) {
-    for (uint64_t k = kBase;; k += kBase) {
-        const uint64_t t = k <= bias ? kTMin : (k >= bias + kTMax ? kTMax : k - bias);
-        if (q < t) {
-            break;
-        }
-        out.append(QChar(PunycodeDigit(t + (q - t) % (kBase - t))));
-        q = (q - t) / (kBase - t);
-    }
-    out.append(QChar(PunycodeDigit(q)));
-}
-
-// Counts of marked positions over prefixes, for the Punycode encoder.
-class PositionCounter {
-  public:
-    explicit PositionCounter(size_t size) : tree_(size + 1, 0) {}
-    void Mark(size_t position) {
-        for (size_t i = position + 1; i < tree_.size(); i += i & (~i + 1)) {
-            ++tree_[i];
-        }
-    }
-    // Marked positions below `end`.
-    uint64_t Below(size_t end) const {
-        uint64_t sum = 0;
-        for (size_t i = end; i > 0; i -= i & (~i + 1)) {
-            sum += tree_[i];
-        }
-        return sum;
-    }
-
-  private:
-    std::vector<uint64_t> tree_;
-};
-
-// RFC 3492 encoding of the code points. The encoder of the RFC walks the whole input once per
-// distinct code point; here the characters below the current code point that lie between two of
-// its occurrences are counted with a Fenwick tree instead, which gives the same deltas.
-QString Punycode(const std::vector<char32_t>& points) {
-    QString out;
-    std::vector<std::pair<char32_t, size_t>> others;  // (code point, position)
-    PositionCounter handled(points.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (points[i] < kInitialN) {
-            out.append(QChar(static_cast<char16_t>(points[i])));
-            handled.Mark(i);
-        } else {
-            others.emplace_back(points[i], i);
-        }
-    }
-    const uint64_t basic = static_cast<uint64_t>(out.size());
-    if (basic > 0) {
-        out.append(u'-');
-    }
-    std::sort(others.begin(), others.end());
-    uint64_t n = kInitialN;
-    uint64_t delta = 0;
-    uint64_t bias = kInitialBias;
-    uint64_t h = basic;
-    for (size_t group = 0; group < others.size();) {
-        const uint64_t m = others[group].first;
-        size_t groupEnd = group;
-        while (groupEnd < others.size() && others[groupEnd].first == m) {
-            ++groupEnd;
-        }
-        delta += (m - n) * (h + 1);
-        n = m;
-        size_t from = 0;  // positions before `from` are accounted for
-        for (size_t j = group; j < groupEnd; ++j) {
-            const size_t position = others[j].second;
-            delta += handled.Below(position) - handled.Below(from);
-            AppendVariableLengthInteger(delta, bias, out);
-            bias = AdaptBias(delta, h + 1, h == basic);
-            delta = 0;
-            ++h;
-            from = position + 1;
-        }
-        delta += handled.Below(points.size()) - handled.Below(from);
-        for (size_t j = group; j < groupEnd; ++j) {
-            handled.Mark(others[j].second);
-        }
-        ++delta;
-        ++n;
-        group = groupEnd;
-    }
-    return out;
-}
-
-std::vector<char32_t> CodePoints(QStringView text) {
-    std::vector<char32_t> points;
-    points.reserve(static_cast<size_t>(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            points.push_back(QChar::surrogateToUcs4(c, text[i + 1]));
-            ++i;
-        } else {
-            points.push_back(c.unicode());  // a lone surrogate stands for itself
-        }
-    }
-    return points;
-}
-
-void AppendPercentEncoded(QStringView character, QString& out) {
-    static const char kHex[] = "0123456789ABCDEF";
-    const QByteArray bytes = character.size() == 1 && character[0].isSurrogate()
-                                 ? QByteArray("\xEF\xBF\xBD")  // a lone surrogate: U+FFFD
-                                 : character.toUtf8();
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        out.append(u'%');
-        out.append(QChar(kHex[value >> 4]));
-        out.append(QChar(kHex[value & 0x0F]));
-    }
-}
-
 }  // namespace
 
 void ExtractLinks(const QString& page, const QString& base, QStringList& links) {
     links.clear();
     ForEachAnchorAddress(page, base, [&](const QString& address, bool) { links.append(address); });
-}
-
-QString CutUnwantedRegions(const QString& page) {
-    FoldedText text{page, FoldedCopy(page)};
-    CutPass(text, u"<script", u"</script>", 7);
-    CutPass(text, u"<object", u"</object>", 7);
-    CutPass(text, u"<!--", u"-->", 1);
-    return text.text;
 }
 
 QString SiteRoot(const QString& address) {
@@ -546,54 +254,6 @@ bool IsCrawlableLink(const QString& address) {
         }
     }
     return true;
-}
-
-QString EncodeUrl(const QString& address) {
-    // The path starts at the first "/" from the ninth character on, which passes over the two
-    // slashes after "http:" or "https:".
-    const qsizetype pathStart = address.indexOf(u'/', 8);
-    const QStringView whole(address);
-    QStringView head = pathStart < 0 ? whole : whole.first(pathStart);
-    const QStringView path = pathStart < 0 ? QStringView() : whole.sliced(pathStart);
-
-    QString result;
-    result.reserve(address.size());
-    const qsizetype scheme = head.indexOf(u"://");
-    if (scheme >= 0) {
-        result.append(head.first(scheme + 3));
-        head = head.sliced(scheme + 3);
-    }
-    for (qsizetype labelStart = 0;;) {
-        const qsizetype dot = head.indexOf(u'.', labelStart);
-        const qsizetype labelEnd = dot < 0 ? head.size() : dot;
-        result.append(EncodeHostLabel(head.sliced(labelStart, labelEnd - labelStart).toString()));
-        if (dot < 0) {
-            break;
-        }
-        result.append(u'.');
-        labelStart = dot + 1;
-    }
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        const QChar c = path[i];
-        if (c.unicode() < 0xC0) {
-            result.append(c);
-            continue;
-        }
-        const bool pair =
-            c.isHighSurrogate() && i + 1 < path.size() && path[i + 1].isLowSurrogate();
-        AppendPercentEncoded(path.sliced(i, pair ? 2 : 1), result);
-        i += pair ? 1 : 0;
-    }
-    return result;
-}
-
-QString EncodeHostLabel(const QString& label) {
-    const bool ascii =
-        std::all_of(label.cbegin(), label.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
-        return label;
-    }
-    return QStringLiteral("xn--") + Punycode(CodePoints(label));
 }
 
 }  // namespace orgvizor

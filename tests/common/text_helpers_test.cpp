@@ -45,5 +45,14 @@ TEST(TextHelpers, NullQuotesTrimAndLineBreaks) {
     EXPECT_EQ(FlattenLineBreaks("a\tb\r\nc"), "a b  c");
 }
 
+TEST(TextHelpers, TrimBlanksOfAViewStaysInsideIt) {
+    const QStringView text(u"\t x y \r\n\x01");
+    const QStringView trimmed = TrimBlanks(text);
+    EXPECT_EQ(trimmed, QStringView(u"x y"));
+    EXPECT_EQ(trimmed.data(), text.data() + 2);
+    EXPECT_EQ(TrimBlanks(QStringView(u"\u00A0x")), QStringView(u"\u00A0x"));  // not a blank
+    EXPECT_TRUE(TrimBlanks(QStringView(u" \x1F ")).isEmpty());
+}
+
 }  // namespace
 }  // namespace orgvizor

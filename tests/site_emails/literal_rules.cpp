@@ -2,24 +2,11 @@
 
 #include <vector>
 
+#include "common/text_helpers.h"
 #include "site_emails/site_links.h"
+#include "site_emails/url_encoding.h"
 
 namespace orgvizor::testing {
-namespace {
-
-QString TrimControls(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20) {
-        ++begin;
-    }
-    while (end > begin && text[end - 1].unicode() <= 0x20) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
-}  // namespace
 
 void LiteralExtractLinks(const QString& page, const QString& base, QStringList& links) {
     links.clear();
@@ -63,7 +50,7 @@ void LiteralExtractLinks(const QString& page, const QString& base, QStringList& 
         if (k < anchor.size() && anchor[k] == '"') {
             const qsizetype quote = anchor.indexOf('"', k + 1);
             if (quote >= 0) {
-                value = TrimControls(anchor.mid(k + 1, quote - k - 1));
+                value = TrimBlanks(anchor.mid(k + 1, quote - k - 1));
             }
         } else if (k < anchor.size() && anchor[k] == '\'') {
             const qsizetype quote = anchor.indexOf('\'', k + 1);
@@ -92,7 +79,7 @@ void LiteralExtractLinks(const QString& page, const QString& base, QStringList& 
         value.remove('\n');
         value.remove("&#xA;");
         value.remove("&#xD;");
-        value = TrimControls(value);
+        value = TrimBlanks(value);
         if (value.isEmpty()) {
             continue;
         }
