@@ -4,13 +4,10 @@
 #include <QString>
 
 #include "directory_client/card_values.h"
+#include "common/run_end.h"
 #include "directory_client/service_call.h"
 
 namespace orgvizor {
-
-// Thrown when a card lacks the company's state: the account has no access to the data, and the
-// run ends.
-struct CardAccessMissing {};
 
 QString CardRequestBody(const QString& companyId);
 

@@ -5,15 +5,13 @@
 #include <QString>
 #include <functional>
 
+#include "common/run_end.h"
 #include "common/run_flags.h"
 #include "common/tick_clock.h"
 #include "directory_client/http_client.h"
 #include "directory_client/service_hosts.h"
 
 namespace orgvizor {
-
-// Thrown when a stop request ends the run; the run's end blocks catch it.
-struct RunStopped {};
 
 enum class ServicePath { Service, FacadeService, Auth };
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "common/run_end.h"
 #include "directory_client/service_call.h"
 
 namespace orgvizor {
@@ -21,9 +22,6 @@ QString AccountValue(const QStringList& lines, const QString& name);
 
 // The SAP.Authenticate request body.
 QString SignInBody(const Account& account, const ServiceHosts& hosts);
-
-// Thrown when the sign-in failed and the run has to end (the reason is already logged).
-struct SignInFailed {};
 
 // The session of one run: restoring saved cookies, the session test, the sign-in, saving
 // cookies.

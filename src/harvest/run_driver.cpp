@@ -5,6 +5,7 @@
 
 #include "common/error.h"
 #include "common/log_line.h"
+#include "common/run_end.h"
 #include "common/text_file.h"
 #include "common/text_helpers.h"
 #include "directory_client/company_card.h"
@@ -44,9 +45,6 @@ QString SearchBody(HarvestMode mode, const FilterFragments& filters, const Named
 const ServiceMethod& SearchMethod(HarvestMode mode) {
     return mode == HarvestMode::Categories ? methods::kListCompany : methods::kAddresseeList;
 }
-
-// Thrown to end the run early at the selection stage, before the table is opened.
-struct NothingToSearch {};
 
 }  // namespace
 
