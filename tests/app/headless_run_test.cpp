@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include "common/text_codec.h"
+#include "harvest/company_row.h"
 #include "standin_fixture.h"
 #include "support/xlsx_sheet.h"
 
@@ -41,12 +42,12 @@ QJsonObject ServiceData() {
 void ExpectWorkbookMatchesTable(const QString& workbookPath, const QStringList& tableLines) {
     const XlsxSheet sheet = ReadFirstSheet(workbookPath);
     ASSERT_EQ(sheet.RowCount(), tableLines.size());
-    const QList<int> numberColumns{7, 8, 28, 30};
+    const QList<int> numberColumns{kRevenue, kStaff, kDefendantCount, kPlaintiffCount};
     const QRegularExpression number(QStringLiteral("^-?[0-9]+(,[0-9]+)?$"));
     int numbers = 0;
     for (int row = 0; row < tableLines.size(); ++row) {
         const QStringList fields = tableLines[row].mid(1).chopped(1).split("\"\t\"");
-        ASSERT_EQ(fields.size(), 33) << row;
+        ASSERT_EQ(fields.size(), kBaseColumnCount) << row;
         for (int column = 0; column < fields.size(); ++column) {
             const QString& value = fields[column];
             const std::optional<SheetCell> cell = sheet.Cell(row, column);

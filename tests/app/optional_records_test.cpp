@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include "harvest/company_row.h"
 #include "standin_fixture.h"
 
 namespace orgvizor::testing {
@@ -58,33 +59,34 @@ TEST_F(OptionalRecords, AllOnFillsTheThirtyEightColumns) {
     const QList<QStringList> rows = Rows();
     ASSERT_EQ(rows.size(), 5);
     for (const QStringList& row : rows) {
-        EXPECT_EQ(row.size(), 38);
+        EXPECT_EQ(row.size(), kFleetColumnCount);
     }
-    EXPECT_EQ(rows[0].mid(33),
+    EXPECT_EQ(rows[0].mid(kCars),
               (QStringList{"Легковые", "Грузовые", "Коммерческие", "Автобусы", "Спецтехника"}));
     const QStringList& shield = rows[1];
-    EXPECT_EQ(shield[17], "[62.01],[43.21],[]");
-    EXPECT_EQ(shield[26], "Л-0001 от 2019-01-01: Частная охранная деятельность|Л-0002 от : ");
-    EXPECT_EQ(shield[27],
+    EXPECT_EQ(shield[kExtraActivities], "[62.01],[43.21],[]");
+    EXPECT_EQ(shield[kLicences],
+              "Л-0001 от 2019-01-01: Частная охранная деятельность|Л-0002 от : ");
+    EXPECT_EQ(shield[kSro],
               "СРО 'Охрана' с 2018-05-01: Действует|СРО Строители с 2010-01-01: Не действует|"
               "СРО Проект с 2011-02-02: ");
-    EXPECT_EQ(shield[28], "0");  // defendant count "0": no request, an empty list
-    EXPECT_EQ(shield[29], "");
-    EXPECT_EQ(shield[30], "3");
-    EXPECT_EQ(shield[31],
+    EXPECT_EQ(shield[kDefendantCount], "0");  // defendant count "0": no request, an empty list
+    EXPECT_EQ(shield[kDefendantCases], "");
+    EXPECT_EQ(shield[kPlaintiffCount], "3");
+    EXPECT_EQ(shield[kPlaintiffCases],
               "Тип: Арбитражное, Дата: 2021-02-03, Номер: А40-1/2021, Категория: Взыскание долга, "
               "Сумма: 15000.5, Статус: Завершено, Дата инстанции: 2021-03-04|"
               "Тип: Арбитражное, Дата: 2022-01-01, Номер: А40-2/2022, Категория: , Сумма: , "
               "Статус: Рассматривается, Дата инстанции: ");
-    EXPECT_EQ(shield.mid(33), (QStringList{"4", "", "", "", "1"}));
+    EXPECT_EQ(shield.mid(kCars), (QStringList{"4", "", "", "", "1"}));
     // No court counts on the card: both sides are asked; a stages text that is not JSON gives
     // no instance date.
-    EXPECT_EQ(rows[2][29],
+    EXPECT_EQ(rows[2][kDefendantCases],
               "Тип: Гражданское, Дата: 2019-09-09, Номер: 2-100/2019, Категория: Иск, "
               "Сумма: 0, Статус: Завершено, Дата инстанции: ");
     // Fleet size "abc" and 0: no fleet request, empty fleet fields.
-    EXPECT_EQ(rows[3].mid(33), QStringList(5));
-    EXPECT_EQ(rows[4].mid(33), QStringList(5));
+    EXPECT_EQ(rows[3].mid(kCars), QStringList(kFleetCategoryCount));
+    EXPECT_EQ(rows[4].mid(kCars), QStringList(kFleetCategoryCount));
 
     EXPECT_EQ(CountOf(service, "CourtProcess.ContractorCourtCaseList"), 7);  // 1 + 2 + 2 + 2
     EXPECT_EQ(CountOf(service, "ContractorTransport.GetListGroupedByType"), 1);
@@ -111,8 +113,9 @@ TEST_F(OptionalRecords, AllOffAsksOnlyForSearchCardAndContacts) {
     const QList<QStringList> rows = Rows();
     ASSERT_EQ(rows.size(), 5);
     for (const QStringList& row : rows.mid(1)) {
-        ASSERT_EQ(row.size(), 33);
-        for (int column : {14, 17, 26, 27, 29, 31}) {
+        ASSERT_EQ(row.size(), kBaseColumnCount);
+        for (int column :
+             {kSiteEmails, kExtraActivities, kLicences, kSro, kDefendantCases, kPlaintiffCases}) {
             EXPECT_EQ(row[column], "Выгрузка отключена") << column;
         }
     }

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <algorithm>
 
+#include "harvest/company_row.h"
 #include "standin_fixture.h"
 
 namespace orgvizor::testing {
@@ -61,8 +62,8 @@ TEST_F(SiteEmailsRun, CollectsAddressesFromTheSites) {
 
     QStringList lines{"# Name, sites and site e-mails of each row"};
     for (const QStringList& row : TableRows()) {
-        ASSERT_EQ(row.size(), 33);
-        lines.append(row[6] + '\t' + row[12] + '\t' + row[14]);
+        ASSERT_EQ(row.size(), kBaseColumnCount);
+        lines.append(row[kName] + '\t' + row[kSite] + '\t' + row[kSiteEmails]);
     }
     lines.append("# Searches and the crawl's log lines");
     for (const QString& message : run.LogMessages()) {
@@ -97,7 +98,7 @@ TEST_F(SiteEmailsRun, OptionOffMeansNoVisitAndAColumnSwitchedOff) {
     const QList<QStringList> rows = TableRows();
     ASSERT_EQ(rows.size(), 6);
     for (const QStringList& row : rows) {
-        EXPECT_EQ(row[14], "Выгрузка отключена") << row[6].toStdString();
+        EXPECT_EQ(row[kSiteEmails], "Выгрузка отключена") << row[kName].toStdString();
     }
     for (const QString& message : run.LogMessages()) {
         EXPECT_FALSE(IsCrawlLine(message) && !message.startsWith(": Делаем поиск"))

@@ -49,7 +49,7 @@ TEST(ResultTable, RowsAreQuotedWithApostrophesAndStayOnOneLine) {
     ASSERT_EQ(lines.size(), 4);  // header, two rows, nothing after the last CR LF
     EXPECT_EQ(lines[3], "");
     const QList<QByteArray> fields = lines[1].chopped(1).split('\t');
-    ASSERT_EQ(fields.size(), 38);
+    ASSERT_EQ(fields.size(), kFleetColumnCount);
     EXPECT_EQ(fields[kCardLink], "\"https://sbis.ru/contragents/1\"x\"");  // column 1 unchanged
     EXPECT_EQ(QString::fromUtf8(fields[kName]), "\"ООО 'Ромашка'\"");
     EXPECT_EQ(QString::fromUtf8(fields[kAddress]), "\"ул. Ленина, 1  офис 2\"");

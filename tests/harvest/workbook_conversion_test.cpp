@@ -155,8 +155,10 @@ TEST(WorkbookConversion, TheTableIsImportedWithItsNumberColumnsAndTheRegionalSep
     ConvertTableToWorkbook(conversion, "/f/data-77.tab", 1, QChar(0x066B),
                            [&](const QString& line) { log.append(line); });
     ASSERT_EQ(engine.formats.size(), 1);
-    // Выручка, Сотрудников, the two case counts and the five fleet columns (counted from 0).
-    EXPECT_EQ(engine.formats[0].numberColumns, (QList<int>{7, 8, 28, 30, 33, 34, 35, 36, 37}));
+    // Выручка, Сотрудников, the two case counts and the five fleet columns.
+    EXPECT_EQ(engine.formats[0].numberColumns,
+              (QList<int>{kRevenue, kStaff, kDefendantCount, kPlaintiffCount, kCars, kLorries,
+                          kCommercialVehicles, kBuses, kSpecialMachinery}));
     EXPECT_EQ(engine.formats[0].decimalSeparator, QChar(0x066B));
     EXPECT_EQ(log.last(), ": Открываем файл с результатами /f/data-77.xlsx");
     QStringList names;

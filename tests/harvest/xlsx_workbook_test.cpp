@@ -226,7 +226,8 @@ struct Shape {
 };
 
 void PrintTo(const Shape& shape, std::ostream* os) {
-    *os << (shape.withFleet ? 38 : 33) << " columns, " << shape.rows << " rows";
+    *os << (shape.withFleet ? kFleetColumnCount : kBaseColumnCount) << " columns, " << shape.rows
+        << " rows";
 }
 
 class XlsxConversion : public ::testing::TestWithParam<Shape> {};
@@ -313,7 +314,9 @@ INSTANTIATE_TEST_SUITE_P(RowsAndColumns, XlsxConversion,
                                            Shape{true, 1}, Shape{false, 300}, Shape{true, 300}),
                          [](const ::testing::TestParamInfo<Shape>& info) {
                              return std::to_string(info.param.rows) + "Rows" +
-                                    (info.param.withFleet ? "38" : "33") + "Columns";
+                                    std::to_string(info.param.withFleet ? kFleetColumnCount
+                                                                        : kBaseColumnCount) +
+                                    "Columns";
                          });
 
 TEST(XlsxWorkbook, BlankLinesInsideStayEmptyRowsAndBlankLinesAtTheEndAreNotUsed) {
@@ -336,9 +339,10 @@ TEST(XlsxWorkbook, BytesThatAreNoTextAndCharactersXmlCannotCarry) {
     WriteBytes(textPath,
                "\"a\xFF"
                "b\"\t\"c\xEF\xBF\xBF"
-               "d\"\t\"max_x\"\t\"_x00e9_\"\t\"A"
-               + QByteArray(1, '\0') + "B\x01\x1F"
-               "C\"\r\n");
+               "d\"\t\"max_x\"\t\"_x00e9_\"\t\"A" +
+                   QByteArray(1, '\0') +
+                   "B\x01\x1F"
+                   "C\"\r\n");
     XlsxWorkbookEngine engine;
     engine.OpenText(textPath, TextImportFormat{})->SaveAs(dir.filePath("bytes.xlsx"));
     const XlsxSheet sheet = ReadFirstSheet(dir.filePath("bytes.xlsx"));
