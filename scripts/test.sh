@@ -2,19 +2,36 @@
 # Installs what is needed, builds, and runs the whole test suite twice: once as built for use,
 # once with AddressSanitizer and UndefinedBehaviorSanitizer. Each build's suite runs under two
 # locales: C.UTF-8, and ru_RU.UTF-8 as on the users' desktops (decimal comma, Russian dates).
+# Run as root (as CI does), the ru_RU.UTF-8 pass runs as an ordinary user, as the users run:
+# files root could read anyway then really are unreadable.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
-locales=(C.UTF-8 ru_RU.UTF-8)
+test_user=orgvizor-test
+
+as_user() {  # BUILD_DIR: the command prefix that runs a suite as the users would
+  if [ "$(id -u)" != 0 ]; then
+    return
+  fi
+  if ! id "$test_user" >/dev/null 2>&1; then
+    useradd --create-home --shell /usr/sbin/nologin "$test_user"
+  fi
+  chown -R "$test_user:" "$1"
+  echo runuser -u "$test_user" -- env HOME="$(getent passwd "$test_user" | cut -d: -f6)"
+}
 
 run_suite() {  # BUILD_DIR [ENV...]
   local dir=$1
   shift
-  for locale in "${locales[@]}"; do
-    echo "== $dir under $locale"
-    (cd "$dir" && env LC_ALL="$locale" LANG="$locale" "$@" ctest --output-on-failure -j "$jobs")
-  done
+  echo "== $dir under C.UTF-8"
+  (cd "$dir" && env LC_ALL=C.UTF-8 LANG=C.UTF-8 "$@" ctest --output-on-failure -j "$jobs")
+  local prefix
+  prefix=$(as_user "$dir")
+  echo "== $dir under ru_RU.UTF-8${prefix:+ as $test_user}"
+  # shellcheck disable=SC2086 # the prefix is words
+  (cd "$dir" && $prefix env LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 "$@" \
+    ctest --output-on-failure -j "$jobs")
 }
 
 scripts/build.sh build
