@@ -1,4 +1,4 @@
-#include "directory_client/http_client.h"
+#include "net/http_client.h"
 
 #include <exception>
 #include <utility>
@@ -9,8 +9,7 @@
 #include <mutex>
 
 #include "common/text_codec.h"
-#include "directory_client/cookie_lines.h"
-#include "directory_client/service_hosts.h"
+#include "net/cookie_lines.h"
 
 namespace orgvizor {
 namespace {
