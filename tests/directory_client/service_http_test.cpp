@@ -5,12 +5,14 @@
 #include "directory_client/service_call.h"
 #include "support/local_servers.h"
 #include "support/tls_client_fixture.h"
+#include "support/transport_failures.h"
 
 namespace orgvizor {
 namespace {
 
 using testing::RawHttpServer;
 using testing::TlsClientTest;
+using testing::TransportFailureOf;
 
 TEST(HttpClient, SendsHeaderLinesExactlyAsGiven) {
     RawHttpServer raw;
@@ -47,9 +49,11 @@ TEST_F(TlsClientTest, TheServicesClientFollowsRedirectsToHttpsOnly) {
     const QString toHttp =
         "/redirect?to=" +
         QUrl::toPercentEncoding(QStringLiteral("http://127.0.0.1:%1/").arg(listener.port()));
-    EXPECT_THROW(service.Post(Url(toHttp.toUtf8().constData()), "password=secret", {}),
-                 HttpTransportError);
-    EXPECT_THROW(service.Get(Url(toHttp.toUtf8().constData())), HttpTransportError);
+    EXPECT_EQ(TransportFailureOf(
+                  [&] { service.Post(Url(toHttp.toUtf8().constData()), "password=secret", {}); }),
+              TransportFailure::RefusedScheme);
+    EXPECT_EQ(TransportFailureOf([&] { service.Get(Url(toHttp.toUtf8().constData())); }),
+              TransportFailure::RefusedScheme);
     EXPECT_EQ(listener.Connections(), 0);
     const QString toHttps = "/redirect?to=" + QUrl::toPercentEncoding(Url("/plain"));
     EXPECT_EQ(service.Get(Url(toHttps.toUtf8().constData())).body, "Привет");

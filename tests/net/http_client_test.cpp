@@ -9,12 +9,14 @@
 
 #include "support/local_servers.h"
 #include "support/tls_client_fixture.h"
+#include "support/transport_failures.h"
 
 namespace orgvizor {
 namespace {
 
 using testing::RawHttpServer;
 using testing::TlsClientTest;
+using testing::TransportFailureOf;
 
 TEST(HttpClient, BlanksInTheAddressAreSentAsPercentTwenty) {
     RawHttpServer raw;
@@ -53,11 +55,17 @@ TEST_F(TlsClientTest, OnlyHttpAndHttpsAreFetchedOrFollowed) {
         "tftp://" + at + "/x",   "smb://" + at + "/x/y", "scp://" + at + "/x",
         "imap://" + at + "/",    "mqtt://" + at + "/x",  "data:text/plain,secret",
     };
+    // libcurl knows no data scheme: asked for such an address directly, it finds it malformed.
+    const auto directly = [](const QString& address) {
+        return address.startsWith(u"data:") ? TransportFailure::BadAddress
+                                            : TransportFailure::RefusedScheme;
+    };
     for (const QString& address : refused) {
         SCOPED_TRACE(address.toStdString());
-        EXPECT_THROW(http_.Get(address), HttpTransportError);
+        EXPECT_EQ(TransportFailureOf([&] { http_.Get(address); }), directly(address));
         const QString redirect = "/redirect?to=" + QUrl::toPercentEncoding(address);
-        EXPECT_THROW(http_.Get(Url(redirect.toUtf8().constData())), HttpTransportError);
+        EXPECT_EQ(TransportFailureOf([&] { http_.Get(Url(redirect.toUtf8().constData())); }),
+                  TransportFailure::RefusedScheme);
         EXPECT_EQ(http_.LastStatus(), 302);  // the redirect itself did arrive
     }
     EXPECT_EQ(listener.Connections(), 0);
@@ -68,7 +76,8 @@ TEST_F(TlsClientTest, OnlyHttpAndHttpsAreFetchedOrFollowed) {
 
 TEST_F(TlsClientTest, UnknownAuthorityIsRefused) {
     HttpClient systemRoots;
-    EXPECT_THROW(systemRoots.Get(Url("/plain")), HttpTransportError);
+    EXPECT_EQ(TransportFailureOf([&] { systemRoots.Get(Url("/plain")); }),
+              TransportFailure::TlsRefused);
 }
 
 TEST_F(TlsClientTest, CookiesStayWithTheirHost) {
@@ -84,6 +93,38 @@ TEST_F(TlsClientTest, CookiesStayWithTheirHost) {
     EXPECT_TRUE(restored.RestoreCookie("sid=again; Path=/", QStringLiteral("localhost:1")));
     EXPECT_EQ(restored.Get(Url("/echo")).body, "sid=again");
     EXPECT_EQ(restored.Get(Url("/echo", "127.0.0.1")).body, "");
+}
+
+// What failed is told by the error's kind; its text is libcurl's wording and goes to the log.
+TEST_F(TlsClientTest, AnAddressOrHostThatCannotBeReachedHasItsKind) {
+    QString closedPort;
+    {
+        RawHttpServer closed;
+        closedPort = QString::number(closed.port());
+    }  // its port is closed now
+    EXPECT_EQ(TransportFailureOf([&] { http_.Get(QStringLiteral("http://")); }),
+              TransportFailure::BadAddress);
+    EXPECT_EQ(TransportFailureOf([&] { http_.Get(QStringLiteral("http://nowhere.invalid/")); }),
+              TransportFailure::HostNotFound);
+    EXPECT_EQ(TransportFailureOf([&] { http_.Get("http://127.0.0.1:" + closedPort + "/"); }),
+              TransportFailure::ConnectFailed);
+}
+
+TEST_F(TlsClientTest, ARequestCutOffByALimitHasItsKind) {
+    EXPECT_EQ(TransportFailureOf([&] { http_.Get(Url("/loop")); }),
+              TransportFailure::TooManyRedirects);
+    HttpClient quick({.caFile = testing::TestCaFile(), .totalTimeoutMs = 300});
+    EXPECT_EQ(TransportFailureOf([&] { quick.Get(Url("/slow")); }), TransportFailure::TimedOut);
+    HttpClient small({.caFile = testing::TestCaFile(), .maxBodyBytes = 3});
+    EXPECT_EQ(TransportFailureOf([&] { small.Get(Url("/plain")); }),
+              TransportFailure::BodyTooLarge);
+}
+
+TEST_F(TlsClientTest, ATransferEndedByTheAbortCheckHasItsKind) {
+    http_.SetAbortCheck([] { return true; });
+    EXPECT_EQ(TransportFailureOf([&] { http_.Get(Url("/slow")); }), TransportFailure::Aborted);
+    http_.SetAbortCheck({});
+    EXPECT_EQ(http_.Get(Url("/plain")).body, "Привет");
 }
 
 // Waits until the server has ended `count` connections, so that it has recorded what they sent.
@@ -116,7 +157,8 @@ TEST(HttpClientTls, RefusesServersItCannotTrustBeforeSendingAnything) {
         if (c.trusted) {
             EXPECT_EQ(http.Post(url, body, {}).body, "ok");
         } else {
-            EXPECT_THROW(http.Post(url, body, {}), HttpTransportError);
+            EXPECT_EQ(TransportFailureOf([&] { http.Post(url, body, {}); }),
+                      TransportFailure::TlsRefused);
         }
         // The client did reach the server; only a trusted one got any bytes after the handshake.
         // (A handshake may complete before the client checks the host name, which libcurl does

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <chrono>
+#include <thread>
 
 #include "net/http_client.h"
 #include "support/local_servers.h"
@@ -31,6 +33,12 @@ class TlsClientTest : public ::testing::Test {
         });
         s.Post("/redirect", [](const httplib::Request& req, httplib::Response& res) {
             res.set_redirect(req.get_param_value("to"), 307);  // the body goes along
+        });
+        s.Get("/loop",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        s.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            res.set_content("late", "text/plain");
         });
         s.Get("/set", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Set-Cookie", "sid=secret; Path=/");
