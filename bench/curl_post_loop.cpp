@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "directory_client/http_client.h"
 #include "directory_client/service_call.h"
+#include "net/http_client.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QTimeZone>
 #include <array>
 
-#include "directory_client/cookie_lines.h"
-#include "directory_client/http_client.h"
 #include "fuzz_target.h"
+#include "net/cookie_lines.h"
+#include "net/http_client.h"
 
 namespace {
 

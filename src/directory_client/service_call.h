@@ -8,8 +8,8 @@
 #include "common/run_end.h"
 #include "common/run_flags.h"
 #include "common/tick_clock.h"
-#include "directory_client/http_client.h"
 #include "directory_client/service_hosts.h"
+#include "net/http_client.h"
 
 namespace orgvizor {
 

@@ -19,13 +19,4 @@ ServiceHosts ServiceHosts::FromBuildAndEnvironment() {
     return hosts;
 }
 
-QString HostWithoutPort(const QString& host) {
-    if (host.startsWith(QLatin1Char('['))) {
-        const qsizetype close = host.indexOf(QLatin1Char(']'));
-        return close < 0 ? host : host.left(close + 1);
-    }
-    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
-    return colon < 0 ? host : host.left(colon);
-}
-
 }  // namespace orgvizor

@@ -23,7 +23,4 @@ struct ServiceHosts {
     }
 };
 
-// The host name without a port.
-QString HostWithoutPort(const QString& host);
-
 }  // namespace orgvizor

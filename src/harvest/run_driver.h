@@ -12,7 +12,6 @@
 #include "common/text_file.h"
 #include "common/tick_clock.h"
 #include "directory_client/company_search.h"
-#include "directory_client/http_client.h"
 #include "directory_client/service_call.h"
 #include "directory_client/service_hosts.h"
 #include "directory_client/session.h"
@@ -21,6 +20,7 @@
 #include "harvest/result_table.h"
 #include "harvest/run_options.h"
 #include "harvest/workbook_conversion.h"
+#include "net/http_client.h"
 #include "site_emails/site_crawl.h"
 
 namespace orgvizor {

@@ -9,7 +9,7 @@
 
 #include "common/run_flags.h"
 #include "common/tick_clock.h"
-#include "directory_client/http_client.h"
+#include "net/http_client.h"
 #include "site_emails/email_scan.h"
 
 namespace orgvizor {

@@ -17,10 +17,10 @@
 #include "common/stored_settings.h"
 #include "common/text_file.h"
 #include "common/tick_clock.h"
-#include "directory_client/http_client.h"
 #include "directory_client/service_hosts.h"
 #include "harvest/run_driver.h"
 #include "harvest/xlsx_workbook.h"
+#include "net/http_client.h"
 #include "window/message_boxes.h"
 
 class QCheckBox;

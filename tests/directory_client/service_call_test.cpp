@@ -8,7 +8,7 @@
 #include <numeric>
 #include <thread>
 
-#include "local_servers.h"
+#include "support/local_servers.h"
 
 namespace orgvizor {
 namespace {

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "site_emails/site_crawl.h"
 #include "site_server.h"
+#include "support/transport_failures.h"
 
 namespace orgvizor {
 namespace {
@@ -58,6 +60,8 @@ std::string Repeated(const std::string& text, int times) {
 }
 
 const std::string kLastLink = "<a href=\"/last\">last</a>";
+// The start of the line for a further page that cannot be loaded.
+const QString kPageFailure = QStringLiteral(": страница не загружается (");
 
 struct HostileCase {
     const char* name;
@@ -67,10 +71,22 @@ struct HostileCase {
     std::function<SitePage(SiteServer&)> hostile;
     QString expected;  // the line the hostile page gives (a prefix, when `prefixOnly`)
     bool prefixOnly = false;
+    // What makes the hostile page fail, where the line gives it only in the transport's words.
+    std::optional<TransportFailure> failure = std::nullopt;
     // Smaller than in a run (30 s and 120 s) where the case is about them.
     int readTimeoutMs = HttpClientSettings{}.readTimeoutMs;
     int pageMaxMs = kSitePageMaxMs;
 };
+
+// The kind of failure the hostile page gives a client with the crawl's limits.
+std::optional<TransportFailure> HostileFailure(const SiteServer& server, const HostileCase& c) {
+    HttpClientSettings limits;
+    limits.readTimeoutMs = c.readTimeoutMs;
+    limits.maxBodyBytes = kSitePageMaxBytes;
+    limits.totalTimeoutMs = c.pageMaxMs;
+    HttpClient http(limits);
+    return testing::TransportFailureOf([&] { http.Get(server.Url("localhost", "/hostile")); });
+}
 
 std::vector<HostileCase> Cases() {
     const std::string backtracking = Repeated("a", 200000) + "@!";
@@ -78,7 +94,9 @@ std::vector<HostileCase> Cases() {
         {"redirect loop",
          {},
          [](SiteServer& s) { return Redirect(s.Url("localhost", "/hostile").toStdString()); },
-         ": страница не загружается (Maximum (20) redirects followed)"},
+         kPageFailure,
+         true,
+         TransportFailure::TooManyRedirects},
         {"50 MB page",
          {},
          [](SiteServer&) { return Stream(std::string(64 * 1024, 'x'), 50LL << 20); },
@@ -90,14 +108,16 @@ std::vector<HostileCase> Cases() {
         {"one byte every 20 s",
          {},
          [](SiteServer& s) { return s.Drip(20s, "z"); },
-         ": страница не загружается (Operation too slow.",
+         kPageFailure,
          true,
+         TransportFailure::TimedOut,
          2000},
         {"bytes that keep coming",
          {},
          [](SiteServer& s) { return s.Drip(200ms, std::string(64, 'w')); },
-         ": страница не загружается (Operation timed out after ",
+         kPageFailure,
          true,
+         TransportFailure::TimedOut,
          2000,
          3000},
         {"invalid UTF-8",
@@ -151,6 +171,9 @@ TEST(HostileSites, EachPageEndsWithAFailureLineOrAResultAndTheCrawlGoesOn) {
         });
         EXPECT_TRUE(seen) << dump.toStdString();
         EXPECT_TRUE(emails.endsWith("last@site.ru")) << emails.toStdString();
+        if (c.failure) {
+            EXPECT_EQ(HostileFailure(server, c), c.failure);
+        }
     }
 }
 

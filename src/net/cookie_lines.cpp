@@ -1,4 +1,4 @@
-#include "directory_client/cookie_lines.h"
+#include "net/cookie_lines.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -182,6 +182,15 @@ std::optional<StoredCookie> ParseStoreLine(const QString& line) {
         return std::nullopt;
     }
     return cookie;
+}
+
+QString HostWithoutPort(const QString& host) {
+    if (host.startsWith(QLatin1Char('['))) {
+        const qsizetype close = host.indexOf(QLatin1Char(']'));
+        return close < 0 ? host : host.left(close + 1);
+    }
+    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? host : host.left(colon);
 }
 
 }  // namespace orgvizor

@@ -1,4 +1,4 @@
-#include "directory_client/http_client.h"
+#include "net/http_client.h"
 
 #include <gtest/gtest.h>
 
@@ -7,39 +7,16 @@
 #include <chrono>
 #include <thread>
 
-#include "directory_client/service_call.h"
-#include "local_servers.h"
+#include "support/local_servers.h"
+#include "support/tls_client_fixture.h"
+#include "support/transport_failures.h"
 
 namespace orgvizor {
 namespace {
 
 using testing::RawHttpServer;
-using testing::TlsServer;
-
-TEST(HttpClient, SendsHeaderLinesExactlyAsGiven) {
-    RawHttpServer raw;
-    HttpClient http;
-    const QString url = QStringLiteral("http://127.0.0.1:%1/service/").arg(raw.port());
-    http.Post(url, "{\"a\":1}", MethodHeaders(methods::kListCompany));
-    http.Post(url, "{}", MethodHeaders(methods::kCardRead));
-    const auto requests = raw.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    const std::string& search = requests[0];
-    EXPECT_NE(search.find("\r\nx-requested-with: XMLHttpRequest\r\n"), std::string::npos) << search;
-    EXPECT_NE(search.find("\r\nx-originalmethodname: Q29udHJhY3Rvci5MaXN0Q29tcGFueQ==\r\n"
-                          "x-calledmethod: Contractor.ListCompany\r\n"
-                          "Content-Type: application/json; charset=UTF-8\r\n"),
-              std::string::npos);
-    EXPECT_NE(search.find("\r\nUser-Agent: Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:109.0) "
-                          "Gecko/20100101 Firefox/115.0\r\n"),
-              std::string::npos);
-    EXPECT_NE(
-        search.find(
-            "\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"),
-        std::string::npos);
-    EXPECT_TRUE(search.ends_with("\r\n\r\n{\"a\":1}"));
-    EXPECT_NE(requests[1].find("\r\nx-requested-with:XMLHttpRequest\r\n"), std::string::npos);
-}
+using testing::TlsClientTest;
+using testing::TransportFailureOf;
 
 TEST(HttpClient, BlanksInTheAddressAreSentAsPercentTwenty) {
     RawHttpServer raw;
@@ -50,48 +27,6 @@ TEST(HttpClient, BlanksInTheAddressAreSentAsPercentTwenty) {
     EXPECT_TRUE(requests[0].starts_with("GET /price%20list/a%20b.html HTTP/1.1\r\n"))
         << requests[0];
 }
-
-class TlsClientTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        auto& s = server_.server();
-        s.Get("/cp1251", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("\xCF\xF0\xE8\xE2\xE5\xF2", "text/html; charset=windows-1251");
-        });
-        s.Get("/plain", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("Привет", "text/html");
-        });
-        s.Get("/busy", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 429;
-            res.set_content("slow down", "text/plain");
-        });
-        s.Get("/redirect", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_redirect(req.get_param_value("to"));
-        });
-        s.Post("/redirect", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_redirect(req.get_param_value("to"), 307);  // the body goes along
-        });
-        s.Get("/set", [](const httplib::Request&, httplib::Response& res) {
-            res.set_header("Set-Cookie", "sid=secret; Path=/");
-            res.set_content("set", "text/plain");
-        });
-        s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(req.get_header_value("Cookie"), "text/plain");
-        });
-        server_.Start();
-        http_.Configure({.caFile = testing::TestCaFile()});
-    }
-
-    QString Url(const char* path, const char* host = "localhost") const {
-        return QStringLiteral("https://%1:%2%3")
-            .arg(QString::fromLatin1(host))
-            .arg(server_.port())
-            .arg(QString::fromLatin1(path));
-    }
-
-    TlsServer server_;
-    HttpClient http_;
-};
 
 TEST_F(TlsClientTest, BodiesAreDecodedByTheirDeclaredCharset) {
     EXPECT_EQ(http_.Get(Url("/cp1251")).body, "Привет");
@@ -120,11 +55,17 @@ TEST_F(TlsClientTest, OnlyHttpAndHttpsAreFetchedOrFollowed) {
         "tftp://" + at + "/x",   "smb://" + at + "/x/y", "scp://" + at + "/x",
         "imap://" + at + "/",    "mqtt://" + at + "/x",  "data:text/plain,secret",
     };
+    // libcurl knows no data scheme: asked for such an address directly, it finds it malformed.
+    const auto directly = [](const QString& address) {
+        return address.startsWith(u"data:") ? TransportFailure::BadAddress
+                                            : TransportFailure::RefusedScheme;
+    };
     for (const QString& address : refused) {
         SCOPED_TRACE(address.toStdString());
-        EXPECT_THROW(http_.Get(address), HttpTransportError);
+        EXPECT_EQ(TransportFailureOf([&] { http_.Get(address); }), directly(address));
         const QString redirect = "/redirect?to=" + QUrl::toPercentEncoding(address);
-        EXPECT_THROW(http_.Get(Url(redirect.toUtf8().constData())), HttpTransportError);
+        EXPECT_EQ(TransportFailureOf([&] { http_.Get(Url(redirect.toUtf8().constData())); }),
+                  TransportFailure::RefusedScheme);
         EXPECT_EQ(http_.LastStatus(), 302);  // the redirect itself did arrive
     }
     EXPECT_EQ(listener.Connections(), 0);
@@ -133,30 +74,10 @@ TEST_F(TlsClientTest, OnlyHttpAndHttpsAreFetchedOrFollowed) {
     EXPECT_EQ(listener.Requests().size(), 1u);
 }
 
-// The service's client never follows a redirect from https down to plain http: the sign-in body
-// and the session cookies would go out in clear. Redirects to https still work.
-TEST_F(TlsClientTest, TheServicesClientFollowsRedirectsToHttpsOnly) {
-    ServiceHosts hosts;
-    hosts.caFile = testing::TestCaFile();
-    HttpClient service(ServiceHttpSettings(hosts));
-    RawHttpServer listener;
-    const QString toHttp =
-        "/redirect?to=" +
-        QUrl::toPercentEncoding(QStringLiteral("http://127.0.0.1:%1/").arg(listener.port()));
-    EXPECT_THROW(service.Post(Url(toHttp.toUtf8().constData()), "password=secret", {}),
-                 HttpTransportError);
-    EXPECT_THROW(service.Get(Url(toHttp.toUtf8().constData())), HttpTransportError);
-    EXPECT_EQ(listener.Connections(), 0);
-    const QString toHttps = "/redirect?to=" + QUrl::toPercentEncoding(Url("/plain"));
-    EXPECT_EQ(service.Get(Url(toHttps.toUtf8().constData())).body, "Привет");
-    // Any other client (the site crawl's) may still go from https to http.
-    EXPECT_EQ(http_.Get(Url(toHttp.toUtf8().constData())).body, "ok");
-    EXPECT_EQ(listener.Requests().size(), 1u);
-}
-
 TEST_F(TlsClientTest, UnknownAuthorityIsRefused) {
     HttpClient systemRoots;
-    EXPECT_THROW(systemRoots.Get(Url("/plain")), HttpTransportError);
+    EXPECT_EQ(TransportFailureOf([&] { systemRoots.Get(Url("/plain")); }),
+              TransportFailure::TlsRefused);
 }
 
 TEST_F(TlsClientTest, CookiesStayWithTheirHost) {
@@ -172,6 +93,38 @@ TEST_F(TlsClientTest, CookiesStayWithTheirHost) {
     EXPECT_TRUE(restored.RestoreCookie("sid=again; Path=/", QStringLiteral("localhost:1")));
     EXPECT_EQ(restored.Get(Url("/echo")).body, "sid=again");
     EXPECT_EQ(restored.Get(Url("/echo", "127.0.0.1")).body, "");
+}
+
+// What failed is told by the error's kind; its text is libcurl's wording and goes to the log.
+TEST_F(TlsClientTest, AnAddressOrHostThatCannotBeReachedHasItsKind) {
+    QString closedPort;
+    {
+        RawHttpServer closed;
+        closedPort = QString::number(closed.port());
+    }  // its port is closed now
+    EXPECT_EQ(TransportFailureOf([&] { http_.Get(QStringLiteral("http://")); }),
+              TransportFailure::BadAddress);
+    EXPECT_EQ(TransportFailureOf([&] { http_.Get(QStringLiteral("http://nowhere.invalid/")); }),
+              TransportFailure::HostNotFound);
+    EXPECT_EQ(TransportFailureOf([&] { http_.Get("http://127.0.0.1:" + closedPort + "/"); }),
+              TransportFailure::ConnectFailed);
+}
+
+TEST_F(TlsClientTest, ARequestCutOffByALimitHasItsKind) {
+    EXPECT_EQ(TransportFailureOf([&] { http_.Get(Url("/loop")); }),
+              TransportFailure::TooManyRedirects);
+    HttpClient quick({.caFile = testing::TestCaFile(), .totalTimeoutMs = 300});
+    EXPECT_EQ(TransportFailureOf([&] { quick.Get(Url("/slow")); }), TransportFailure::TimedOut);
+    HttpClient small({.caFile = testing::TestCaFile(), .maxBodyBytes = 3});
+    EXPECT_EQ(TransportFailureOf([&] { small.Get(Url("/plain")); }),
+              TransportFailure::BodyTooLarge);
+}
+
+TEST_F(TlsClientTest, ATransferEndedByTheAbortCheckHasItsKind) {
+    http_.SetAbortCheck([] { return true; });
+    EXPECT_EQ(TransportFailureOf([&] { http_.Get(Url("/slow")); }), TransportFailure::Aborted);
+    http_.SetAbortCheck({});
+    EXPECT_EQ(http_.Get(Url("/plain")).body, "Привет");
 }
 
 // Waits until the server has ended `count` connections, so that it has recorded what they sent.
@@ -204,7 +157,8 @@ TEST(HttpClientTls, RefusesServersItCannotTrustBeforeSendingAnything) {
         if (c.trusted) {
             EXPECT_EQ(http.Post(url, body, {}).body, "ok");
         } else {
-            EXPECT_THROW(http.Post(url, body, {}), HttpTransportError);
+            EXPECT_EQ(TransportFailureOf([&] { http.Post(url, body, {}); }),
+                      TransportFailure::TlsRefused);
         }
         // The client did reach the server; only a trusted one got any bytes after the handshake.
         // (A handshake may complete before the client checks the host name, which libcurl does

@@ -22,22 +22,45 @@ class HttpStatusError : public Error {
     long status_;
 };
 
-// A connection or time-out failure; the text is the transport's own message.
+// What ended a transfer that brought no answer, as far as the client tells failures apart.
+enum class TransportFailure {
+    BadAddress,        // an address that does not parse
+    RefusedScheme,     // a scheme other than http and https, or a redirect to one the client
+                       // does not follow (https to http under redirectsToHttpsOnly)
+    HostNotFound,      // a host name that does not resolve
+    ConnectFailed,     // no connection to the host
+    TlsRefused,        // no TLS session: the handshake failed or the certificate is not trusted
+    TimedOut,          // the connect, read or total time limit passed
+    TooManyRedirects,  // more redirects than the client follows
+    BodyTooLarge,      // HttpBodyTooLarge
+    Aborted,           // HttpAborted
+    Other,
+};
+
+// A transfer that ended without an answer. The text is the transport's own message (or the
+// client's, for a stop or an over-long body): it reaches the log as it stands, so a caller that
+// needs to know what happened asks kind().
 class HttpTransportError : public Error {
   public:
-    using Error::Error;
+    HttpTransportError(TransportFailure kind, const QString& text) : Error(text), kind_(kind) {}
+    TransportFailure kind() const { return kind_; }
+
+  private:
+    TransportFailure kind_;
 };
 
 // A transfer ended by the client's abort check (a stop requested while it was under way).
 class HttpAborted : public HttpTransportError {
   public:
-    using HttpTransportError::HttpTransportError;
+    explicit HttpAborted(const QString& text)
+        : HttpTransportError(TransportFailure::Aborted, text) {}
 };
 
 // A body longer than the client's limit: the transfer was cut off there.
-class HttpBodyTooLarge : public Error {
+class HttpBodyTooLarge : public HttpTransportError {
   public:
-    using Error::Error;
+    explicit HttpBodyTooLarge(const QString& text)
+        : HttpTransportError(TransportFailure::BodyTooLarge, text) {}
 };
 
 // The Accept header line that every request of the client carries.
@@ -75,8 +98,9 @@ class HttpClient {
 
     void Configure(const HttpClientSettings& settings);
 
-    // Throw HttpStatusError for a status of 400 or above, HttpBodyTooLarge for a body beyond
-    // the limit of the settings, HttpTransportError on other failures.
+    // Throw HttpStatusError for a status of 400 or above, and an HttpTransportError of the
+    // failure's kind when no answer came (HttpBodyTooLarge for a body beyond the limit of the
+    // settings, HttpAborted for a transfer the abort check ended).
     HttpAnswer Get(const QString& url);
     HttpAnswer Post(const QString& url, const QByteArray& body, const QList<QByteArray>& headers);
 

@@ -1,4 +1,4 @@
-#include "directory_client/http_client.h"
+#include "net/http_client.h"
 
 #include <exception>
 #include <utility>
@@ -9,8 +9,7 @@
 #include <mutex>
 
 #include "common/text_codec.h"
-#include "directory_client/cookie_lines.h"
-#include "directory_client/service_hosts.h"
+#include "net/cookie_lines.h"
 
 namespace orgvizor {
 namespace {
@@ -43,6 +42,35 @@ QByteArray CharsetOf(const char* contentType) {
         charset.truncate(end);
     }
     return charset.trimmed().replace("\"", "");
+}
+
+TransportFailure FailureOf(CURLcode code) {
+    switch (code) {
+        case CURLE_URL_MALFORMAT:
+            return TransportFailure::BadAddress;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return TransportFailure::RefusedScheme;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return TransportFailure::HostNotFound;
+        case CURLE_COULDNT_CONNECT:
+            return TransportFailure::ConnectFailed;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return TransportFailure::TlsRefused;
+        case CURLE_OPERATION_TIMEDOUT:
+            return TransportFailure::TimedOut;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return TransportFailure::TooManyRedirects;
+        default:
+            return TransportFailure::Other;
+    }
 }
 
 }  // namespace
@@ -180,7 +208,7 @@ struct HttpClient::Impl {
         if (code != CURLE_OK) {
             const QString detail = errorText[0] != 0 ? QString::fromUtf8(errorText)
                                                      : QString::fromUtf8(curl_easy_strerror(code));
-            throw HttpTransportError(detail);
+            throw HttpTransportError(FailureOf(code), detail);
         }
         if (lastStatus >= 400) {
             throw HttpStatusError(lastStatus, QString::fromLatin1(statusLine));

@@ -32,4 +32,7 @@ std::optional<StoredCookie> ParseSetCookieLine(const QString& line, const QStrin
 QString ToStoreLine(const StoredCookie& cookie);
 std::optional<StoredCookie> ParseStoreLine(const QString& line);
 
+// The host name without a port.
+QString HostWithoutPort(const QString& host);
+
 }  // namespace orgvizor

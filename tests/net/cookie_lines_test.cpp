@@ -1,4 +1,4 @@
-#include "directory_client/cookie_lines.h"
+#include "net/cookie_lines.h"
 
 #include <gtest/gtest.h>
 
