@@ -1,6 +1,7 @@
 #include "directory_client/company_card.h"
 
 #include "common/text_helpers.h"
+#include "directory_client/json_text.h"
 #include "directory_client/record.h"
 
 namespace orgvizor {
@@ -102,13 +103,10 @@ void ReadCourtCounts(const Json& result, const FieldIndex& resultIndex, CardValu
 }  // namespace
 
 QString CardRequestBody(const QString& companyId) {
-    return QStringLiteral(
-               "{\"jsonrpc\":\"2.0\",\"protocol\":6,\"method\":\"ContractorCard.Read\",\"params\":"
-               "{\"ИдО\":-") +
-           companyId +
-           QStringLiteral(
-               ",\"ИмяМетода\":null,\"ДопПоля\":{\"browser\":true,\"firstLoad\":true,\"page\":"
-               "\"public\"}},\"id\":1}");
+    return EnvelopeText(methods::kCardRead.protocol, methods::kCardRead.name,
+                        QStringLiteral("{\"ИдО\":-") + companyId +
+                            QStringLiteral(",\"ИмяМетода\":null,\"ДопПоля\":{\"browser\":true,"
+                                           "\"firstLoad\":true,\"page\":\"public\"}}"));
 }
 
 QString TaxRegimeName(const QString& code) {

@@ -96,9 +96,11 @@ TEST(TextFile, RepeatedMarksAreNoTextAndTheTextSurvivesWriting) {
         QByteArray bytes;
         TextEncoding encoding;
     } cases[] = {
-        // Two and three marks, then "A=1".
+        // Two, three and four marks, then "A=1". Past the first mark and the one the decoder
+        // drops, every further one must go too.
         {QByteArray::fromHex("efbbbf efbbbf 413d31"), TextEncoding::Utf8Bom},
         {QByteArray::fromHex("efbbbf efbbbf efbbbf 413d31"), TextEncoding::Utf8Bom},
+        {QByteArray::fromHex("efbbbf efbbbf efbbbf efbbbf 413d31"), TextEncoding::Utf8Bom},
         {QByteArray::fromHex("fffe fffe fffe 4100 3d00 3100"), TextEncoding::Utf16LeBom},
         {QByteArray::fromHex("feff feff feff 0041 003d 0031"), TextEncoding::Utf16BeBom},
     };

@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "directory_client/court_cases_fleet.h"
+#include "expected_body.h"
 
 namespace orgvizor {
 namespace {
@@ -13,35 +14,23 @@ QString Answer(const char* s, const char* d) {
         .arg(QString::fromUtf8(d), QString::fromUtf8(s));
 }
 
-const char kNavigationS[] =
-    R"("s":[{"t":"Логическое","n":"ЕстьЕще"},{"t":"Число целое","n":"РазмерСтраницы"},{"t":"Число целое","n":"Страница"}],"_type":"record","f":0})";
-
 TEST(OptionalRecordBodies, WrittenOutByHand) {
-    EXPECT_EQ(
-        ExtraActivitiesRequestBody("42"),
-        QStringLiteral(
-            R"({"jsonrpc":"2.0","protocol":6,"method":"Контрагент.ВидДеятельностиСписок","params":{"Фильтр":{"d":[42],"s":[{"t":"Число целое","n":"ИдентификаторСПП"}],"_type":"record","f":0},"Сортировка":null,"Навигация":{"d":[true,100,0],)") +
-            kNavigationS + R"(,"ДопПоля":[]},"id":1})");
-    EXPECT_EQ(
-        LicencesRequestBody("42"),
-        QStringLiteral(
-            R"({"jsonrpc":"2.0","protocol":6,"method":"Лицензия.GroupedSamplesList","params":{"Фильтр":{"d":[true,null,42,3,true],"s":[{"t":"Логическое","n":"ShowDecls"},{"t":"Строка","n":"State"},{"t":"Число целое","n":"id_spp"},{"t":"Число целое","n":"samples_amount"},{"t":"Логическое","n":"with_certs"}],"_type":"record","f":0},"Сортировка":null,"Навигация":null,"ДопПоля":[]},"id":1})"));
-    EXPECT_EQ(
-        SroRequestBody("42"),
-        QStringLiteral(
-            R"({"jsonrpc":"2.0","protocol":6,"method":"MemberView.List","params":{"Фильтр":{"d":[42],"s":[{"t":"Число целое","n":"SppIdMember"}],"_type":"record","f":0},"Сортировка":{"d":[[false,"Active",true],[false,"DateFrom",true]],"s":[{"t":"Логическое","n":"l"},{"t":"Строка","n":"n"},{"t":"Логическое","n":"o"}],"_type":"recordset","f":0},"Навигация":{"d":[true,10,0],)") +
-            kNavigationS + R"(,"ДопПоля":["@Member"]},"id":1})");
+    const standin::BodyValues company{{"companyId", "42"}};
+    EXPECT_EQ(ExtraActivitiesRequestBody("42"), ExpectedBody("extraActivities", company));
+    EXPECT_EQ(LicencesRequestBody("42"), ExpectedBody("licences", company));
+    EXPECT_EQ(SroRequestBody("42"), ExpectedBody("sro", company));
     EXPECT_EQ(
         CourtCasesRequestBody("42", CourtSide::Defendant),
-        QStringLiteral(
-            R"({"jsonrpc":"2.0","protocol":6,"method":"CourtProcess.ContractorCourtCaseList","params":{"Фильтр":{"d":[null,null,42,true,true,false],"s":[{"t":"Строка","n":"DateFrom"},{"t":"Строка","n":"DateTo"},{"t":"Число целое","n":"FaceId"},{"t":"Логическое","n":"GetHeaderCounter"},{"t":"Логическое","n":"IsDefendant"},{"t":"Логическое","n":"IsPlaintiff"}],"_type":"record","f":0},"Сортировка":null,"Навигация":{"d":[false,10,0],)") +
-            kNavigationS + R"(,"ДопПоля":[]},"id":1})");
+        ExpectedBody("courtCases",
+                     {{"companyId", "42"}, {"isDefendant", "true"}, {"isPlaintiff", "false"}}));
     EXPECT_TRUE(CourtCasesRequestBody("42", CourtSide::Plaintiff)
                     .contains(R"("d":[null,null,42,true,false,true])"));
     EXPECT_EQ(
-        FleetRequestBody("42", "5f0e-uuid"),
-        QStringLiteral(
-            R"({"jsonrpc":"2.0","protocol":6,"method":"ContractorTransport.GetListGroupedByType","params":{"params":{"d":[42,"5f0e-uuid"],"s":[{"t":"Число целое","n":"ContractorID"},{"t":"Строка","n":"SppUuid"}],"_type":"record","f":0}},"id":1})"));
+        CourtCasesRequestBody("42", CourtSide::Plaintiff),
+        ExpectedBody("courtCases",
+                     {{"companyId", "42"}, {"isDefendant", "false"}, {"isPlaintiff", "true"}}));
+    EXPECT_EQ(FleetRequestBody("42", "5f0e-uuid"),
+              ExpectedBody("fleet", {{"companyId", "42"}, {"sppKey", R"("5f0e-uuid")"}}));
 }
 
 TEST(ExtraActivities, CodesInBracketsWithoutRepeatTest) {

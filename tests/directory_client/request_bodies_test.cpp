@@ -1,5 +1,5 @@
-// Request bodies and headers, byte for byte, written out by hand from the service's documented
-// forms rather than from the builders.
+// Request bodies, byte for byte as tools/standin/request_bodies.txt writes them (by hand, from
+// the service's documented forms rather than from the builders), and the method headers.
 
 #include <gtest/gtest.h>
 
@@ -7,38 +7,30 @@
 #include "directory_client/company_contacts.h"
 #include "directory_client/company_search.h"
 #include "directory_client/session.h"
+#include "expected_body.h"
 
 namespace orgvizor {
 namespace {
 
-const char kNavigationS[] =
-    R"("s":[{"t":"Логическое","n":"ЕстьЕще"},{"t":"Число целое","n":"РазмерСтраницы"},{"t":"Число целое","n":"Страница"}],"_type":"record","f":0})";
-
-QString Sorting(const char* field) {
-    return QStringLiteral(R"({"d":[[false,")") + QString::fromUtf8(field) +
-           QStringLiteral(
-               R"(",true]],"s":[{"t":"Логическое","n":"l"},{"t":"Строка","n":"n"},{"t":"Логическое","n":"o"}],"_type":"recordset","f":0})");
-}
-
-QString Navigation(int size, int page) {
-    return QStringLiteral(R"({"d":[true,%1,%2],)").arg(size).arg(page) +
-           QString::fromUtf8(kNavigationS);
-}
-
 TEST(RequestBodies, SignIn) {
     ServiceHosts hosts{"online.sbis.ru", "online.sbis.ru", "sbis.ru", {}};
-    const QString expected = QStringLiteral(
-        R"({"jsonrpc":"2.0","protocol":6,"method":"SAP.Authenticate","params":{"data":{"d":["user","p\"a\\ss",false,false,null,true,"https://online.sbis.ru/auth-online/?ret=online.sbis.ru/",false],"s":[{"t":"Строка","n":"login"},{"t":"Строка","n":"password"},{"t":"Логическое","n":"stranger"},{"t":"Логическое","n":"license_extended"},{"t":"Строка","n":"license_session_id"},{"t":"Логическое","n":"from_browser"},{"t":"Строка","n":"full_url"},{"t":"Логическое","n":"get_last_url"}],"_type":"record","f":0}},"id":1})");
+    const QString expected =
+        ExpectedBody("authenticate",
+                     {{"login", R"("user")"},
+                      {"password", R"("p\"a\\ss")"},
+                      {"fullUrl", R"("https://online.sbis.ru/auth-online/?ret=online.sbis.ru/")"}});
     EXPECT_EQ(SignInBody({"user", R"(p"a\ss)"}, hosts), expected);
 }
 
 TEST(RequestBodies, CategorySearchWithBothFiltersOff) {
     const FilterFragments off = BuildFilterFragments({});
-    const QString expected =
-        QStringLiteral(
-            R"({"jsonrpc":"2.0","protocol":7,"method":"Contractor.ListCompany","params":{"Фильтр":{"d":[["120"],[],"643","Надежность",{"name":"AND","value":[{"name":"AND","value":[{"name":"RegistrationDate","value":{"startValue":null,"endValue":null}}]},{"name":"AND","value":[{"name":"Revenue","value":{"startValue":null,"endValue":null}}]}]},true,["77"]],"s":[{"t":{"n":"Массив","t":"Строка"},"n":"Category"},{"t":{"n":"Массив","t":"Строка"},"n":"CategoryExcluded"},{"t":"Строка","n":"CountryCode"},{"t":"Строка","n":"NameColumn"},{"t":"JSON-объект","n":"LogicFilter"},{"t":"Логическое","n":"externalContractors"},{"t":{"n":"Массив","t":"Строка"},"n":"RegionCodes"}],"_type":"record","f":0},"Сортировка":)") +
-        Sorting("Выручка") + QStringLiteral(R"(,"Навигация":)") + Navigation(40, 0) +
-        QStringLiteral(R"(,"ДопПоля":[]},"id":1})");
+    const QString expected = ExpectedBody("listCompany", {{"category", R"("120")"},
+                                                          {"region", R"("77")"},
+                                                          {"dateFrom", "null"},
+                                                          {"dateTo", "null"},
+                                                          {"revenueFrom", "null"},
+                                                          {"revenueTo", "null"},
+                                                          {"page", "0"}});
     EXPECT_EQ(CategorySearchBody(off, "120", "77", 0), expected);
 }
 
@@ -65,38 +57,30 @@ TEST(RequestBodies, OkvedSearchWithDateFilterOnly) {
     SearchFilters filters;
     filters.filterDates = true;
     filters.dateTo = QDate(2020, 3, 1);
-    const QString expected =
-        QStringLiteral(
-            R"({"jsonrpc":"2.0","protocol":7,"method":"ContractorAddressee.List","params":{"Фильтр":{"d":[["-01.11"],["77"],{"startValue":null,"endValue":"2020-03-01"},"companies","companies",{"isDialog":true,"presto":false,"keyProperty":"ИдентификаторСПП","singleSelect":true,"allowTabs":[]},true,false],"s":[{"t":{"n":"Массив","t":"Строка"},"n":"Category"},{"t":{"n":"Массив","t":"Строка"},"n":"Region"},{"t":"JSON-объект","n":"RegistrationDate"},{"t":"Строка","n":"KeyType"},{"t":"Строка","n":"currentTab"},{"t":"JSON-объект","n":"Special"},{"t":"Логическое","n":"showOnly"},{"t":"Логическое","n":"CheckOur"}],"_type":"record","f":0},"Сортировка":)") +
-        Sorting("Выручка") + QStringLiteral(R"(,"Навигация":)") + Navigation(30, 2) +
-        QStringLiteral(R"(,"ДопПоля":[]},"id":1})");
+    const QString expected = ExpectedBody("activitySearch", {{"category", R"("-01.11")"},
+                                                             {"region", R"("77")"},
+                                                             {"dateFrom", "null"},
+                                                             {"dateTo", R"("2020-03-01")"},
+                                                             {"page", "2"}});
     EXPECT_EQ(OkvedSearchBody(BuildFilterFragments(filters), "01.11", "77", 2), expected);
     // Both filters off: the optional fields are absent, seven fields remain.
     const QString off = OkvedSearchBody(BuildFilterFragments({}), "01.11", "77", 0);
     EXPECT_FALSE(off.contains("RegistrationDate"));
     EXPECT_FALSE(off.contains("Revenue"));
+    EXPECT_EQ(off,
+              ExpectedBody("activitySearch",
+                           {{"category", R"("-01.11")"}, {"region", R"("77")"}, {"page", "0"}}));
 }
 
 TEST(RequestBodies, TaxpayerNumberSearch) {
-    const QString expected =
-        QStringLiteral(
-            R"({"jsonrpc":"2.0","protocol":7,"method":"ContractorAddressee.List","params":{"Фильтр":{"d":["7721247656",{"tabTemplateOptions":{"openOnClick":true},"countryCode":null,"isTablet":false,"keyProperty":"SppUuid","idProperty":"ИдентификаторСПП","multiSelect":false,"showFolders":true,"excludedKeys":[],"recursiveSelection":true,"selectionType":"leaf","isDialog":true,"entity":"companies","openOnClick":true}],"s":[{"t":"Строка","n":"Реквизиты"},{"t":"JSON-объект","n":"config"}],"_type":"record","f":0},"Сортировка":)") +
-        Sorting("Релевантность") + QStringLiteral(R"(,"Навигация":)") + Navigation(30, 0) +
-        QStringLiteral(R"(,"ДопПоля":[]},"id":1})");
-    EXPECT_EQ(InnSearchBody("7721247656"), expected);
+    EXPECT_EQ(InnSearchBody("7721247656"),
+              ExpectedBody("taxpayerSearch", {{"taxpayerNumber", R"("7721247656")"}}));
     EXPECT_TRUE(InnSearchBody(R"(77"1)").contains(R"(["77\"1",)"));  // escaped, never raw
 }
 
 TEST(RequestBodies, CardAndContacts) {
-    EXPECT_EQ(
-        CardRequestBody("123"),
-        QStringLiteral(
-            R"({"jsonrpc":"2.0","protocol":6,"method":"ContractorCard.Read","params":{"ИдО":-123,"ИмяМетода":null,"ДопПоля":{"browser":true,"firstLoad":true,"page":"public"}},"id":1})"));
-    EXPECT_EQ(
-        ContactsRequestBody("123"),
-        QStringLiteral(
-            R"({"jsonrpc":"2.0","protocol":6,"method":"Контрагент.GetGroupedPersonalisedContacts","params":{"Фильтр":{"d":[6,123,false],"s":[{"t":"Число целое","n":"amount"},{"t":"Число целое","n":"contractor"},{"t":"Логическое","n":"onlyOfficial"}],"_type":"record","f":0},"Сортировка":null,"Навигация":)") +
-            Navigation(1000, 0) + QStringLiteral(R"(,"ДопПоля":[]},"id":1})"));
+    EXPECT_EQ(CardRequestBody("123"), ExpectedBody("cardRead", {{"negatedCompanyId", "-123"}}));
+    EXPECT_EQ(ContactsRequestBody("123"), ExpectedBody("contacts", {{"companyId", "123"}}));
 }
 
 TEST(MethodHeaders, ValuesAndOrder) {

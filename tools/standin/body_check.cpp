@@ -1,9 +1,11 @@
 #include "body_check.h"
 
+#include <array>
 #include <cctype>
+#include <cstdio>
 #include <limits>
+#include <stdexcept>
 
-#include "expected_bodies.h"
 #include "method_table.h"
 
 namespace standin {
@@ -25,6 +27,51 @@ const Json* element(const Json* value, std::size_t index) {
         return nullptr;
     }
     return &(*value)[index];
+}
+
+void appendControlEscape(std::string& out, unsigned char c) {
+    switch (c) {
+        case '\b':
+            out += "\\b";
+            return;
+        case '\f':
+            out += "\\f";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        default: {
+            std::array<char, 7> buffer{};
+            std::snprintf(buffer.data(), buffer.size(), "\\u%04x", c);
+            out += buffer.data();
+        }
+    }
+}
+
+// A text as a JSON string literal: double quotes around it; the double quote, the backslash
+// and the control characters escaped (\b \f \n \r \t, else \u00xx); all else, non-ASCII
+// included, left as it is.
+std::string jsonStringLiteral(std::string_view text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            appendControlEscape(out, c);
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+    return out;
 }
 
 // Texts that a client cannot have meant; inserted where a value of the wrong kind arrived so
@@ -83,6 +130,12 @@ std::string revenueBoundText(const Json* value) {
     return wholeNumberText(value, "whole number or null");
 }
 
+// A {"startValue":..,"endValue":..} pair of bounds, each as JSON text.
+struct BoundsText {
+    std::string start;
+    std::string end;
+};
+
 BoundsText dateBounds(const Json* bounds, std::vector<std::string>& mismatches) {
     return {dateBoundText(member(bounds, "startValue"), mismatches),
             dateBoundText(member(bounds, "endValue"), mismatches)};
@@ -97,6 +150,11 @@ std::int64_t pageNumber(const Json* value) {
     return value != nullptr && value->is_number_integer() && value->get<std::int64_t>() > 0
                ? value->get<std::int64_t>()
                : 0;
+}
+
+void putBounds(BodyValues& values, BoundsText bounds, const char* startName, const char* endName) {
+    values[startName] = std::move(bounds.start);
+    values[endName] = std::move(bounds.end);
 }
 
 // A company identifier as sent: the card wants it negated, the contacts as it is. Either way
@@ -175,8 +233,11 @@ std::string maskSecret(std::string text, std::string_view secret) {
     return replaceAll(std::move(text), secret, "<hidden>");
 }
 
+// The body that should have arrived: its template in request_bodies.txt and the values to fill
+// it with.
 struct Rebuilt {
-    std::string expected;
+    std::string_view templateName;
+    BodyValues templateValues;
     CallValues values;
 };
 
@@ -188,13 +249,18 @@ const Json* navigationPage(const Json& body) {
     return element(member(member(member(&body, "params"), "Навигация"), "d"), 2);
 }
 
+std::string companyIdText(const std::optional<std::int64_t>& companyId) {
+    return companyId ? std::to_string(*companyId) : placeholder("company id");
+}
+
 Rebuilt rebuildAuthenticate(const Json& body, std::string_view fullSignInUrl) {
     const Json* values = member(member(member(&body, "params"), "data"), "d");
-    Rebuilt rebuilt;
+    Rebuilt rebuilt{"authenticate", {}, {}};
     rebuilt.values.login = textOrPlaceholder(element(values, 0), "login");
     rebuilt.values.password = textOrPlaceholder(element(values, 1), "password");
-    rebuilt.expected =
-        authenticateBody(rebuilt.values.login, rebuilt.values.password, fullSignInUrl);
+    rebuilt.templateValues = {{"login", jsonStringLiteral(rebuilt.values.login)},
+                              {"password", jsonStringLiteral(rebuilt.values.password)},
+                              {"fullUrl", jsonStringLiteral(fullSignInUrl)}};
     return rebuilt;
 }
 
@@ -205,13 +271,15 @@ Rebuilt rebuildListCompany(const Json& body, std::vector<std::string>& mismatche
     const Json* revenue = member(element(member(element(logic, 1), "value"), 0), "value");
     const Json* page = navigationPage(body);
 
-    Rebuilt rebuilt;
+    Rebuilt rebuilt{"listCompany", {}, {}};
     rebuilt.values.categoryCode = textOrPlaceholder(element(element(values, 0), 0), "category");
     rebuilt.values.regionCode = textOrPlaceholder(element(element(values, 6), 0), "region");
     rebuilt.values.page = pageNumber(page);
-    rebuilt.expected = listCompanyBody(rebuilt.values.categoryCode, rebuilt.values.regionCode,
-                                       dateBounds(dates, mismatches), revenueBounds(revenue),
-                                       wholeNumberText(page, "page number"));
+    rebuilt.templateValues = {{"category", jsonStringLiteral(rebuilt.values.categoryCode)},
+                              {"region", jsonStringLiteral(rebuilt.values.regionCode)},
+                              {"page", wholeNumberText(page, "page number")}};
+    putBounds(rebuilt.templateValues, dateBounds(dates, mismatches), "dateFrom", "dateTo");
+    putBounds(rebuilt.templateValues, revenueBounds(revenue), "revenueFrom", "revenueTo");
     return rebuilt;
 }
 
@@ -230,7 +298,7 @@ bool filterListsField(const Json& body, std::string_view name) {
 }
 
 Rebuilt rebuildTaxpayerSearch(const Json& body, std::vector<std::string>& mismatches) {
-    Rebuilt rebuilt;
+    Rebuilt rebuilt{"taxpayerSearch", {}, {}};
     rebuilt.values.byTaxpayerNumber = true;
     rebuilt.values.taxpayerNumber =
         textOrPlaceholder(element(filterRecordValues(body), 0), "taxpayer number");
@@ -239,96 +307,81 @@ Rebuilt rebuildTaxpayerSearch(const Json& body, std::vector<std::string>& mismat
                             std::isspace(static_cast<unsigned char>(number.back())))) {
         mismatches.push_back("body: taxpayer number \"" + number + "\" is not trimmed");
     }
-    rebuilt.expected = taxpayerSearchBody(number);
+    rebuilt.templateValues = {{"taxpayerNumber", jsonStringLiteral(number)}};
     return rebuilt;
 }
 
-Rebuilt rebuildOkvedSearch(const Json& body, std::vector<std::string>& mismatches) {
+Rebuilt rebuildActivitySearch(const Json& body, std::vector<std::string>& mismatches) {
     const Json* values = filterRecordValues(body);
-    const bool hasDates = filterListsField(body, "RegistrationDate");
-    const bool hasRevenue = filterListsField(body, "Revenue");
     const Json* page = navigationPage(body);
 
-    Rebuilt rebuilt;
+    Rebuilt rebuilt{"activitySearch", {}, {}};
     const std::string category =
         textOrPlaceholder(element(element(values, 0), 0), "minus sign and activity code");
-    // The code is sent behind a minus sign; a body without it fails the comparison below.
+    // The code is sent behind a minus sign; a body without it fails the comparison.
     rebuilt.values.okvedCode = category.starts_with('-') ? category.substr(1) : category;
     rebuilt.values.regionCode = textOrPlaceholder(element(element(values, 1), 0), "region");
     rebuilt.values.page = pageNumber(page);
-
-    std::optional<BoundsText> dates;
-    std::optional<BoundsText> revenue;
+    rebuilt.templateValues = {{"category", jsonStringLiteral("-" + rebuilt.values.okvedCode)},
+                              {"region", jsonStringLiteral(rebuilt.values.regionCode)},
+                              {"page", wholeNumberText(page, "page number")}};
+    // The two filter fields are present only when their filter is on.
     std::size_t position = 2;
-    if (hasDates) {
-        dates = dateBounds(element(values, position++), mismatches);
+    if (filterListsField(body, "RegistrationDate")) {
+        putBounds(rebuilt.templateValues, dateBounds(element(values, position++), mismatches),
+                  "dateFrom", "dateTo");
     }
-    if (hasRevenue) {
-        revenue = revenueBounds(element(values, position));
+    if (filterListsField(body, "Revenue")) {
+        putBounds(rebuilt.templateValues, revenueBounds(element(values, position)), "revenueFrom",
+                  "revenueTo");
     }
-    rebuilt.expected = okvedSearchBody("-" + rebuilt.values.okvedCode, rebuilt.values.regionCode,
-                                       dates, revenue, wholeNumberText(page, "page number"));
     return rebuilt;
 }
 
 Rebuilt rebuildAddresseeList(const Json& body, std::vector<std::string>& mismatches) {
     // The taxpayer-number form is told apart by its first filter field.
     return filterListsField(body, "Реквизиты") ? rebuildTaxpayerSearch(body, mismatches)
-                                               : rebuildOkvedSearch(body, mismatches);
+                                               : rebuildActivitySearch(body, mismatches);
 }
 
 Rebuilt rebuildCardRead(const Json& body) {
-    Rebuilt rebuilt;
+    Rebuilt rebuilt{"cardRead", {}, {}};
     rebuilt.values.companyId = companyIdMagnitude(member(member(&body, "params"), "ИдО"));
-    rebuilt.expected =
-        cardReadBody(rebuilt.values.companyId ? "-" + std::to_string(*rebuilt.values.companyId)
-                                              : placeholder("minus sign and company id"));
+    rebuilt.templateValues = {
+        {"negatedCompanyId", rebuilt.values.companyId
+                                 ? "-" + std::to_string(*rebuilt.values.companyId)
+                                 : placeholder("minus sign and company id")}};
     return rebuilt;
 }
 
-Rebuilt rebuildContacts(const Json& body) {
-    Rebuilt rebuilt;
-    rebuilt.values.companyId = companyIdMagnitude(element(filterRecordValues(body), 1));
-    rebuilt.expected =
-        contactsBody(rebuilt.values.companyId ? std::to_string(*rebuilt.values.companyId)
-                                              : placeholder("company id"));
-    return rebuilt;
-}
-
-// The optional company records: the company id stands at a fixed place of the filter.
-Rebuilt rebuildCompanyRecord(const Json& body, std::size_t idAt,
-                             std::string (*expected)(std::string_view)) {
-    Rebuilt rebuilt;
+// The contacts and the optional company records: the company id stands at a fixed place of the
+// filter.
+Rebuilt rebuildCompanyRecord(const Json& body, std::size_t idAt, std::string_view templateName) {
+    Rebuilt rebuilt{templateName, {}, {}};
     rebuilt.values.companyId = companyIdMagnitude(element(filterRecordValues(body), idAt));
-    rebuilt.expected = expected(rebuilt.values.companyId ? std::to_string(*rebuilt.values.companyId)
-                                                         : placeholder("company id"));
+    rebuilt.templateValues = {{"companyId", companyIdText(rebuilt.values.companyId)}};
     return rebuilt;
 }
 
 Rebuilt rebuildCourtCases(const Json& body) {
-    Rebuilt rebuilt;
-    const Json* values = filterRecordValues(body);
-    rebuilt.values.companyId = companyIdMagnitude(element(values, 2));
-    const Json* defendant = element(values, 4);
+    Rebuilt rebuilt = rebuildCompanyRecord(body, 2, "courtCases");
+    const Json* defendant = element(filterRecordValues(body), 4);
     rebuilt.values.asDefendant =
         defendant != nullptr && defendant->is_boolean() && defendant->get<bool>();
-    rebuilt.expected =
-        courtCasesBody(rebuilt.values.companyId ? std::to_string(*rebuilt.values.companyId)
-                                                : placeholder("company id"),
-                       rebuilt.values.asDefendant);
+    rebuilt.templateValues["isDefendant"] = rebuilt.values.asDefendant ? "true" : "false";
+    rebuilt.templateValues["isPlaintiff"] = rebuilt.values.asDefendant ? "false" : "true";
     return rebuilt;
 }
 
 Rebuilt rebuildFleet(const Json& body) {
-    Rebuilt rebuilt;
+    Rebuilt rebuilt{"fleet", {}, {}};
     const Json* values = member(member(member(&body, "params"), "params"), "d");
     rebuilt.values.companyId = companyIdMagnitude(element(values, 0));
     const Json* key = element(values, 1);
-    rebuilt.expected =
-        fleetBody(rebuilt.values.companyId ? std::to_string(*rebuilt.values.companyId)
-                                           : placeholder("company id"),
-                  key != nullptr && key->is_string() ? jsonStringLiteral(key->get<std::string>())
-                                                     : placeholder("SPP key"));
+    rebuilt.templateValues = {
+        {"companyId", companyIdText(rebuilt.values.companyId)},
+        {"sppKey", key != nullptr && key->is_string() ? jsonStringLiteral(key->get<std::string>())
+                                                      : placeholder("SPP key")}};
     return rebuilt;
 }
 
@@ -348,16 +401,16 @@ std::optional<Rebuilt> rebuild(std::string_view method, const Json& body,
         return rebuildCardRead(body);
     }
     if (method == kContactsMethod) {
-        return rebuildContacts(body);
+        return rebuildCompanyRecord(body, 1, "contacts");
     }
     if (method == kExtraActivitiesMethod) {
-        return rebuildCompanyRecord(body, 0, &extraActivitiesBody);
+        return rebuildCompanyRecord(body, 0, "extraActivities");
     }
     if (method == kLicencesMethod) {
-        return rebuildCompanyRecord(body, 2, &licencesBody);
+        return rebuildCompanyRecord(body, 2, "licences");
     }
     if (method == kSroMethod) {
-        return rebuildCompanyRecord(body, 0, &sroBody);
+        return rebuildCompanyRecord(body, 0, "sro");
     }
     if (method == kCourtCasesMethod) {
         return rebuildCourtCases(body);
@@ -370,8 +423,9 @@ std::optional<Rebuilt> rebuild(std::string_view method, const Json& body,
 
 }  // namespace
 
-BodyVerdict checkCallBody(std::string_view method, const Json& body, const std::string& rawBody,
-                          std::string_view fullSignInUrl, std::string_view secret) {
+BodyVerdict checkCallBody(const BodyTemplates& bodies, std::string_view method, const Json& body,
+                          const std::string& rawBody, std::string_view fullSignInUrl,
+                          std::string_view secret) {
     BodyVerdict verdict;
     auto rebuilt = rebuild(method, body, fullSignInUrl, verdict.mismatches);
     if (!rebuilt) {
@@ -379,8 +433,15 @@ BodyVerdict checkCallBody(std::string_view method, const Json& body, const std::
     }
     verdict.known = true;
     verdict.values = std::move(rebuilt->values);
-    if (rebuilt->expected != rawBody) {
-        std::string expected = rebuilt->expected;
+    std::string expected;
+    try {
+        expected = bodies.fill(rebuilt->templateName, rebuilt->templateValues);
+    } catch (const std::invalid_argument& error) {
+        // The templates file and this reading of the body disagree: nothing to compare with.
+        verdict.mismatches.push_back(std::string("body: no expected form: ") + error.what());
+        return verdict;
+    }
+    if (expected != rawBody) {
         std::string received = rawBody;
         if (method == kAuthenticateMethod) {
             // A sign-in body carries a password: the account's, or a wrong one.

@@ -1,5 +1,5 @@
 // Byte-for-byte check of a JSON-RPC request body: the variable values are read out of the body
-// that arrived, the body is rebuilt from them by the templates of expected_bodies.h, and the
+// that arrived, the body is rebuilt from them by the templates of request_bodies.txt, and the
 // two texts are compared. The values read also select the answer.
 #pragma once
 
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "body_templates.h"
 
 namespace standin {
 
@@ -38,7 +40,8 @@ struct BodyVerdict {
 
 // fullSignInUrl is the sign-in page address that SAP.Authenticate must carry. secret is masked
 // in mismatch texts (the account's password must not reach the log).
-BodyVerdict checkCallBody(std::string_view method, const Json& body, const std::string& rawBody,
-                          std::string_view fullSignInUrl, std::string_view secret);
+BodyVerdict checkCallBody(const BodyTemplates& bodies, std::string_view method, const Json& body,
+                          const std::string& rawBody, std::string_view fullSignInUrl,
+                          std::string_view secret);
 
 }  // namespace standin

@@ -64,8 +64,9 @@ struct DirectoryService::Exchange {
     const Fault* fault = nullptr;
 };
 
-DirectoryService::DirectoryService(const StandinData& data, RequestLog& log, ArrivalBook& arrivals)
-    : data_(data), log_(log), arrivals_(arrivals) {
+DirectoryService::DirectoryService(const StandinData& data, const BodyTemplates& bodies,
+                                   RequestLog& log, ArrivalBook& arrivals)
+    : data_(data), bodies_(bodies), log_(log), arrivals_(arrivals) {
     sessions_.insert(data.sessions.begin(), data.sessions.end());
 }
 
@@ -209,7 +210,7 @@ Answer DirectoryService::answerCall(const httplib::Request& request, Exchange& e
 
     checkCallEnvelope(request, body, *info, mismatches);
     BodyVerdict verdict =
-        checkCallBody(method, body, request.body, signInPageAddress(), data_.password);
+        checkCallBody(bodies_, method, body, request.body, signInPageAddress(), data_.password);
     mismatches.insert(mismatches.end(), verdict.mismatches.begin(), verdict.mismatches.end());
     if (!verdict.known) {
         mismatches.push_back("method not served by the stand-in: " + method);

@@ -19,7 +19,8 @@ namespace standin {
 
 class DirectoryService {
   public:
-    DirectoryService(const StandinData& data, RequestLog& log, ArrivalBook& arrivals);
+    DirectoryService(const StandinData& data, const BodyTemplates& bodies, RequestLog& log,
+                     ArrivalBook& arrivals);
 
     // The host name with port under which the client reaches this server ("localhost:PORT"):
     // both the application host and the sign-in host.
@@ -53,6 +54,7 @@ class DirectoryService {
     const Company* companyById(std::int64_t id) const;
 
     const StandinData& data_;
+    const BodyTemplates& bodies_;
     RequestLog& log_;
     ArrivalBook& arrivals_;
     std::string serviceHost_;

@@ -19,6 +19,7 @@
 
 #include <httplib.h>
 
+#include "body_templates.h"
 #include "command_line.h"
 #include "directory_service.h"
 #include "request_log.h"
@@ -101,6 +102,7 @@ class ListenerThread {
 
 int serve(const standin::Options& options) {
     standin::StandinData data = standin::loadStandinData(options.dataFile);
+    const auto bodies = standin::BodyTemplates::read(ORGVIZOR_REQUEST_BODIES);
     standin::RequestLog log(options.logFile);
     standin::ArrivalBook arrivals;
 
@@ -111,7 +113,7 @@ int serve(const standin::Options& options) {
         return 1;
     }
     httplib::Server sites;
-    standin::DirectoryService directory(data, log, arrivals);
+    standin::DirectoryService directory(data, bodies, log, arrivals);
     standin::SiteService siteService(data, log, arrivals);
     directory.install(https);
     if (options.keepAliveRequests > 0) {

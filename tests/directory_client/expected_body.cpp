@@ -1,0 +1,11 @@
+#include "expected_body.h"
+
+namespace orgvizor {
+
+QString ExpectedBody(std::string_view name, const standin::BodyValues& values) {
+    static const standin::BodyTemplates bodies =
+        standin::BodyTemplates::read(ORGVIZOR_REQUEST_BODIES);
+    return QString::fromStdString(bodies.fill(name, values));
+}
+
+}  // namespace orgvizor
