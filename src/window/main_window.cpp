@@ -7,7 +7,6 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -20,12 +19,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextDocument>
-#include <QTimer>
 #include <QUrl>
-#include <chrono>
-#include <limits>
-#include <mutex>
-#include <utility>
+#include <algorithm>
 
 #include "common/error.h"
 #include "common/log_line.h"
@@ -125,118 +120,26 @@ QStringList ShippedTlsLibraryFiles() {
     return {};
 }
 
-// Carries the run's reports from its thread to the window's thread as queued calls. Log lines
-// wait in a list that one queued call, a turn, empties: showing lines costs the log view a
-// repaint per turn, far more than the lines themselves, and a run may report hundreds of lines
-// a second. So a turn comes at most every kTurnSpacingMs unless a full share of lines waits,
-// and takes at most kLinesPerTurn lines, so that input and painting get their turns in between
-// even when lines pour in. Every other report, and the window's own lines, first show the lines
-// that wait, so the order of what the window shows stays the order of the reports.
-class MainWindow::Observer : public RunObserver {
+// The run's reports besides its log, each shown after the log lines reported before it.
+class MainWindow::Observer : public LogFeeder {
   public:
-    explicit Observer(MainWindow* window) : window_(window) {}
+    explicit Observer(MainWindow* window) : LogFeeder(*window), window_(window) {}
 
-    void LogCleared() override {
-        const std::lock_guard lock(logMutex_);
-        clearPending_ = true;
-        pendingLines_.clear();
-        ScheduleLogTurn();
-    }
-    void LogLineAppended(const QString& line) override {
-        const std::lock_guard lock(logMutex_);
-        pendingLines_.append(line);
-        ScheduleLogTurn();
-    }
     void ProgressChanged(int maximum, int position) override {
-        Post([maximum, position](MainWindow* w) {
+        PostAfterWaitingLines([w = window_, maximum, position] {
             w->progressBar_->setMaximum(std::max(maximum, 1));
             w->progressBar_->setValue(position);
         });
     }
     void OptionControlsEnabled(bool enabled) override {
-        Post([enabled](MainWindow* w) { w->SetOptionControlsEnabled(enabled); });
+        PostAfterWaitingLines([w = window_, enabled] { w->SetOptionControlsEnabled(enabled); });
     }
     void StartEnabled(bool enabled) override {
-        Post([enabled](MainWindow* w) { w->startButton_->setEnabled(enabled); });
+        PostAfterWaitingLines([w = window_, enabled] { w->startButton_->setEnabled(enabled); });
     }
-
-    // On the window's thread: shows every line that waits.
-    void ShowWaitingLines() { TakeLogTurn(std::numeric_limits<qsizetype>::max()); }
 
   private:
-    static constexpr qsizetype kLinesPerTurn = 500;
-    static constexpr qint64 kTurnSpacingMs = 200;
-
-    template <typename F>
-    void PostAsIs(F f) {
-        MainWindow* window = window_;
-        QMetaObject::invokeMethod(
-            window, [window, f] { f(window); }, Qt::QueuedConnection);
-    }
-
-    template <typename F>
-    void Post(F f) {
-        PostAsIs([this, f](MainWindow* w) {
-            ShowWaitingLines();
-            f(w);
-        });
-    }
-
-    // With logMutex_ held.
-    void ScheduleLogTurn() {
-        if (!logTurnQueued_) {
-            logTurnQueued_ = true;
-            PostAsIs([this](MainWindow*) { LogTurnDue(); });
-        }
-    }
-
-    // On the window's thread.
-    void LogTurnDue() {
-        qsizetype waiting = 0;
-        {
-            const std::lock_guard lock(logMutex_);
-            waiting = pendingLines_.size();
-        }
-        const qint64 since = lastTurn_.isValid() ? lastTurn_.elapsed() : kTurnSpacingMs;
-        if (waiting < kLinesPerTurn && since < kTurnSpacingMs) {
-            QTimer::singleShot(std::chrono::milliseconds(kTurnSpacingMs - since), window_,
-                               [this] { TakeLogTurn(kLinesPerTurn); });
-            return;
-        }
-        TakeLogTurn(kLinesPerTurn);
-    }
-
-    // On the window's thread: shows up to `most` waiting lines, in the order they came.
-    void TakeLogTurn(qsizetype most) {
-        bool clear = false;
-        QStringList lines;
-        {
-            const std::lock_guard lock(logMutex_);
-            clear = std::exchange(clearPending_, false);
-            const qsizetype count = std::min(most, pendingLines_.size());
-            lines = pendingLines_.first(count);
-            pendingLines_.remove(0, count);
-            logTurnQueued_ = false;
-            if (!pendingLines_.isEmpty()) {
-                ScheduleLogTurn();
-            }
-        }
-        if (!clear && lines.isEmpty()) {
-            return;
-        }
-        lastTurn_.start();
-        if (clear) {
-            window_->logsMemo_->clear();
-        }
-        window_->AppendLogLines(lines);
-    }
-
     MainWindow* window_;
-    std::mutex logMutex_;
-    bool clearPending_ = false;  // a clear reported after the last turn, before pendingLines_
-    QStringList pendingLines_;
-    bool logTurnQueued_ = false;
-    QElapsedTimer lastTurn_;  // the window's thread only
 };
 
 MainWindow::MainWindow(const WindowSetup& setup)
@@ -697,7 +600,11 @@ void MainWindow::WriteButtonLine(const QString& message) {
     }
 }
 
-void MainWindow::AppendLogLines(const QStringList& lines) {
+void MainWindow::ClearLog() {
+    logsMemo_->clear();
+}
+
+void MainWindow::AppendLines(const QStringList& lines) {
     // An append to an empty log starts no new line, so an empty line there leaves nothing:
     // those go one by one. After that, one append of the lines joined by paragraph separators
     // makes the same lines as one append each (a separator inside a line splits it either way),

@@ -21,6 +21,7 @@
 #include "directory_client/service_hosts.h"
 #include "harvest/run_driver.h"
 #include "harvest/xlsx_workbook.h"
+#include "window/log_feeder.h"
 #include "window/message_boxes.h"
 
 class QCheckBox;
@@ -61,7 +62,8 @@ class WindowLiveSettings : public LiveSettings {
 
 // The main window: the lists, the harvest modes, the options, the run buttons, the log and the
 // progress bar. Controls carry their role names as object names (CitiesListBox, StartButton, ...).
-class MainWindow : public QWidget {
+// The run's log lines reach the log view through the window's LogSink side.
+class MainWindow : public QWidget, private LogSink {
   public:
     explicit MainWindow(const WindowSetup& setup);
     ~MainWindow() override;
@@ -104,8 +106,9 @@ class MainWindow : public QWidget {
     RunInputs CollectRunInputs() const;
     StoredSettings SettingsFromControls() const;
     void SetOptionControlsEnabled(bool enabled);
+    void ClearLog() override;
     // The lines as AppendLogLine would show them one by one, in one change of the log view.
-    void AppendLogLines(const QStringList& lines);
+    void AppendLines(const QStringList& lines) override;
     void RunFinished(const RunOutcome& outcome);
     void ShowError(const QString& text);
     void WriteButtonLine(const QString& message);
