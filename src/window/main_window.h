@@ -24,9 +24,7 @@
 #include "window/log_feeder.h"
 #include "window/message_boxes.h"
 
-class QCheckBox;
 class QDateEdit;
-class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
@@ -93,7 +91,9 @@ class MainWindow : public QWidget, private LogSink {
   private:
     class Observer;
 
+    // The window's font, size and controls (main_window_controls.cpp).
     void BuildControls();
+    void ConnectControls();
     bool FolderChecksPass();
     QListWidget* ListOf(ReferenceList list) const;
     void FillList(ReferenceList which, const LoadedList& loaded);
@@ -128,22 +128,9 @@ class MainWindow : public QWidget, private LogSink {
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
-    QCheckBox* retrieveEmailFromSiteCheckBox_ = nullptr;
     QSpinBox* scanPagesLimitEdit_ = nullptr;
-    QCheckBox* filterDatesCheckBox_ = nullptr;
     QDateEdit* dateFromPicker_ = nullptr;
     QDateEdit* dateToPicker_ = nullptr;
-    QCheckBox* filterMoneyCheckBox_ = nullptr;
-    QSpinBox* moneyMinJvSpinEdit_ = nullptr;
-    QSpinBox* moneyMaxJvSpinEdit_ = nullptr;
-    QCheckBox* dopOkvedCheckBox_ = nullptr;
-    QCheckBox* licCheckBox_ = nullptr;
-    QCheckBox* transportCheckBox_ = nullptr;
-    QCheckBox* sroCheckBox_ = nullptr;
-    QCheckBox* courtsCheckBox_ = nullptr;
-    QCheckBox* filterStaffCheckBox_ = nullptr;
-    QSpinBox* staffMinJvSpinEdit_ = nullptr;
-    QSpinBox* staffMaxJvSpinEdit_ = nullptr;
     QSpinBox* intervalSpinEdit_ = nullptr;
     QPlainTextEdit* logsMemo_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
