@@ -7,11 +7,8 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFontDatabase>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -20,30 +17,15 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextDocument>
-#include <QTimer>
 #include <QUrl>
-#include <chrono>
-#include <limits>
-#include <mutex>
-#include <utility>
+#include <algorithm>
 
 #include "common/error.h"
 #include "common/log_line.h"
 #include "common/text_codec.h"
-#include "window/anchors.h"
 
 namespace orgvizor {
 namespace {
-
-const QDate kNullDate(1899, 12, 30);
-const QSize kClientSize(984, 712);
-const QSize kTabClientSize(677, 446);
-const QString kSettingsSection = QStringLiteral("Settings");
-
-const QString kHintSites = QStringLiteral(
-    "Внимание! Включение опции снизит скорость сбора за счет дополнительных запросов к сайтам.");
-const QString kHintSbis = QStringLiteral(
-    "Внимание! Включение опции снизит скорость сбора за счет дополнительных запросов к Sbis");
 
 const QString kAdviceLine = QStringLiteral(
     "Для корректной работы программы извлеките файлы программы из архива в отдельную папку. Это "
@@ -63,180 +45,32 @@ QString LogLine(const QString& message) {
     return FormatLogLine(message, QDateTime::currentDateTime());
 }
 
-QFont WindowFont() {
-    const QString family = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
-                               ? QStringLiteral("Tahoma")
-                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    QFont font(family);
-    font.setPixelSize(11);
-    return font;
-}
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-// The range comes from the settings table when the controls are bound.
-QSpinBox* MakeSpin(const char* name, int step, bool separators, int fontPixels) {
-    auto* spin = Named(new QSpinBox, name);
-    spin->setSingleStep(step);
-    spin->setGroupSeparatorShown(separators);
-    if (fontPixels > 0) {
-        QFont font = spin->font();
-        font.setPixelSize(fontPixels);
-        spin->setFont(font);
-    }
-    return spin;
-}
-
-QSpinBox* MakeRevenueSpin(const char* name) {
-    return MakeSpin(name, 10, true, 9);
-}
-
-QListWidget* MakeList(const char* name) {
-    auto* list = Named(new QListWidget, name);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setUniformItemSizes(true);
-    return list;
-}
-
-QCheckBox* MakeCheck(const char* name, const QString& caption, const QString& hint = {}) {
-    auto* box = Named(new QCheckBox(caption), name);
-    if (!hint.isEmpty()) {
-        box->setToolTip(hint);
-        box->setCursor(Qt::BusyCursor);
-    }
-    return box;
-}
-
-QLabel* MakeLabel(const char* name, const QString& caption) {
-    return Named(new QLabel(caption), name);
-}
-
-QRect LabelRect(QLabel* label, int x, int y) {
-    return QRect(QPoint(x, y), label->sizeHint());
-}
-
 }  // namespace
 
 QStringList ShippedTlsLibraryFiles() {
     return {};
 }
 
-// Carries the run's reports from its thread to the window's thread as queued calls. Log lines
-// wait in a list that one queued call, a turn, empties: showing lines costs the log view a
-// repaint per turn, far more than the lines themselves, and a run may report hundreds of lines
-// a second. So a turn comes at most every kTurnSpacingMs unless a full share of lines waits,
-// and takes at most kLinesPerTurn lines, so that input and painting get their turns in between
-// even when lines pour in. Every other report, and the window's own lines, first show the lines
-// that wait, so the order of what the window shows stays the order of the reports.
-class MainWindow::Observer : public RunObserver {
+// The run's reports besides its log, each shown after the log lines reported before it.
+class MainWindow::Observer : public LogFeeder {
   public:
-    explicit Observer(MainWindow* window) : window_(window) {}
+    explicit Observer(MainWindow* window) : LogFeeder(*window), window_(window) {}
 
-    void LogCleared() override {
-        const std::lock_guard lock(logMutex_);
-        clearPending_ = true;
-        pendingLines_.clear();
-        ScheduleLogTurn();
-    }
-    void LogLineAppended(const QString& line) override {
-        const std::lock_guard lock(logMutex_);
-        pendingLines_.append(line);
-        ScheduleLogTurn();
-    }
     void ProgressChanged(int maximum, int position) override {
-        Post([maximum, position](MainWindow* w) {
+        PostAfterWaitingLines([w = window_, maximum, position] {
             w->progressBar_->setMaximum(std::max(maximum, 1));
             w->progressBar_->setValue(position);
         });
     }
     void OptionControlsEnabled(bool enabled) override {
-        Post([enabled](MainWindow* w) { w->SetOptionControlsEnabled(enabled); });
+        PostAfterWaitingLines([w = window_, enabled] { w->SetOptionControlsEnabled(enabled); });
     }
     void StartEnabled(bool enabled) override {
-        Post([enabled](MainWindow* w) { w->startButton_->setEnabled(enabled); });
+        PostAfterWaitingLines([w = window_, enabled] { w->startButton_->setEnabled(enabled); });
     }
-
-    // On the window's thread: shows every line that waits.
-    void ShowWaitingLines() { TakeLogTurn(std::numeric_limits<qsizetype>::max()); }
 
   private:
-    static constexpr qsizetype kLinesPerTurn = 500;
-    static constexpr qint64 kTurnSpacingMs = 200;
-
-    template <typename F>
-    void PostAsIs(F f) {
-        MainWindow* window = window_;
-        QMetaObject::invokeMethod(
-            window, [window, f] { f(window); }, Qt::QueuedConnection);
-    }
-
-    template <typename F>
-    void Post(F f) {
-        PostAsIs([this, f](MainWindow* w) {
-            ShowWaitingLines();
-            f(w);
-        });
-    }
-
-    // With logMutex_ held.
-    void ScheduleLogTurn() {
-        if (!logTurnQueued_) {
-            logTurnQueued_ = true;
-            PostAsIs([this](MainWindow*) { LogTurnDue(); });
-        }
-    }
-
-    // On the window's thread.
-    void LogTurnDue() {
-        qsizetype waiting = 0;
-        {
-            const std::lock_guard lock(logMutex_);
-            waiting = pendingLines_.size();
-        }
-        const qint64 since = lastTurn_.isValid() ? lastTurn_.elapsed() : kTurnSpacingMs;
-        if (waiting < kLinesPerTurn && since < kTurnSpacingMs) {
-            QTimer::singleShot(std::chrono::milliseconds(kTurnSpacingMs - since), window_,
-                               [this] { TakeLogTurn(kLinesPerTurn); });
-            return;
-        }
-        TakeLogTurn(kLinesPerTurn);
-    }
-
-    // On the window's thread: shows up to `most` waiting lines, in the order they came.
-    void TakeLogTurn(qsizetype most) {
-        bool clear = false;
-        QStringList lines;
-        {
-            const std::lock_guard lock(logMutex_);
-            clear = std::exchange(clearPending_, false);
-            const qsizetype count = std::min(most, pendingLines_.size());
-            lines = pendingLines_.first(count);
-            pendingLines_.remove(0, count);
-            logTurnQueued_ = false;
-            if (!pendingLines_.isEmpty()) {
-                ScheduleLogTurn();
-            }
-        }
-        if (!clear && lines.isEmpty()) {
-            return;
-        }
-        lastTurn_.start();
-        if (clear) {
-            window_->logsMemo_->clear();
-        }
-        window_->AppendLogLines(lines);
-    }
-
     MainWindow* window_;
-    std::mutex logMutex_;
-    bool clearPending_ = false;  // a clear reported after the last turn, before pendingLines_
-    QStringList pendingLines_;
-    bool logTurnQueued_ = false;
-    QElapsedTimer lastTurn_;  // the window's thread only
 };
 
 MainWindow::MainWindow(const WindowSetup& setup)
@@ -249,9 +83,8 @@ MainWindow::MainWindow(const WindowSetup& setup)
         boxes_ = ownBoxes_.get();
     }
     setWindowTitle(kApplicationTitle);
-    setFont(WindowFont());
-    resize(kClientSize);
     BuildControls();
+    ConnectControls();
 }
 
 MainWindow::~MainWindow() {
@@ -262,153 +95,7 @@ MainWindow::~MainWindow() {
     }
 }
 
-void MainWindow::BuildControls() {
-    auto* layout = new AnchorLayout(this, kClientSize);
-
-    auto* label1 = MakeLabel("Label1", QStringLiteral("Регионы/города"));
-    layout->Place(label1, LabelRect(label1, 8, 8));
-    citiesListBox_ = MakeList("CitiesListBox");
-    layout->Place(citiesListBox_, {8, 27, 286, 454}, kAnchorLeftTopBottom);
-    selectAllCitiesButton_ = Named(new QPushButton(QStringLiteral("все")), "SelectAllCitiesButton");
-    layout->Place(selectAllCitiesButton_, {236, 455, 41, 25}, kAnchorLeftBottom);
-
-    modePageControl_ = Named(new QTabWidget, "ModePageControl");
-    layout->Place(modePageControl_, {300, 7, 685, 474}, kAnchorAll);
-    auto* tab1 = Named(new QWidget, "TabSheet1");
-    auto* tab1Layout = new AnchorLayout(tab1, kTabClientSize);
-    catsListBox_ = MakeList("CatsListBox");
-    tab1Layout->Place(catsListBox_, {3, 2, 671, 441}, kAnchorAll);
-    selectAllCatsButton_ = Named(new QPushButton(QStringLiteral("все")), "SelectAllCatsButton");
-    tab1Layout->Place(selectAllCatsButton_, {614, 417, 41, 25}, kAnchorRightBottom);
-    auto* tab2 = Named(new QWidget, "TabSheet2");
-    auto* tab2Layout = new AnchorLayout(tab2, kTabClientSize);
-    okvedListBox_ = MakeList("OkvedListBox");
-    tab2Layout->Place(okvedListBox_, {3, 2, 671, 441}, kAnchorAll);
-    selectAllKeysButton_ = Named(new QPushButton(QStringLiteral("все")), "SelectAllKeysButton");
-    tab2Layout->Place(selectAllKeysButton_, {614, 418, 41, 25}, kAnchorRightBottom);
-    auto* tab3 = Named(new QWidget, "TabSheet3");
-    auto* tab3Layout = new AnchorLayout(tab3, kTabClientSize);
-    auto* label10 = MakeLabel("Label10", QStringLiteral("Список ИНН для поиска:"));
-    tab3Layout->Place(label10, LabelRect(label10, 3, 3));
-    innsMemo_ = Named(new QPlainTextEdit, "InnsMemo");
-    innsMemo_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    innsMemo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    innsMemo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    innsMemo_->setPlainText(QStringLiteral("7721247656\n7453320202"));
-    tab3Layout->Place(innsMemo_, {3, 19, 671, 424}, kAnchorAll);
-    modePageControl_->addTab(tab1, QStringLiteral("Сбор по категориям"));
-    modePageControl_->addTab(tab2, QStringLiteral("Сбор по ОКВЭД"));
-    modePageControl_->addTab(tab3, QStringLiteral("По ИНН"));
-    modePageControl_->setCurrentIndex(0);
-
-    startButton_ = Named(new QPushButton(QStringLiteral("СТАРТ")), "StartButton");
-    QFont startFont = startButton_->font();
-    startFont.setPixelSize(19);
-    startButton_->setFont(startFont);
-    layout->Place(startButton_, {8, 487, 141, 40}, kAnchorLeftBottom);
-    pauseButton_ = Named(new QPushButton(QStringLiteral("пауза")), "PauseButton");
-    layout->Place(pauseButton_, {155, 487, 75, 17}, kAnchorLeftBottom);
-    stopButton_ = Named(new QPushButton(QStringLiteral("стоп")), "StopButton");
-    layout->Place(stopButton_, {155, 510, 75, 20}, kAnchorLeftBottom);
-
-    retrieveEmailFromSiteCheckBox_ = MakeCheck(
-        "RetrieveEmailFromSiteCheckBox",
-        QStringLiteral("Собирать email с сайтов компаний, на каждом сканировать"), kHintSites);
-    layout->Place(retrieveEmailFromSiteCheckBox_, {236, 487, 325, 17}, kAnchorLeftBottom);
-    scanPagesLimitEdit_ = MakeSpin("ScanPagesLimitEdit", 1, false, 0);
-    layout->Place(scanPagesLimitEdit_, {557, 487, 40, 21}, kAnchorLeftBottom);
-    auto* label4 = MakeLabel("Label4", QStringLiteral("страниц"));
-    layout->Place(label4, LabelRect(label4, 599, 488), kAnchorLeftBottom);
-
-    filterDatesCheckBox_ =
-        MakeCheck("FilterDatesCheckBox", QStringLiteral("Фильтровать по дате регистрации"));
-    layout->Place(filterDatesCheckBox_, {236, 511, 197, 17}, kAnchorLeftBottom);
-    auto* label2 = MakeLabel("Label2", QStringLiteral("с"));
-    layout->Place(label2, LabelRect(label2, 436, 514), kAnchorLeftBottom);
-    auto makeDate = [this](const char* name) {
-        auto* picker = Named(new QDateEdit, name);
-        picker->setDisplayFormat(ShortDateFormat());
-        picker->setMinimumDate(kNullDate);
-        picker->setSpecialValueText(QStringLiteral("не задана"));
-        picker->setCalendarPopup(true);
-        picker->calendarWidget()->installEventFilter(this);
-        return picker;
-    };
-    dateFromPicker_ = makeDate("DateFromPicker");
-    layout->Place(dateFromPicker_, {447, 510, 80, 21}, kAnchorLeftBottom);
-    auto* label15 = MakeLabel("Label15", QStringLiteral("по"));
-    layout->Place(label15, LabelRect(label15, 539, 514), kAnchorLeftBottom);
-    dateToPicker_ = makeDate("DateToPicker");
-    layout->Place(dateToPicker_, {560, 510, 80, 21}, kAnchorLeftBottom);
-
-    filterMoneyCheckBox_ =
-        MakeCheck("FilterMoneyCheckBox",
-                  QStringLiteral("Фильтровать по выручке, в тыс. ₽"));
-    layout->Place(filterMoneyCheckBox_, {236, 532, 197, 17}, kAnchorLeftBottom);
-    auto* label6 = MakeLabel("Label6", QStringLiteral("с"));
-    layout->Place(label6, LabelRect(label6, 437, 534), kAnchorLeftBottom);
-    moneyMinJvSpinEdit_ = MakeRevenueSpin("MoneyMinJvSpinEdit");
-    layout->Place(moneyMinJvSpinEdit_, {448, 533, 79, 19}, kAnchorLeftBottom);
-    auto* label5 = MakeLabel("Label5", QStringLiteral("по"));
-    layout->Place(label5, LabelRect(label5, 540, 534), kAnchorLeftBottom);
-    moneyMaxJvSpinEdit_ = MakeRevenueSpin("MoneyMaxJvSpinEdit");
-    layout->Place(moneyMaxJvSpinEdit_, {561, 533, 79, 19}, kAnchorLeftBottom);
-
-    dopOkvedCheckBox_ =
-        MakeCheck("DopOkvedCheckBox", QStringLiteral("Выгружать доп. ОКВЭДы"), kHintSbis);
-    layout->Place(dopOkvedCheckBox_, {654, 487, 151, 17}, kAnchorLeftBottom);
-    licCheckBox_ = MakeCheck("LicCheckBox", QStringLiteral("Выгружать лицензии"), kHintSbis);
-    layout->Place(licCheckBox_, {654, 509, 151, 17}, kAnchorLeftBottom);
-    transportCheckBox_ =
-        MakeCheck("TransportCheckBox", QStringLiteral("Выгружать автопарк"), kHintSbis);
-    layout->Place(transportCheckBox_, {654, 532, 151, 17}, kAnchorLeftBottom);
-    sroCheckBox_ = MakeCheck("SroCheckBox", QStringLiteral("Выгружать СРО"), kHintSbis);
-    layout->Place(sroCheckBox_, {811, 487, 151, 17}, kAnchorLeftBottom);
-    courtsCheckBox_ = MakeCheck("CourtsCheckBox", QStringLiteral("Выгружать суд. дела"), kHintSbis);
-    layout->Place(courtsCheckBox_, {811, 509, 158, 17}, kAnchorLeftBottom);
-
-    // The staff-size filter is kept in the window and the settings file but never shown.
-    filterStaffCheckBox_ = MakeCheck("FilterStaffCheckBox", QStringLiteral("Фильтровать по штату"));
-    layout->Place(filterStaffCheckBox_, {770, 533, 140, 14}, kAnchorLeftBottom);
-    auto* label8 = MakeLabel("Label8", QStringLiteral("с"));
-    layout->Place(label8, LabelRect(label8, 798, 533), kAnchorLeftBottom);
-    staffMinJvSpinEdit_ = MakeRevenueSpin("StaffMinJvSpinEdit");
-    layout->Place(staffMinJvSpinEdit_, {811, 533, 52, 19}, kAnchorLeftBottom);
-    auto* label7 = MakeLabel("Label7", QStringLiteral("по"));
-    layout->Place(label7, LabelRect(label7, 868, 533), kAnchorLeftBottom);
-    staffMaxJvSpinEdit_ = MakeRevenueSpin("StaffMaxJvSpinEdit");
-    layout->Place(staffMaxJvSpinEdit_, {890, 533, 52, 19}, kAnchorLeftBottom);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{
-             filterStaffCheckBox_, label8, staffMinJvSpinEdit_, label7, staffMaxJvSpinEdit_}) {
-        hidden->setVisible(false);
-    }
-
-    auto* label9 = MakeLabel("Label9", QStringLiteral("Интервал, с:"));
-    layout->Place(label9, LabelRect(label9, 116, 533), kAnchorLeftBottom);
-    intervalSpinEdit_ = MakeSpin("IntervalSpinEdit", 1, false, 9);
-    layout->Place(intervalSpinEdit_, {187, 533, 43, 19}, kAnchorLeftBottom);
-
-    auto* label3 = MakeLabel("Label3", QStringLiteral("Логи"));
-    layout->Place(label3, LabelRect(label3, 8, 533), kAnchorLeftBottom);
-    logsMemo_ = Named(new QPlainTextEdit, "LogsMemo");
-    logsMemo_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    logsMemo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    logsMemo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    logsMemo_->setMaximumBlockCount(0);
-    layout->Place(logsMemo_, {8, 552, 973, 140}, kAnchorLeftRightBottom);
-
-    progressBar_ = Named(new QProgressBar, "ProgressBar");
-    progressBar_->setTextVisible(false);
-    progressBar_->setRange(0, 1);
-    progressBar_->setValue(0);
-    progressBar_->setStyleSheet(
-        QStringLiteral("QProgressBar { border: none; background: transparent; }"
-                       "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                       "stop:0 #008000, stop:1 #C0DCC0); }"));
-    layout->Place(progressBar_, {0, kClientSize.height() - 17, kClientSize.width(), 17},
-                  kAnchorLeftRightBottom);
-
-    // Event wiring.
+void MainWindow::ConnectControls() {
     connect(startButton_, &QPushButton::clicked, this, [this] { StartButtonClick(); });
     connect(pauseButton_, &QPushButton::clicked, this, [this] { PauseButtonClick(); });
     connect(stopButton_, &QPushButton::clicked, this, [this] { StopButtonClick(); });
@@ -672,8 +359,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show) {
         // The calendar of a picker that shows no date opens at today's month.
         for (QDateEdit* picker : {dateFromPicker_, dateToPicker_}) {
+            // Its earliest date is the null date, which it shows as no date.
             if (picker != nullptr && watched == picker->calendarWidget() &&
-                picker->date() == kNullDate) {
+                picker->date() == picker->minimumDate()) {
                 const QDate today = QDate::currentDate();
                 picker->calendarWidget()->setCurrentPage(today.year(), today.month());
             }
@@ -697,7 +385,11 @@ void MainWindow::WriteButtonLine(const QString& message) {
     }
 }
 
-void MainWindow::AppendLogLines(const QStringList& lines) {
+void MainWindow::ClearLog() {
+    logsMemo_->clear();
+}
+
+void MainWindow::AppendLines(const QStringList& lines) {
     // An append to an empty log starts no new line, so an empty line there leaves nothing:
     // those go one by one. After that, one append of the lines joined by paragraph separators
     // makes the same lines as one append each (a separator inside a line splits it either way),

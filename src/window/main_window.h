@@ -21,11 +21,10 @@
 #include "harvest/run_driver.h"
 #include "harvest/xlsx_workbook.h"
 #include "net/http_client.h"
+#include "window/log_feeder.h"
 #include "window/message_boxes.h"
 
-class QCheckBox;
 class QDateEdit;
-class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
@@ -61,7 +60,8 @@ class WindowLiveSettings : public LiveSettings {
 
 // The main window: the lists, the harvest modes, the options, the run buttons, the log and the
 // progress bar. Controls carry their role names as object names (CitiesListBox, StartButton, ...).
-class MainWindow : public QWidget {
+// The run's log lines reach the log view through the window's LogSink side.
+class MainWindow : public QWidget, private LogSink {
   public:
     explicit MainWindow(const WindowSetup& setup);
     ~MainWindow() override;
@@ -91,7 +91,9 @@ class MainWindow : public QWidget {
   private:
     class Observer;
 
+    // The window's font, size and controls (main_window_controls.cpp).
     void BuildControls();
+    void ConnectControls();
     bool FolderChecksPass();
     QListWidget* ListOf(ReferenceList list) const;
     void FillList(ReferenceList which, const LoadedList& loaded);
@@ -104,8 +106,9 @@ class MainWindow : public QWidget {
     RunInputs CollectRunInputs() const;
     StoredSettings SettingsFromControls() const;
     void SetOptionControlsEnabled(bool enabled);
+    void ClearLog() override;
     // The lines as AppendLogLine would show them one by one, in one change of the log view.
-    void AppendLogLines(const QStringList& lines);
+    void AppendLines(const QStringList& lines) override;
     void RunFinished(const RunOutcome& outcome);
     void ShowError(const QString& text);
     void WriteButtonLine(const QString& message);
@@ -125,22 +128,9 @@ class MainWindow : public QWidget {
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
-    QCheckBox* retrieveEmailFromSiteCheckBox_ = nullptr;
     QSpinBox* scanPagesLimitEdit_ = nullptr;
-    QCheckBox* filterDatesCheckBox_ = nullptr;
     QDateEdit* dateFromPicker_ = nullptr;
     QDateEdit* dateToPicker_ = nullptr;
-    QCheckBox* filterMoneyCheckBox_ = nullptr;
-    QSpinBox* moneyMinJvSpinEdit_ = nullptr;
-    QSpinBox* moneyMaxJvSpinEdit_ = nullptr;
-    QCheckBox* dopOkvedCheckBox_ = nullptr;
-    QCheckBox* licCheckBox_ = nullptr;
-    QCheckBox* transportCheckBox_ = nullptr;
-    QCheckBox* sroCheckBox_ = nullptr;
-    QCheckBox* courtsCheckBox_ = nullptr;
-    QCheckBox* filterStaffCheckBox_ = nullptr;
-    QSpinBox* staffMinJvSpinEdit_ = nullptr;
-    QSpinBox* staffMaxJvSpinEdit_ = nullptr;
     QSpinBox* intervalSpinEdit_ = nullptr;
     QPlainTextEdit* logsMemo_ = nullptr;
     QProgressBar* progressBar_ = nullptr;

@@ -1,0 +1,371 @@
+// The main window's controls: one table says what each is and where it sits, one builder makes
+// them. The settings table binds the option controls by these object names and gives the spin
+// boxes their ranges.
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <map>
+#include <string>
+#include <type_traits>
+
+#include "common/log_line.h"
+#include "window/anchors.h"
+#include "window/main_window.h"
+
+namespace orgvizor {
+namespace {
+
+const QDate kNullDate(1899, 12, 30);
+const QSize kClientSize(984, 712);
+const QSize kTabClientSize(677, 446);
+
+constexpr const char* kHintSites =
+    "Внимание! Включение опции снизит скорость сбора за счет дополнительных запросов к сайтам.";
+constexpr const char* kHintSbis =
+    "Внимание! Включение опции снизит скорость сбора за счет дополнительных запросов к Sbis";
+
+constexpr const char* kProgressStyle =
+    "QProgressBar { border: none; background: transparent; }"
+    "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+    "stop:0 #008000, stop:1 #C0DCC0); }";
+
+enum class ControlKind {
+    Label,  // shown at its own size
+    List,   // a reference list, several entries selectable
+    Button,
+    Check,
+    Spin,  // its range comes from the settings table
+    Date,  // shows "не задана" for the null date
+    Text,  // an editable text without wrapping, starting with the caption
+    Log,   // the log view: keeps every line, no undo
+    Tabs,
+    Page,  // a page of a tab control, with its own anchors
+    Progress,
+};
+
+// A place at the design size; a label takes its own size there.
+struct DesignRect {
+    int x;
+    int y;
+    int width = 0;
+    int height = 0;
+};
+
+struct ControlExtras {
+    // The page the control sits on; none: the window. For a page: its tab control.
+    const char* in = nullptr;
+    const char* hint = nullptr;  // tooltip, with the busy cursor over the control
+    int fontPixels = 0;          // 0: the window's size
+    int step = 1;                // spin boxes
+    bool groupSeparators = false;
+    bool hidden = false;
+};
+
+constexpr ControlExtras kRevenueSpin{.fontPixels = 9, .step = 10, .groupSeparators = true};
+constexpr ControlExtras kSbisOption{.hint = kHintSbis};
+
+constexpr ControlExtras Hidden(ControlExtras extras) {
+    extras.hidden = true;
+    return extras;
+}
+
+constexpr ControlExtras On(const char* page) {
+    return {.in = page};
+}
+
+using KeepControl = void (*)(MainWindow& window, QWidget* control);
+
+struct ControlSpec {
+    const char* name;
+    ControlKind kind;
+    DesignRect place;
+    unsigned anchors;
+    const char* caption;         // UTF-8; for a page its tab's text
+    KeepControl keep = nullptr;  // stores the control in the window's member for it
+    ControlExtras extras = {};
+};
+
+// Stores the control in the window's member that `Member` points to.
+template <auto Member>
+void Keep(MainWindow& window, QWidget* control) {
+    using Pointer = std::remove_reference_t<decltype(window.*Member)>;
+    window.*Member = qobject_cast<Pointer>(control);
+    Q_ASSERT(window.*Member != nullptr);
+}
+
+QFont WindowFont() {
+    const QString family = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
+                               ? QStringLiteral("Tahoma")
+                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    QFont font(family);
+    font.setPixelSize(11);
+    return font;
+}
+
+QListWidget* MakeList() {
+    auto* list = new QListWidget;
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setUniformItemSizes(true);
+    return list;
+}
+
+QSpinBox* MakeSpin(const ControlExtras& extras) {
+    auto* spin = new QSpinBox;
+    spin->setSingleStep(extras.step);
+    spin->setGroupSeparatorShown(extras.groupSeparators);
+    return spin;
+}
+
+QDateEdit* MakeDatePicker(QObject* calendarFilter) {
+    auto* picker = new QDateEdit;
+    picker->setDisplayFormat(ShortDateFormat());
+    picker->setMinimumDate(kNullDate);
+    picker->setSpecialValueText(QStringLiteral("не задана"));
+    picker->setCalendarPopup(true);
+    picker->calendarWidget()->installEventFilter(calendarFilter);
+    return picker;
+}
+
+QPlainTextEdit* MakeTextView(Qt::ScrollBarPolicy horizontal) {
+    auto* view = new QPlainTextEdit;
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setHorizontalScrollBarPolicy(horizontal);
+    return view;
+}
+
+QPlainTextEdit* MakeText(const QString& text) {
+    auto* view = MakeTextView(Qt::ScrollBarAlwaysOff);
+    view->setPlainText(text);
+    return view;
+}
+
+QPlainTextEdit* MakeLog() {
+    auto* view = MakeTextView(Qt::ScrollBarAlwaysOn);
+    view->setMaximumBlockCount(0);
+    return view;
+}
+
+QProgressBar* MakeProgress() {
+    auto* bar = new QProgressBar;
+    bar->setTextVisible(false);
+    bar->setRange(0, 1);
+    bar->setValue(0);
+    bar->setStyleSheet(QString::fromUtf8(kProgressStyle));
+    return bar;
+}
+
+void SetFontPixels(QWidget* control, int pixels) {
+    QFont font = control->font();
+    font.setPixelSize(pixels);
+    control->setFont(font);
+}
+
+void SetHint(QWidget* control, const char* hint) {
+    control->setToolTip(QString::fromUtf8(hint));
+    control->setCursor(Qt::BusyCursor);
+}
+
+// Makes each control as its spec says, names it and places it by its anchors on the window or
+// on its page; the pages get anchors of their own.
+class ControlBuilder {
+  public:
+    explicit ControlBuilder(MainWindow& window)
+        : window_(window), windowLayout_(new AnchorLayout(&window, kClientSize)) {}
+
+    void Build(const ControlSpec& spec) {
+        QWidget* control = Make(spec);
+        control->setObjectName(QLatin1String(spec.name));
+        if (spec.extras.fontPixels > 0) {
+            SetFontPixels(control, spec.extras.fontPixels);
+        }
+        if (spec.extras.hint != nullptr) {
+            SetHint(control, spec.extras.hint);
+        }
+        if (spec.kind == ControlKind::Page) {
+            AddPage(control, spec);
+        } else {
+            Place(control, spec);
+        }
+        if (spec.extras.hidden) {
+            control->setVisible(false);
+        }
+        if (spec.keep != nullptr) {
+            spec.keep(window_, control);
+        }
+    }
+
+  private:
+    QWidget* Make(const ControlSpec& spec) const {
+        const QString caption = QString::fromUtf8(spec.caption);
+        switch (spec.kind) {
+            case ControlKind::Label:
+                return new QLabel(caption);
+            case ControlKind::List:
+                return MakeList();
+            case ControlKind::Button:
+                return new QPushButton(caption);
+            case ControlKind::Check:
+                return new QCheckBox(caption);
+            case ControlKind::Spin:
+                return MakeSpin(spec.extras);
+            case ControlKind::Date:
+                return MakeDatePicker(&window_);
+            case ControlKind::Text:
+                return MakeText(caption);
+            case ControlKind::Log:
+                return MakeLog();
+            case ControlKind::Tabs:
+                return new QTabWidget;
+            case ControlKind::Page:
+                return new QWidget;
+            case ControlKind::Progress:
+                return MakeProgress();
+        }
+        Q_UNREACHABLE();
+        return nullptr;
+    }
+
+    void AddPage(QWidget* page, const ControlSpec& spec) {
+        auto* tabs = window_.findChild<QTabWidget*>(QLatin1String(spec.extras.in));
+        Q_ASSERT(tabs != nullptr);
+        tabs->addTab(page, QString::fromUtf8(spec.caption));
+        pageLayouts_[spec.name] = new AnchorLayout(page, kTabClientSize);
+    }
+
+    void Place(QWidget* control, const ControlSpec& spec) {
+        const DesignRect& at = spec.place;
+        // A label's own size is taken before it joins the window, as it was designed.
+        const QRect rect = spec.kind == ControlKind::Label
+                               ? QRect(QPoint(at.x, at.y), control->sizeHint())
+                               : QRect(at.x, at.y, at.width, at.height);
+        LayoutOf(spec)->Place(control, rect, spec.anchors);
+    }
+
+    AnchorLayout* LayoutOf(const ControlSpec& spec) const {
+        if (spec.extras.in == nullptr) {
+            return windowLayout_;
+        }
+        const auto page = pageLayouts_.find(spec.extras.in);
+        Q_ASSERT(page != pageLayouts_.end());
+        return page->second;
+    }
+
+    MainWindow& window_;
+    AnchorLayout* windowLayout_;
+    std::map<std::string, AnchorLayout*> pageLayouts_;
+};
+
+}  // namespace
+
+void MainWindow::BuildControls() {
+    using K = ControlKind;
+    constexpr unsigned kLB = kAnchorLeftBottom;
+    // In the order they are made, which is also the order the Tab key goes through them.
+    // clang-format off
+    static const ControlSpec kControls[] = {
+        {"Label1", K::Label, {8, 8}, kAnchorLeftTop, "Регионы/города"},
+        {"CitiesListBox", K::List, {8, 27, 286, 454}, kAnchorLeftTopBottom, "",
+         Keep<&MainWindow::citiesListBox_>},
+        {"SelectAllCitiesButton", K::Button, {236, 455, 41, 25}, kLB, "все",
+         Keep<&MainWindow::selectAllCitiesButton_>},
+        {"ModePageControl", K::Tabs, {300, 7, 685, 474}, kAnchorAll, "",
+         Keep<&MainWindow::modePageControl_>},
+
+        {"TabSheet1", K::Page, {0, 0}, 0, "Сбор по категориям", nullptr, On("ModePageControl")},
+        {"CatsListBox", K::List, {3, 2, 671, 441}, kAnchorAll, "",
+         Keep<&MainWindow::catsListBox_>, On("TabSheet1")},
+        {"SelectAllCatsButton", K::Button, {614, 417, 41, 25}, kAnchorRightBottom, "все",
+         Keep<&MainWindow::selectAllCatsButton_>, On("TabSheet1")},
+        {"TabSheet2", K::Page, {0, 0}, 0, "Сбор по ОКВЭД", nullptr, On("ModePageControl")},
+        {"OkvedListBox", K::List, {3, 2, 671, 441}, kAnchorAll, "",
+         Keep<&MainWindow::okvedListBox_>, On("TabSheet2")},
+        {"SelectAllKeysButton", K::Button, {614, 418, 41, 25}, kAnchorRightBottom, "все",
+         Keep<&MainWindow::selectAllKeysButton_>, On("TabSheet2")},
+        {"TabSheet3", K::Page, {0, 0}, 0, "По ИНН", nullptr, On("ModePageControl")},
+        {"Label10", K::Label, {3, 3}, kAnchorLeftTop, "Список ИНН для поиска:", nullptr,
+         On("TabSheet3")},
+        {"InnsMemo", K::Text, {3, 19, 671, 424}, kAnchorAll, "7721247656\n7453320202",
+         Keep<&MainWindow::innsMemo_>, On("TabSheet3")},
+
+        {"StartButton", K::Button, {8, 487, 141, 40}, kLB, "СТАРТ",
+         Keep<&MainWindow::startButton_>, {.fontPixels = 19}},
+        {"PauseButton", K::Button, {155, 487, 75, 17}, kLB, "пауза",
+         Keep<&MainWindow::pauseButton_>},
+        {"StopButton", K::Button, {155, 510, 75, 20}, kLB, "стоп",
+         Keep<&MainWindow::stopButton_>},
+
+        {"RetrieveEmailFromSiteCheckBox", K::Check, {236, 487, 325, 17}, kLB,
+         "Собирать email с сайтов компаний, на каждом сканировать", nullptr,
+         {.hint = kHintSites}},
+        {"ScanPagesLimitEdit", K::Spin, {557, 487, 40, 21}, kLB, "",
+         Keep<&MainWindow::scanPagesLimitEdit_>},
+        {"Label4", K::Label, {599, 488}, kLB, "страниц"},
+
+        {"FilterDatesCheckBox", K::Check, {236, 511, 197, 17}, kLB,
+         "Фильтровать по дате регистрации"},
+        {"Label2", K::Label, {436, 514}, kLB, "с"},
+        {"DateFromPicker", K::Date, {447, 510, 80, 21}, kLB, "",
+         Keep<&MainWindow::dateFromPicker_>},
+        {"Label15", K::Label, {539, 514}, kLB, "по"},
+        {"DateToPicker", K::Date, {560, 510, 80, 21}, kLB, "", Keep<&MainWindow::dateToPicker_>},
+
+        {"FilterMoneyCheckBox", K::Check, {236, 532, 197, 17}, kLB,
+         "Фильтровать по выручке, в тыс. ₽"},
+        {"Label6", K::Label, {437, 534}, kLB, "с"},
+        {"MoneyMinJvSpinEdit", K::Spin, {448, 533, 79, 19}, kLB, "", nullptr, kRevenueSpin},
+        {"Label5", K::Label, {540, 534}, kLB, "по"},
+        {"MoneyMaxJvSpinEdit", K::Spin, {561, 533, 79, 19}, kLB, "", nullptr, kRevenueSpin},
+
+        {"DopOkvedCheckBox", K::Check, {654, 487, 151, 17}, kLB, "Выгружать доп. ОКВЭДы", nullptr,
+         kSbisOption},
+        {"LicCheckBox", K::Check, {654, 509, 151, 17}, kLB, "Выгружать лицензии", nullptr,
+         kSbisOption},
+        {"TransportCheckBox", K::Check, {654, 532, 151, 17}, kLB, "Выгружать автопарк", nullptr,
+         kSbisOption},
+        {"SroCheckBox", K::Check, {811, 487, 151, 17}, kLB, "Выгружать СРО", nullptr,
+         kSbisOption},
+        {"CourtsCheckBox", K::Check, {811, 509, 158, 17}, kLB, "Выгружать суд. дела", nullptr,
+         kSbisOption},
+
+        // The staff-size filter is kept in the window and the settings file but never shown.
+        {"FilterStaffCheckBox", K::Check, {770, 533, 140, 14}, kLB, "Фильтровать по штату",
+         nullptr, Hidden({})},
+        {"Label8", K::Label, {798, 533}, kLB, "с", nullptr, Hidden({})},
+        {"StaffMinJvSpinEdit", K::Spin, {811, 533, 52, 19}, kLB, "", nullptr,
+         Hidden(kRevenueSpin)},
+        {"Label7", K::Label, {868, 533}, kLB, "по", nullptr, Hidden({})},
+        {"StaffMaxJvSpinEdit", K::Spin, {890, 533, 52, 19}, kLB, "", nullptr,
+         Hidden(kRevenueSpin)},
+
+        {"Label9", K::Label, {116, 533}, kLB, "Интервал, с:"},
+        {"IntervalSpinEdit", K::Spin, {187, 533, 43, 19}, kLB, "",
+         Keep<&MainWindow::intervalSpinEdit_>, {.fontPixels = 9}},
+
+        {"Label3", K::Label, {8, 533}, kLB, "Логи"},
+        {"LogsMemo", K::Log, {8, 552, 973, 140}, kAnchorLeftRightBottom, "",
+         Keep<&MainWindow::logsMemo_>},
+        {"ProgressBar", K::Progress, {0, kClientSize.height() - 17, kClientSize.width(), 17},
+         kAnchorLeftRightBottom, "", Keep<&MainWindow::progressBar_>},
+    };
+    // clang-format on
+
+    setFont(WindowFont());
+    resize(kClientSize);
+    ControlBuilder builder(*this);
+    for (const ControlSpec& spec : kControls) {
+        builder.Build(spec);
+    }
+    modePageControl_->setCurrentIndex(0);
+}
+
+}  // namespace orgvizor
