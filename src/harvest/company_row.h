@@ -69,7 +69,7 @@ inline constexpr CellKind kText = CellKind::Text;
 
 // Every column in table order. The fleet's columns come last, headed by the vehicle categories
 // as the service names them.
-inline constexpr std::array<ColumnSpec, 38> kColumns = {{
+inline constexpr auto kColumns = std::to_array<ColumnSpec>({
     {kCardLink, "Карточка компании"},
     {kRegionRequested, "Регион запрошенный"},
     {kRegionFromSite, "Регион с сайта"},
@@ -108,7 +108,7 @@ inline constexpr std::array<ColumnSpec, 38> kColumns = {{
     {kCommercialVehicles, kFleetCategories[2], kNumber},
     {kBuses, kFleetCategories[3], kNumber},
     {kSpecialMachinery, kFleetCategories[4], kNumber},
-}};
+});
 
 // The table without the fleet, and with it.
 inline constexpr int kBaseColumnCount = kCars;
