@@ -23,34 +23,34 @@ const char kText[] =
     "    \"b\":${b}${t?tail}}\n";
 
 BodyTemplates Parsed(const std::string& text) {
-    return BodyTemplates::parse(text, "bodies.txt");
+    return BodyTemplates::Parse(text, "bodies.txt");
 }
 
 TEST(BodyTemplates, OwnEntriesHideSharedOnesAndContinuedLinesJoinWithoutABreak) {
-    EXPECT_EQ(Parsed(kText).fill("one", {{"a", "1"}, {"b", "\"x y\""}}),
+    EXPECT_EQ(Parsed(kText).Fill("one", {{"a", "1"}, {"b", "\"x y\""}}),
               R"(<own head|{"a":1,"b":"x y"}>)");
 }
 
 TEST(BodyTemplates, ConditionalEntryStandsOnlyWhenItsValueIsGiven) {
     const BodyTemplates bodies = Parsed(kText);
-    EXPECT_EQ(bodies.fill("one", {{"a", "1"}, {"b", "2"}, {"t", "null"}}),
+    EXPECT_EQ(bodies.Fill("one", {{"a", "1"}, {"b", "2"}, {"t", "null"}}),
               R"(<own head|{"a":1,"b":2,"t":null}>)");
 }
 
 TEST(BodyTemplates, ValuesMustFitTheBodyExactly) {
     const BodyTemplates bodies = Parsed(kText);
-    EXPECT_THROW(bodies.fill("one", {{"a", "1"}}), std::invalid_argument);  // b missing
-    EXPECT_THROW(bodies.fill("one", {{"a", "1"}, {"b", "2"}, {"c", "3"}}),
+    EXPECT_THROW(bodies.Fill("one", {{"a", "1"}}), std::invalid_argument);  // b missing
+    EXPECT_THROW(bodies.Fill("one", {{"a", "1"}, {"b", "2"}, {"c", "3"}}),
                  std::invalid_argument);  // c not used
-    EXPECT_THROW(bodies.fill("one", {{"a", "1"}, {"b", "2"}, {"head", "3"}}),
+    EXPECT_THROW(bodies.Fill("one", {{"a", "1"}, {"b", "2"}, {"head", "3"}}),
                  std::invalid_argument);  // an entry's name
-    EXPECT_THROW(bodies.fill("two", {}), std::invalid_argument);
-    EXPECT_THROW(bodies.fill("shared", {}), std::invalid_argument);
+    EXPECT_THROW(bodies.Fill("two", {}), std::invalid_argument);
+    EXPECT_THROW(bodies.Fill("shared", {}), std::invalid_argument);
 }
 
 TEST(BodyTemplates, EntriesReferringToOneAnotherInACircleAreRefused) {
     const BodyTemplates bodies = Parsed("[loop]\nbody = ${a}\na = x${b}\nb = ${a}\n");
-    EXPECT_THROW(bodies.fill("loop", {}), std::invalid_argument);
+    EXPECT_THROW(bodies.Fill("loop", {}), std::invalid_argument);
 }
 
 TEST(BodyTemplates, MistakesInTheFileNameTheirLine) {
@@ -82,7 +82,7 @@ TEST(BodyTemplates, MistakesInTheFileNameTheirLine) {
 }
 
 TEST(BodyTemplates, AMissingFileIsAnError) {
-    EXPECT_THROW(BodyTemplates::read(ORGVIZOR_BINARY_DIR "/no-such-bodies.txt"),
+    EXPECT_THROW(BodyTemplates::Read(ORGVIZOR_BINARY_DIR "/no-such-bodies.txt"),
                  std::runtime_error);
 }
 

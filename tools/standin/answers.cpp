@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kStateField = "СостояниеНазвание";
 
-std::vector<std::string> memberNames(const Json& object, const std::string& omitted) {
+std::vector<std::string> MemberNames(const Json& object, const std::string& omitted) {
     std::vector<std::string> names;
     if (!object.is_object()) {
         return names;
@@ -24,13 +24,13 @@ std::vector<std::string> memberNames(const Json& object, const std::string& omit
     return names;
 }
 
-Json accordionSection(const char* id, const char* title, Json content) {
+Json AccordionSection(const char* id, const char* title, Json content) {
     return Json::array({id, title, std::move(content)});
 }
 
 // The courts may be given as {"истец": n, "ответчик": m} or as the list of {subtitle, value}
 // entries itself (to give repeated or odd subtitles).
-Json courtValues(const Json& courts) {
+Json CourtValues(const Json& courts) {
     if (courts.is_array()) {
         return courts;
     }
@@ -46,50 +46,50 @@ Json courtValues(const Json& courts) {
 
 // The fleet section carries the count as the last member of its first value object, so that
 // the text after "Автопарк компании" holds "value":<count>} before its first closing bracket.
-Json fleetSection(const Json& fleet) {
+Json FleetSection(const Json& fleet) {
     Json total = Json::object();
     total["subtitle"] = "Всего";
     total["value"] = fleet;
     Json content = Json::object();
     content["values"] = Json::array({std::move(total)});
-    return accordionSection("transport", "Автопарк компании", std::move(content));
+    return AccordionSection("transport", "Автопарк компании", std::move(content));
 }
 
-Json mainSection(const Json& spp) {
+Json MainSection(const Json& spp) {
     Json state = Json::object();
     state["subtitle"] = "Статус";
     state["value"] = spp.value(kStateField, Json());
     Json content = Json::object();
     content["values"] = Json::array({std::move(state)});
-    return accordionSection("main", "Главное", std::move(content));
+    return AccordionSection("main", "Главное", std::move(content));
 }
 
-Json accordionData(const Json& card) {
+Json AccordionData(const Json& card) {
     Json sections = Json::array();
-    sections.push_back(mainSection(card["spp_data"]));
+    sections.push_back(MainSection(card["spp_data"]));
     const Json courts = card.value("courts", Json());
     if (!courts.is_null()) {
         Json content = Json::object();
-        content["values"] = courtValues(courts);
-        sections.push_back(accordionSection("courts", "Суды", std::move(content)));
+        content["values"] = CourtValues(courts);
+        sections.push_back(AccordionSection("courts", "Суды", std::move(content)));
     }
     const Json fleet = card.value("fleet", Json());
     if (!fleet.is_null()) {
-        sections.push_back(fleetSection(fleet));
+        sections.push_back(FleetSection(fleet));
     }
     Json fields =
-        Json::array({fieldDescription("Строка", "id"), fieldDescription("Строка", "title"),
-                     fieldDescription("JSON-объект", "data")});
-    return recordset(std::move(sections), std::move(fields));
+        Json::array({FieldDescription("Строка", "id"), FieldDescription("Строка", "title"),
+                     FieldDescription("JSON-объект", "data")});
+    return Recordset(std::move(sections), std::move(fields));
 }
 
-Json companyIdValue(const Company& company) {
+Json CompanyIdValue(const Company& company) {
     return company.row["ИдентификаторСПП"];
 }
 
 // Contact fields: every name that any row of any group uses, in order of first use; the type
 // comes from the first row that holds a value other than null.
-std::vector<std::string> contactFieldNames(const Json& groups) {
+std::vector<std::string> ContactFieldNames(const Json& groups) {
     std::vector<std::string> names;
     for (const Json& group : groups) {
         if (!group.is_array()) {
@@ -106,7 +106,7 @@ std::vector<std::string> contactFieldNames(const Json& groups) {
     return names;
 }
 
-Json contactSample(const Json& groups, const std::vector<std::string>& names) {
+Json ContactSample(const Json& groups, const std::vector<std::string>& names) {
     Json sample = Json::object();
     for (const std::string& name : names) {
         sample[name] = Json();
@@ -124,14 +124,14 @@ Json contactSample(const Json& groups, const std::vector<std::string>& names) {
     return sample;
 }
 
-std::string contactGroupName(std::size_t index) {
+std::string ContactGroupName(std::size_t index) {
     static const std::array<std::string, 3> kNames{"Официальные", "Сотрудники", "Прочие"};
     return index < kNames.size() ? kNames[index] : "Группа " + std::to_string(index + 1);
 }
 
 }  // namespace
 
-Json rpcResult(Json result) {
+Json RpcResult(Json result) {
     Json answer = Json::object();
     answer["jsonrpc"] = "2.0";
     answer["result"] = std::move(result);
@@ -139,7 +139,7 @@ Json rpcResult(Json result) {
     return answer;
 }
 
-Json rpcError(int code, const std::string& message) {
+Json RpcError(int code, const std::string& message) {
     Json error = Json::object();
     error["code"] = code;
     error["message"] = message;
@@ -151,65 +151,65 @@ Json rpcError(int code, const std::string& message) {
     return answer;
 }
 
-Json searchResult(const std::vector<const Company*>& page, const Json& sampleRow,
+Json SearchResult(const std::vector<const Company*>& page, const Json& sampleRow,
                   const std::string& omittedField) {
     const Json& first = page.empty() ? sampleRow : page.front()->row;
-    const std::vector<std::string> names = memberNames(first, omittedField);
+    const std::vector<std::string> names = MemberNames(first, omittedField);
     Json rows = Json::array();
     for (const Company* company : page) {
-        rows.push_back(rowByNames(company->row, names));
+        rows.push_back(RowByNames(company->row, names));
     }
-    return recordset(std::move(rows), fieldsFromSample(names, first));
+    return Recordset(std::move(rows), FieldsFromSample(names, first));
 }
 
-Json cardResult(const Company& company, bool withoutState) {
+Json CardResult(const Company& company, bool withoutState) {
     Json spp = company.card["spp_data"];
     if (withoutState) {
         spp.erase(kStateField);
     }
-    const auto id = companyIdValue(company);
+    const auto id = CompanyIdValue(company);
     Json negatedId = id.is_number_integer() ? Json(-id.get<std::int64_t>()) : id;
 
     // Two unrelated fields around the two that the client reads, so that it has to find them
     // by name.
     Json values =
-        Json::array({negatedId, recordFromObject(spp), "public", accordionData(company.card)});
+        Json::array({negatedId, RecordFromObject(spp), "public", AccordionData(company.card)});
     Json fields = Json::array(
-        {fieldDescription("Число целое", "ИдО"), fieldDescription("Запись", "spp_data"),
-         fieldDescription("Строка", "ВидКарточки"), fieldDescription("Выборка", "accordion_data")});
-    return record(std::move(values), std::move(fields));
+        {FieldDescription("Число целое", "ИдО"), FieldDescription("Запись", "spp_data"),
+         FieldDescription("Строка", "ВидКарточки"), FieldDescription("Выборка", "accordion_data")});
+    return Record(std::move(values), std::move(fields));
 }
 
-Json contactsResult(const Company& company) {
+Json ContactsResult(const Company& company) {
     const Json& groups = company.contacts;
-    const std::vector<std::string> names = contactFieldNames(groups);
-    const Json fields = fieldsFromSample(names, contactSample(groups, names));
+    const std::vector<std::string> names = ContactFieldNames(groups);
+    const Json fields = FieldsFromSample(names, ContactSample(groups, names));
 
     Json entries = Json::array();
     for (std::size_t i = 0; i < groups.size(); ++i) {
-        Json entry = Json::array({contactGroupName(i)});
+        Json entry = Json::array({ContactGroupName(i)});
         if (groups[i].is_array()) {
             Json rows = Json::array();
             for (const Json& row : groups[i]) {
-                rows.push_back(rowByNames(row, names));
+                rows.push_back(RowByNames(row, names));
             }
-            entry.push_back(recordset(std::move(rows), fields));
+            entry.push_back(Recordset(std::move(rows), fields));
         }
         entries.push_back(std::move(entry));
     }
     Json groupFields = Json::array(
-        {fieldDescription("Строка", "Группа"), fieldDescription("Выборка", "Контакты")});
-    return recordset(std::move(entries), std::move(groupFields));
+        {FieldDescription("Строка", "Группа"), FieldDescription("Выборка", "Контакты")});
+    return Recordset(std::move(entries), std::move(groupFields));
 }
 
-Json authenticateResult(const std::string& returnAddress) {
+Json AuthenticateResult(const std::string& returnAddress) {
     Json values = Json::array({true, returnAddress});
     Json fields = Json::array(
-        {fieldDescription("Логическое", "success"), fieldDescription("Строка", "redirect_url")});
-    return record(std::move(values), std::move(fields));
+        {FieldDescription("Логическое", "success"), FieldDescription("Строка", "redirect_url")});
+    return Record(std::move(values), std::move(fields));
 }
 
-std::string rowFieldText(const Company& company, const char* name) {
+std::string RowFieldText(const Company& company, const char* name) {
     const auto found = company.row.find(name);
     if (found == company.row.end()) {
         return {};
@@ -217,7 +217,7 @@ std::string rowFieldText(const Company& company, const char* name) {
     return found->is_string() ? found->get<std::string>() : found->dump();
 }
 
-Json companyRecordsResult(const Company& company, const std::string& name) {
+Json CompanyRecordsResult(const Company& company, const std::string& name) {
     const Json list = company.records.value(name, Json::array());
     std::vector<std::string> names;
     Json sample = Json::object();
@@ -233,9 +233,9 @@ Json companyRecordsResult(const Company& company, const std::string& name) {
     }
     Json rows = Json::array();
     for (const Json& row : list) {
-        rows.push_back(rowByNames(row, names));
+        rows.push_back(RowByNames(row, names));
     }
-    return recordset(std::move(rows), fieldsFromSample(names, sample));
+    return Recordset(std::move(rows), FieldsFromSample(names, sample));
 }
 
 }  // namespace standin

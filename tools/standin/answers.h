@@ -9,30 +9,30 @@
 namespace standin {
 
 // {"jsonrpc":"2.0","result":...,"id":1}
-Json rpcResult(Json result);
+Json RpcResult(Json result);
 
 // {"jsonrpc":"2.0","error":{...},"id":1}: how the service refuses a call without an HTTP error.
-Json rpcError(int code, const std::string& message);
+Json RpcError(int code, const std::string& message);
 
 // A search page. The field list comes from the first row of the page (or from sampleRow when
 // the page is empty, or none without one); omittedField, when not empty, is left out of the
 // field list and so of every row.
-Json searchResult(const std::vector<const Company*>& page, const Json& sampleRow,
+Json SearchResult(const std::vector<const Company*>& page, const Json& sampleRow,
                   const std::string& omittedField);
 
 // The company card. withoutState leaves "СостояниеНазвание" out of spp_data, as the service
 // does for an account that lacks access to the organisations database.
-Json cardResult(const Company& company, bool withoutState);
+Json CardResult(const Company& company, bool withoutState);
 
-Json contactsResult(const Company& company);
+Json ContactsResult(const Company& company);
 
 // A recordset from the company's optional record list `name`: the fields are the names of
 // the rows' members in order of first use. No list gives an empty recordset.
-Json companyRecordsResult(const Company& company, const std::string& name);
+Json CompanyRecordsResult(const Company& company, const std::string& name);
 
-Json authenticateResult(const std::string& returnAddress);
+Json AuthenticateResult(const std::string& returnAddress);
 
 // A field of a search row as text: a string as it is, any other value as its JSON text.
-std::string rowFieldText(const Company& company, const char* name);
+std::string RowFieldText(const Company& company, const char* name);
 
 }  // namespace standin

@@ -40,7 +40,7 @@ struct BodyVerdict {
 
 // fullSignInUrl is the sign-in page address that SAP.Authenticate must carry. secret is masked
 // in mismatch texts (the account's password must not reach the log).
-BodyVerdict checkCallBody(const BodyTemplates& bodies, std::string_view method, const Json& body,
+BodyVerdict CheckCallBody(const BodyTemplates& bodies, std::string_view method, const Json& body,
                           const std::string& rawBody, std::string_view fullSignInUrl,
                           std::string_view secret);
 

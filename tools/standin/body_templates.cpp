@@ -17,15 +17,15 @@ constexpr std::string_view kBodyEntry = "body";
 // Deeper than any body goes; entries that refer to one another in a circle get there.
 constexpr int kMaxNesting = 32;
 
-bool isNameCharacter(char c) {
+bool IsNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool isName(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), isNameCharacter);
+bool IsName(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsNameCharacter);
 }
 
-bool isBlank(char c) {
+bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
@@ -39,7 +39,7 @@ struct Reference {
 
 // The first reference at or after `from`, if any. Throws std::invalid_argument when a "${"
 // does not open a well-formed one.
-std::optional<Reference> nextReference(std::string_view text, std::size_t from) {
+std::optional<Reference> NextReference(std::string_view text, std::size_t from) {
     const std::size_t start = text.find("${", from);
     if (start == std::string_view::npos) {
         return std::nullopt;
@@ -55,8 +55,8 @@ std::optional<Reference> nextReference(std::string_view text, std::size_t from) 
         reference.condition = inside.substr(0, question);
         reference.name = inside.substr(question + 1);
     }
-    if (!isName(reference.name) ||
-        (question != std::string_view::npos && !isName(reference.condition))) {
+    if (!IsName(reference.name) ||
+        (question != std::string_view::npos && !IsName(reference.condition))) {
         throw std::invalid_argument("malformed reference ${" + std::string(inside) + "}");
     }
     return reference;
@@ -71,41 +71,41 @@ class Filling {
             const BodyValues& values)
         : body_(body), own_(own), shared_(shared), values_(values) {}
 
-    std::string entry(std::string_view name, int nesting) {
+    std::string Entry(std::string_view name, int nesting) {
         if (nesting > kMaxNesting) {
-            refuse("entries refer to one another in a circle");
+            Refuse("entries refer to one another in a circle");
         }
-        const std::string* text = entryText(name);
+        const std::string* text = EntryText(name);
         if (text == nullptr) {
             const auto value = values_.find(name);
             if (value == values_.end()) {
-                refuse("no value " + std::string(name));
+                Refuse("no value " + std::string(name));
             }
             used_.emplace(name);
             return value->second;
         }
-        return expand(*text, nesting + 1);
+        return Expand(*text, nesting + 1);
     }
 
     // The values must fit the body exactly, so that a misspelt name cannot pass unnoticed.
-    void checkValues() const {
+    void CheckValues() const {
         for (const auto& [name, text] : values_) {
-            if (entryText(name) != nullptr) {
-                refuse("value " + name + " has the name of an entry");
+            if (EntryText(name) != nullptr) {
+                Refuse("value " + name + " has the name of an entry");
             }
         }
     }
 
-    void checkAllValuesUsed() const {
+    void CheckAllValuesUsed() const {
         for (const auto& [name, text] : values_) {
             if (!used_.contains(name)) {
-                refuse("value " + name + " is not used");
+                Refuse("value " + name + " is not used");
             }
         }
     }
 
   private:
-    const std::string* entryText(std::string_view name) const {
+    const std::string* EntryText(std::string_view name) const {
         for (const Entries* entries : {&own_, &shared_}) {
             const auto found = entries->find(name);
             if (found != entries->end()) {
@@ -115,11 +115,11 @@ class Filling {
         return nullptr;
     }
 
-    std::string expand(std::string_view text, int nesting) {
+    std::string Expand(std::string_view text, int nesting) {
         std::string out;
         std::size_t at = 0;
-        for (auto reference = nextReference(text, at); reference;
-             reference = nextReference(text, at)) {
+        for (auto reference = NextReference(text, at); reference;
+             reference = NextReference(text, at)) {
             out.append(text.substr(at, reference->start - at));
             at = reference->end;
             if (!reference->condition.empty()) {
@@ -128,13 +128,13 @@ class Filling {
                 }
                 used_.emplace(reference->condition);
             }
-            out += entry(reference->name, nesting);
+            out += Entry(reference->name, nesting);
         }
         out.append(text.substr(at));
         return out;
     }
 
-    [[noreturn]] void refuse(const std::string& what) const {
+    [[noreturn]] void Refuse(const std::string& what) const {
         throw std::invalid_argument("request body " + std::string(body_) + ": " + what);
     }
 
@@ -146,7 +146,7 @@ class Filling {
 };
 
 // The file's lines, without their line feeds.
-std::vector<std::string_view> linesOf(std::string_view text) {
+std::vector<std::string_view> LinesOf(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -156,7 +156,7 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     return lines;
 }
 
-std::string_view withoutLeadingBlanks(std::string_view text) {
+std::string_view WithoutLeadingBlanks(std::string_view text) {
     text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
     return text;
 }
@@ -168,26 +168,26 @@ class Reader {
 
     explicit Reader(Sections& sections) : sections_(sections) {}
 
-    void line(std::string_view line) {
-        if (!line.empty() && isBlank(line.back())) {
+    void Line(std::string_view line) {
+        if (!line.empty() && IsBlank(line.back())) {
             throw std::invalid_argument("the line ends in a blank");
         }
         if (line.empty() || line.front() == '#') {
             return;
         }
         if (line.front() == '[') {
-            openSection(line);
-        } else if (isBlank(line.front())) {
-            continueEntry(line);
+            OpenSection(line);
+        } else if (IsBlank(line.front())) {
+            ContinueEntry(line);
         } else {
-            startEntry(line);
+            StartEntry(line);
         }
     }
 
   private:
-    void openSection(std::string_view line) {
+    void OpenSection(std::string_view line) {
         const std::string_view name = line.substr(1, line.size() - 2);
-        if (line.back() != ']' || !isName(name)) {
+        if (line.back() != ']' || !IsName(name)) {
             throw std::invalid_argument("a section line is [name]");
         }
         const auto [section, added] = sections_.try_emplace(std::string(name));
@@ -198,13 +198,13 @@ class Reader {
         entry_ = nullptr;
     }
 
-    void startEntry(std::string_view line) {
+    void StartEntry(std::string_view line) {
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos || section_ == nullptr) {
             throw std::invalid_argument("an entry is key = text, within a section");
         }
         const std::string_view key = line.substr(0, line.find_last_not_of(" \t", equals - 1) + 1);
-        if (!isName(key)) {
+        if (!IsName(key)) {
             throw std::invalid_argument("an entry's key is a name: letters, digits, _");
         }
         const auto [entry, added] = section_->try_emplace(std::string(key));
@@ -212,19 +212,19 @@ class Reader {
             throw std::invalid_argument("a second entry " + std::string(key));
         }
         entry_ = &entry->second;
-        append(withoutLeadingBlanks(line.substr(equals + 1)));
+        Append(WithoutLeadingBlanks(line.substr(equals + 1)));
     }
 
-    void continueEntry(std::string_view line) {
+    void ContinueEntry(std::string_view line) {
         if (entry_ == nullptr) {
             throw std::invalid_argument("a continued line without an entry before it");
         }
-        append(withoutLeadingBlanks(line));
+        Append(WithoutLeadingBlanks(line));
     }
 
     // A reference stands within one line, so a malformed one is told by its line.
-    void append(std::string_view piece) {
-        for (std::size_t at = 0; const auto reference = nextReference(piece, at);) {
+    void Append(std::string_view piece) {
+        for (std::size_t at = 0; const auto reference = NextReference(piece, at);) {
             at = reference->end;
         }
         entry_->append(piece);
@@ -237,23 +237,23 @@ class Reader {
 
 }  // namespace
 
-BodyTemplates BodyTemplates::read(const std::string& path) {
+BodyTemplates BodyTemplates::Read(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     if (!file || !(text << file.rdbuf())) {
         throw std::runtime_error("cannot read the request bodies " + path);
     }
-    return parse(text.str(), path);
+    return Parse(text.str(), path);
 }
 
-BodyTemplates BodyTemplates::parse(std::string_view text, const std::string& origin) {
+BodyTemplates BodyTemplates::Parse(std::string_view text, const std::string& origin) {
     BodyTemplates templates;
     Reader reader(templates.sections_);
     int number = 0;
-    for (const std::string_view line : linesOf(text)) {
+    for (const std::string_view line : LinesOf(text)) {
         ++number;
         try {
-            reader.line(line);
+            reader.Line(line);
         } catch (const std::invalid_argument& error) {
             throw std::runtime_error(origin + ":" + std::to_string(number) + ": " + error.what());
         }
@@ -261,7 +261,7 @@ BodyTemplates BodyTemplates::parse(std::string_view text, const std::string& ori
     return templates;
 }
 
-std::string BodyTemplates::fill(std::string_view body, const BodyValues& values) const {
+std::string BodyTemplates::Fill(std::string_view body, const BodyValues& values) const {
     static const Entries kNone;
     const auto section = sections_.find(body);
     if (section == sections_.end() || body == kSharedSection) {
@@ -270,9 +270,9 @@ std::string BodyTemplates::fill(std::string_view body, const BodyValues& values)
     const auto shared = sections_.find(kSharedSection);
     Filling filling(body, section->second, shared == sections_.end() ? kNone : shared->second,
                     values);
-    filling.checkValues();
-    std::string text = filling.entry(kBodyEntry, 0);
-    filling.checkAllValuesUsed();
+    filling.CheckValues();
+    std::string text = filling.Entry(kBodyEntry, 0);
+    filling.CheckAllValuesUsed();
     return text;
 }
 

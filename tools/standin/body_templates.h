@@ -21,14 +21,14 @@ class BodyTemplates {
     using Sections = std::map<std::string, Entries, std::less<>>;
 
     // Throws std::runtime_error naming the file and line when it cannot be read or is malformed.
-    static BodyTemplates read(const std::string& path);
-    // As read, for a text; origin names it in error messages.
-    static BodyTemplates parse(std::string_view text, const std::string& origin);
+    static BodyTemplates Read(const std::string& path);
+    // As Read, for a text; origin names it in error messages.
+    static BodyTemplates Parse(std::string_view text, const std::string& origin);
 
     // The body with its values filled in. Throws std::invalid_argument when there is no such
     // body, or when the values do not fit it exactly: one it needs is missing, one is given
     // that it never uses, or one has the name of an entry (which would hide it).
-    std::string fill(std::string_view body, const BodyValues& values) const;
+    std::string Fill(std::string_view body, const BodyValues& values) const;
 
   private:
     Sections sections_;

@@ -20,12 +20,12 @@ constexpr const char* kUsage =
     "  --keep-alive requests answered on one HTTPS connection before it is closed\n"
     "               (0 or absent: 5)\n";
 
-std::optional<Options> refuse(const std::string& reason) {
+std::optional<Options> Refuse(const std::string& reason) {
     std::cerr << "orgvizor-standin: " << reason << "\n" << kUsage;
     return std::nullopt;
 }
 
-std::optional<int> numberUpTo(std::string_view text, int maximum) {
+std::optional<int> NumberUpTo(std::string_view text, int maximum) {
     int number = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size() || number < 0 ||
@@ -37,7 +37,7 @@ std::optional<int> numberUpTo(std::string_view text, int maximum) {
 
 }  // namespace
 
-std::optional<Options> parseCommandLine(int argc, char** argv) {
+std::optional<Options> ParseCommandLine(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];
@@ -46,7 +46,7 @@ std::optional<Options> parseCommandLine(int argc, char** argv) {
             return std::nullopt;
         }
         if (i + 1 >= argc) {
-            return refuse("missing value after " + std::string(name));
+            return Refuse("missing value after " + std::string(name));
         }
         const std::string value = argv[++i];
         if (name == "--data") {
@@ -60,23 +60,23 @@ std::optional<Options> parseCommandLine(int argc, char** argv) {
         } else if (name == "--log") {
             options.logFile = value;
         } else if (name == "--port" || name == "--site-port") {
-            const auto port = numberUpTo(value, 65535);
+            const auto port = NumberUpTo(value, 65535);
             if (!port) {
-                return refuse("not a port number: " + value);
+                return Refuse("not a port number: " + value);
             }
             (name == "--port" ? options.port : options.sitePort) = *port;
         } else if (name == "--keep-alive") {
-            const auto count = numberUpTo(value, 1000000000);
+            const auto count = NumberUpTo(value, 1000000000);
             if (!count) {
-                return refuse("not a request count: " + value);
+                return Refuse("not a request count: " + value);
             }
             options.keepAliveRequests = *count;
         } else {
-            return refuse("unknown option " + std::string(name));
+            return Refuse("unknown option " + std::string(name));
         }
     }
     if (options.dataFile.empty() || options.certFile.empty() || options.keyFile.empty()) {
-        return refuse("--data, --cert and --key are required");
+        return Refuse("--data, --cert and --key are required");
     }
     return options;
 }

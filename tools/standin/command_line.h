@@ -22,6 +22,6 @@ struct Options {
 };
 
 // Null after printing the reason and the usage to standard error.
-std::optional<Options> parseCommandLine(int argc, char** argv);
+std::optional<Options> ParseCommandLine(int argc, char** argv);
 
 }  // namespace standin

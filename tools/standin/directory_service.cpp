@@ -17,12 +17,12 @@ constexpr const char* kSignInPageCookie = "auth_pre";
 constexpr std::size_t kListCompanyPageSize = 40;
 constexpr std::size_t kAddresseePageSize = 30;
 
-bool listMatches(const std::vector<std::string>& list, const std::string& code) {
+bool ListMatches(const std::vector<std::string>& list, const std::string& code) {
     // An empty code stands for "nothing selected": the search is not narrowed.
     return code.empty() || std::find(list.begin(), list.end(), code) != list.end();
 }
 
-std::vector<const Company*> pageOf(const std::vector<const Company*>& all, std::int64_t page,
+std::vector<const Company*> PageOf(const std::vector<const Company*>& all, std::int64_t page,
                                    std::size_t pageSize) {
     const std::size_t first = static_cast<std::size_t>(page) * pageSize;
     if (page < 0 || first >= all.size()) {
@@ -33,15 +33,15 @@ std::vector<const Company*> pageOf(const std::vector<const Company*>& all, std::
             all.begin() + static_cast<std::ptrdiff_t>(last)};
 }
 
-std::string htmlPage(const std::string& title, const std::string& head, const std::string& body) {
+std::string HtmlPage(const std::string& title, const std::string& head, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\"><title>" + title +
            "</title>" + head + "</head><body>" + body + "</body></html>\n";
 }
 
 // The method's headers, its endpoint and its protocol number.
-void checkCallEnvelope(const httplib::Request& request, const Json& body, const MethodInfo& info,
+void CheckCallEnvelope(const httplib::Request& request, const Json& body, const MethodInfo& info,
                        std::vector<std::string>& mismatches) {
-    checkCallHeaders(request, info, mismatches);
+    CheckCallHeaders(request, info, mismatches);
     if (request.target != info.path) {
         mismatches.push_back("path: " + std::string(info.name) + " belongs on " +
                              std::string(info.path) + " got " + request.target);
@@ -53,7 +53,7 @@ void checkCallEnvelope(const httplib::Request& request, const Json& body, const 
     }
 }
 
-bool isCallPath(const std::string& path) {
+bool IsCallPath(const std::string& path) {
     return path == "/service/" || path == "/facade-spp/service/" || path == "/auth/service/";
 }
 
@@ -70,176 +70,176 @@ DirectoryService::DirectoryService(const StandinData& data, const BodyTemplates&
     sessions_.insert(data.sessions.begin(), data.sessions.end());
 }
 
-void DirectoryService::setServiceHost(std::string host) {
+void DirectoryService::SetServiceHost(std::string host) {
     serviceHost_ = std::move(host);
 }
 
-void DirectoryService::install(httplib::Server& server) {
+void DirectoryService::Install(httplib::Server& server) {
     server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        handleGet(request, response);
+        HandleGet(request, response);
     });
     server.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        handlePost(request, response);
+        HandlePost(request, response);
     });
 }
 
-DirectoryService::Exchange DirectoryService::beginExchange(const httplib::Request& request,
+DirectoryService::Exchange DirectoryService::BeginExchange(const httplib::Request& request,
                                                            const char* http) {
     Exchange exchange;
     exchange.entry.arrival =
-        arrivals_.record(std::string(http) + " " + request.target + "\n" + request.body);
+        arrivals_.Record(std::string(http) + " " + request.target + "\n" + request.body);
     exchange.entry.server = "service";
     exchange.entry.http = http;
     exchange.entry.path = request.target;
     exchange.entry.host = request.get_header_value("Host");
     exchange.entry.body = request.body;
-    checkBrowserHeaders(request, exchange.entry.mismatches);
-    checkHeader(request, "Host", serviceHost_, exchange.entry.mismatches);
+    CheckBrowserHeaders(request, exchange.entry.mismatches);
+    CheckHeader(request, "Host", serviceHost_, exchange.entry.mismatches);
     return exchange;
 }
 
-void DirectoryService::finish(Exchange& exchange, Answer answer, httplib::Response& response) {
+void DirectoryService::Finish(Exchange& exchange, Answer answer, httplib::Response& response) {
     if (exchange.fault != nullptr) {
-        alterAnswer(*exchange.fault, answer);
+        AlterAnswer(*exchange.fault, answer);
         exchange.entry.fault = exchange.fault->kind;
     }
-    exchange.entry.doneMs = steadyMilliseconds();
+    exchange.entry.doneMs = SteadyMilliseconds();
     exchange.entry.status = answer.status;
     const std::string stamp = std::to_string(exchange.entry.doneMs);
     for (int i = 1; i <= data_.trackingCookies; ++i) {
         answer.headers.emplace_back("Set-Cookie", "trk" + std::to_string(i) + "=" + stamp +
                                                       std::string(80, 'x') + "; Path=/");
     }
-    log_.write(exchange.entry);
-    deliver(answer, response);
+    log_.Write(exchange.entry);
+    Deliver(answer, response);
 }
 
-void DirectoryService::handleGet(const httplib::Request& request, httplib::Response& response) {
-    Exchange exchange = beginExchange(request, "GET");
-    exchange.fault = faultFor(
-        data_, FaultProbe{"", request.path, request.target, hostWithoutPort(exchange.entry.host),
+void DirectoryService::HandleGet(const httplib::Request& request, httplib::Response& response) {
+    Exchange exchange = BeginExchange(request, "GET");
+    exchange.fault = FaultFor(
+        data_, FaultProbe{"", request.path, request.target, HostWithoutPort(exchange.entry.host),
                           request.body, exchange.entry.arrival.attempt});
     if (exchange.fault != nullptr) {
-        if (auto replacement = replacementAnswer(*exchange.fault)) {
-            finish(exchange, std::move(*replacement), response);
+        if (auto replacement = ReplacementAnswer(*exchange.fault)) {
+            Finish(exchange, std::move(*replacement), response);
             return;
         }
     }
     Answer answer;
     if (request.path == "/") {
-        answer = answerRootPage(request);
+        answer = AnswerRootPage(request);
     } else if (request.path == "/auth-online/") {
-        answer = answerSignInPage(request, exchange);
+        answer = AnswerSignInPage(request, exchange);
     } else {
         exchange.entry.mismatches.push_back("unknown path: GET " + request.target);
-        answer = textAnswer(404, "Not Found");
+        answer = TextAnswer(404, "Not Found");
     }
-    finish(exchange, std::move(answer), response);
+    Finish(exchange, std::move(answer), response);
 }
 
 // The session test page: it names the signed-in user only within a valid session.
-Answer DirectoryService::answerRootPage(const httplib::Request& request) {
+Answer DirectoryService::AnswerRootPage(const httplib::Request& request) {
     bool signedIn = false;
     {
         std::lock_guard lock(sessionsMutex_);
-        signedIn = hasCookie(request, kSessionCookie, sessions_);
+        signedIn = HasCookie(request, kSessionCookie, sessions_);
     }
     if (!signedIn) {
-        return htmlAnswer(htmlPage(
+        return HtmlAnswer(HtmlPage(
             "Сбис", "",
-            "<p>Войдите, чтобы продолжить.</p><a href=\"" + signInPageAddress() + "\">Вход</a>"));
+            "<p>Войдите, чтобы продолжить.</p><a href=\"" + SignInPageAddress() + "\">Вход</a>"));
     }
     Json user = Json::object();
     user["ЛогинПользователя"] = data_.login;
     user["ИдентификаторПользователя"] = 1;
-    return htmlAnswer(htmlPage("Сбис", "<script>window.userInfo=" + user.dump() + ";</script>",
+    return HtmlAnswer(HtmlPage("Сбис", "<script>window.userInfo=" + user.dump() + ";</script>",
                                "<p>Сбис: рабочий стол</p>"));
 }
 
-Answer DirectoryService::answerSignInPage(const httplib::Request& request, Exchange& exchange) {
+Answer DirectoryService::AnswerSignInPage(const httplib::Request& request, Exchange& exchange) {
     const std::string expectedTarget = "/auth-online/?ret=" + serviceHost_ + "/";
     if (request.target != expectedTarget) {
         exchange.entry.mismatches.push_back("path: expected " + expectedTarget + " got " +
                                             request.target);
     }
-    const std::string token = newToken();
+    const std::string token = NewToken();
     {
         std::lock_guard lock(sessionsMutex_);
         signInPageVisits_.insert(token);
     }
-    Answer answer = htmlAnswer(htmlPage("Сбис — вход", "", "<form id=\"auth\"></form>"));
+    Answer answer = HtmlAnswer(HtmlPage("Сбис — вход", "", "<form id=\"auth\"></form>"));
     answer.headers.emplace_back("Set-Cookie",
                                 std::string(kSignInPageCookie) + "=" + token + "; Path=/");
     return answer;
 }
 
-void DirectoryService::handlePost(const httplib::Request& request, httplib::Response& response) {
-    Exchange exchange = beginExchange(request, "POST");
+void DirectoryService::HandlePost(const httplib::Request& request, httplib::Response& response) {
+    Exchange exchange = BeginExchange(request, "POST");
     // The sign-in body holds the password.
     if (request.path == "/auth/service/") {
         exchange.entry.body = "<hidden>";
     }
     Answer answer;
-    if (!isCallPath(request.path)) {
+    if (!IsCallPath(request.path)) {
         exchange.entry.mismatches.push_back("unknown path: POST " + request.target);
-        answer = textAnswer(404, "Not Found");
+        answer = TextAnswer(404, "Not Found");
     } else {
-        answer = answerCall(request, exchange);
+        answer = AnswerCall(request, exchange);
     }
-    finish(exchange, std::move(answer), response);
+    Finish(exchange, std::move(answer), response);
 }
 
-Answer DirectoryService::answerCall(const httplib::Request& request, Exchange& exchange) {
+Answer DirectoryService::AnswerCall(const httplib::Request& request, Exchange& exchange) {
     auto& mismatches = exchange.entry.mismatches;
     const Json body = Json::parse(request.body, nullptr, false);
     if (body.is_discarded() || !body.is_object() || !body.contains("method") ||
         !body["method"].is_string()) {
         mismatches.push_back("body: not a JSON-RPC call with a method name");
-        return jsonAnswer(rpcError(-32700, "Parse error"), 400);
+        return JsonAnswer(RpcError(-32700, "Parse error"), 400);
     }
     const std::string method = body["method"].get<std::string>();
     exchange.entry.method = method;
     if (method == kAuthenticateMethod) {
         exchange.entry.body = "<hidden>";
     }
-    const MethodInfo* info = findMethod(method);
+    const MethodInfo* info = FindMethod(method);
     if (info == nullptr) {
         mismatches.push_back("unknown method: " + method);
-        return jsonAnswer(rpcError(-32601, "Method not found"), 404);
+        return JsonAnswer(RpcError(-32601, "Method not found"), 404);
     }
 
-    checkCallEnvelope(request, body, *info, mismatches);
+    CheckCallEnvelope(request, body, *info, mismatches);
     BodyVerdict verdict =
-        checkCallBody(bodies_, method, body, request.body, signInPageAddress(), data_.password);
+        CheckCallBody(bodies_, method, body, request.body, SignInPageAddress(), data_.password);
     mismatches.insert(mismatches.end(), verdict.mismatches.begin(), verdict.mismatches.end());
     if (!verdict.known) {
         mismatches.push_back("method not served by the stand-in: " + method);
-        return jsonAnswer(rpcError(-32601, "Method not found"), 404);
+        return JsonAnswer(RpcError(-32601, "Method not found"), 404);
     }
 
     if (method != kAuthenticateMethod) {
         std::lock_guard lock(sessionsMutex_);
-        if (!hasCookie(request, kSessionCookie, sessions_)) {
+        if (!HasCookie(request, kSessionCookie, sessions_)) {
             mismatches.push_back("no session");
-            return jsonAnswer(rpcError(-32000, "Пользователь не авторизован"), 401);
+            return JsonAnswer(RpcError(-32000, "Пользователь не авторизован"), 401);
         }
     }
 
-    exchange.fault = faultFor(data_, FaultProbe{method, request.path, request.target,
-                                                hostWithoutPort(exchange.entry.host), request.body,
+    exchange.fault = FaultFor(data_, FaultProbe{method, request.path, request.target,
+                                                HostWithoutPort(exchange.entry.host), request.body,
                                                 exchange.entry.arrival.attempt});
     if (exchange.fault != nullptr) {
-        if (auto replacement = replacementAnswer(*exchange.fault)) {
+        if (auto replacement = ReplacementAnswer(*exchange.fault)) {
             return std::move(*replacement);
         }
     }
-    return answerMethod(method, request, verdict.values, exchange.fault, exchange);
+    return AnswerMethod(method, request, verdict.values, exchange.fault, exchange);
 }
 
 namespace {
 
 // The data file's list that answers an optional-record method, or null for other methods.
-const char* companyRecordList(const std::string& method, const CallValues& values) {
+const char* CompanyRecordList(const std::string& method, const CallValues& values) {
     if (method == kExtraActivitiesMethod) {
         return "activities";
     }
@@ -260,7 +260,7 @@ const char* companyRecordList(const std::string& method, const CallValues& value
 
 }  // namespace
 
-Answer DirectoryService::answerMethod(const std::string& method, const httplib::Request& request,
+Answer DirectoryService::AnswerMethod(const std::string& method, const httplib::Request& request,
                                       const CallValues& values, const Fault* fault,
                                       Exchange& exchange) {
     if (method == kAuthenticateMethod) {
@@ -268,57 +268,57 @@ Answer DirectoryService::answerMethod(const std::string& method, const httplib::
         bool visitedSignInPage = false;
         {
             std::lock_guard lock(sessionsMutex_);
-            visitedSignInPage = hasCookie(request, kSignInPageCookie, signInPageVisits_);
+            visitedSignInPage = HasCookie(request, kSignInPageCookie, signInPageVisits_);
         }
         if (!visitedSignInPage) {
             exchange.entry.mismatches.push_back("no cookie from the sign-in page (" +
                                                 std::string(kSignInPageCookie) + ")");
         }
-        return answerAuthenticate(values);
+        return AnswerAuthenticate(values);
     }
     if (method == kCardReadMethod) {
-        return answerCard(values, fault);
+        return AnswerCard(values, fault);
     }
     if (method == kContactsMethod) {
-        return answerContacts(values);
+        return AnswerContacts(values);
     }
-    if (const char* list = companyRecordList(method, values)) {
-        const Company* company = values.companyId ? companyById(*values.companyId) : nullptr;
-        return jsonAnswer(
-            rpcResult(company != nullptr ? companyRecordsResult(*company, list) : Json()));
+    if (const char* list = CompanyRecordList(method, values)) {
+        const Company* company = values.companyId ? CompanyById(*values.companyId) : nullptr;
+        return JsonAnswer(
+            RpcResult(company != nullptr ? CompanyRecordsResult(*company, list) : Json()));
     }
-    return answerSearch(method, values, fault);
+    return AnswerSearch(method, values, fault);
 }
 
-Answer DirectoryService::answerAuthenticate(const CallValues& values) {
+Answer DirectoryService::AnswerAuthenticate(const CallValues& values) {
     if (values.login != data_.login || values.password != data_.password) {
         // Refused without an HTTP error, as the service does.
-        return jsonAnswer(rpcError(-32000, "Неверный логин или пароль"));
+        return JsonAnswer(RpcError(-32000, "Неверный логин или пароль"));
     }
-    const std::string token = newToken();
+    const std::string token = NewToken();
     {
         std::lock_guard lock(sessionsMutex_);
         sessions_.insert(token);
     }
-    Answer answer = jsonAnswer(rpcResult(authenticateResult("https://" + serviceHost_ + "/")));
+    Answer answer = JsonAnswer(RpcResult(AuthenticateResult("https://" + serviceHost_ + "/")));
     answer.headers.emplace_back("Set-Cookie",
                                 std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly");
     return answer;
 }
 
-Answer DirectoryService::answerSearch(const std::string& method, const CallValues& values,
+Answer DirectoryService::AnswerSearch(const std::string& method, const CallValues& values,
                                       const Fault* fault) {
     std::vector<const Company*> found;
     for (const Company& company : data_.companies) {
         bool matches = false;
         if (method == kListCompanyMethod) {
-            matches = listMatches(company.regions, values.regionCode) &&
-                      listMatches(company.categories, values.categoryCode);
+            matches = ListMatches(company.regions, values.regionCode) &&
+                      ListMatches(company.categories, values.categoryCode);
         } else if (values.byTaxpayerNumber) {
-            matches = rowFieldText(company, "ИНН") == values.taxpayerNumber;
+            matches = RowFieldText(company, "ИНН") == values.taxpayerNumber;
         } else {
-            matches = listMatches(company.regions, values.regionCode) &&
-                      listMatches(company.okvedCodes, values.okvedCode);
+            matches = ListMatches(company.regions, values.regionCode) &&
+                      ListMatches(company.okvedCodes, values.okvedCode);
         }
         if (matches) {
             found.push_back(&company);
@@ -326,38 +326,38 @@ Answer DirectoryService::answerSearch(const std::string& method, const CallValue
     }
     std::vector<const Company*> page;
     if (method == kListCompanyMethod) {
-        page = pageOf(found, values.page, kListCompanyPageSize);
+        page = PageOf(found, values.page, kListCompanyPageSize);
     } else if (values.byTaxpayerNumber) {
-        page = pageOf(found, 0, kAddresseePageSize);
+        page = PageOf(found, 0, kAddresseePageSize);
     } else {
-        page = pageOf(found, values.page, kAddresseePageSize);
+        page = PageOf(found, values.page, kAddresseePageSize);
     }
     const Json sampleRow = data_.companies.empty() ? Json() : data_.companies.front().row;
     const std::string omitted =
         fault != nullptr && fault->kind == "missing_field" ? fault->field : "";
-    return jsonAnswer(rpcResult(searchResult(page, sampleRow, omitted)));
+    return JsonAnswer(RpcResult(SearchResult(page, sampleRow, omitted)));
 }
 
-Answer DirectoryService::answerCard(const CallValues& values, const Fault* fault) {
-    const Company* company = values.companyId ? companyById(*values.companyId) : nullptr;
+Answer DirectoryService::AnswerCard(const CallValues& values, const Fault* fault) {
+    const Company* company = values.companyId ? CompanyById(*values.companyId) : nullptr;
     if (company == nullptr || company->card.is_null()) {
-        return jsonAnswer(rpcResult(Json()));
+        return JsonAnswer(RpcResult(Json()));
     }
     const bool withoutState = fault != nullptr && fault->kind == "no_state";
-    return jsonAnswer(rpcResult(cardResult(*company, withoutState)));
+    return JsonAnswer(RpcResult(CardResult(*company, withoutState)));
 }
 
-Answer DirectoryService::answerContacts(const CallValues& values) {
-    const Company* company = values.companyId ? companyById(*values.companyId) : nullptr;
+Answer DirectoryService::AnswerContacts(const CallValues& values) {
+    const Company* company = values.companyId ? CompanyById(*values.companyId) : nullptr;
     if (company == nullptr) {
-        return jsonAnswer(rpcResult(Json()));
+        return JsonAnswer(RpcResult(Json()));
     }
-    return jsonAnswer(rpcResult(contactsResult(*company)));
+    return JsonAnswer(RpcResult(ContactsResult(*company)));
 }
 
-bool DirectoryService::hasCookie(const httplib::Request& request, const std::string& name,
+bool DirectoryService::HasCookie(const httplib::Request& request, const std::string& name,
                                  const std::set<std::string>& validValues) const {
-    for (const auto& [cookieName, value] : requestCookies(request)) {
+    for (const auto& [cookieName, value] : RequestCookies(request)) {
         if (cookieName == name && validValues.count(value) != 0) {
             return true;
         }
@@ -365,7 +365,7 @@ bool DirectoryService::hasCookie(const httplib::Request& request, const std::str
     return false;
 }
 
-std::string DirectoryService::newToken() {
+std::string DirectoryService::NewToken() {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kHex[] = "0123456789abcdef";
     std::string token;
@@ -375,14 +375,14 @@ std::string DirectoryService::newToken() {
     return token;
 }
 
-std::string DirectoryService::signInPageAddress() const {
+std::string DirectoryService::SignInPageAddress() const {
     return "https://" + serviceHost_ + "/auth-online/?ret=" + serviceHost_ + "/";
 }
 
-const Company* DirectoryService::companyById(std::int64_t id) const {
+const Company* DirectoryService::CompanyById(std::int64_t id) const {
     const std::string idText = std::to_string(id);
     for (const Company& company : data_.companies) {
-        if (rowFieldText(company, "ИдентификаторСПП") == idText) {
+        if (RowFieldText(company, "ИдентификаторСПП") == idText) {
             return &company;
         }
     }

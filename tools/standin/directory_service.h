@@ -24,34 +24,34 @@ class DirectoryService {
 
     // The host name with port under which the client reaches this server ("localhost:PORT"):
     // both the application host and the sign-in host.
-    void setServiceHost(std::string host);
+    void SetServiceHost(std::string host);
 
-    void install(httplib::Server& server);
+    void Install(httplib::Server& server);
 
   private:
     struct Exchange;
 
-    void handleGet(const httplib::Request& request, httplib::Response& response);
-    void handlePost(const httplib::Request& request, httplib::Response& response);
+    void HandleGet(const httplib::Request& request, httplib::Response& response);
+    void HandlePost(const httplib::Request& request, httplib::Response& response);
 
-    Exchange beginExchange(const httplib::Request& request, const char* http);
-    void finish(Exchange& exchange, Answer answer, httplib::Response& response);
+    Exchange BeginExchange(const httplib::Request& request, const char* http);
+    void Finish(Exchange& exchange, Answer answer, httplib::Response& response);
 
-    Answer answerRootPage(const httplib::Request& request);
-    Answer answerSignInPage(const httplib::Request& request, Exchange& exchange);
-    Answer answerCall(const httplib::Request& request, Exchange& exchange);
-    Answer answerMethod(const std::string& method, const httplib::Request& request,
+    Answer AnswerRootPage(const httplib::Request& request);
+    Answer AnswerSignInPage(const httplib::Request& request, Exchange& exchange);
+    Answer AnswerCall(const httplib::Request& request, Exchange& exchange);
+    Answer AnswerMethod(const std::string& method, const httplib::Request& request,
                         const CallValues& values, const Fault* fault, Exchange& exchange);
-    Answer answerAuthenticate(const CallValues& values);
-    Answer answerSearch(const std::string& method, const CallValues& values, const Fault* fault);
-    Answer answerCard(const CallValues& values, const Fault* fault);
-    Answer answerContacts(const CallValues& values);
+    Answer AnswerAuthenticate(const CallValues& values);
+    Answer AnswerSearch(const std::string& method, const CallValues& values, const Fault* fault);
+    Answer AnswerCard(const CallValues& values, const Fault* fault);
+    Answer AnswerContacts(const CallValues& values);
 
-    bool hasCookie(const httplib::Request& request, const std::string& name,
+    bool HasCookie(const httplib::Request& request, const std::string& name,
                    const std::set<std::string>& validValues) const;
-    std::string newToken();
-    std::string signInPageAddress() const;
-    const Company* companyById(std::int64_t id) const;
+    std::string NewToken();
+    std::string SignInPageAddress() const;
+    const Company* CompanyById(std::int64_t id) const;
 
     const StandinData& data_;
     const BodyTemplates& bodies_;

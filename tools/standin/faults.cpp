@@ -11,7 +11,7 @@ namespace standin {
 
 namespace {
 
-bool attemptSelected(const Fault& fault, int attempt) {
+bool AttemptSelected(const Fault& fault, int attempt) {
     if (!fault.attempts) {
         return true;
     }
@@ -19,7 +19,7 @@ bool attemptSelected(const Fault& fault, int attempt) {
            fault.attempts->end();
 }
 
-bool requestSelected(const Fault& fault, const FaultProbe& probe) {
+bool RequestSelected(const Fault& fault, const FaultProbe& probe) {
     if (!fault.host.empty() && fault.host != probe.host) {
         return false;
     }
@@ -31,7 +31,7 @@ bool requestSelected(const Fault& fault, const FaultProbe& probe) {
 
 // Cutting inside a multi-byte character would make the answer fail as text before it fails
 // as JSON; the fault is meant to test the second.
-std::size_t utf8BoundaryAtOrBefore(const std::string& text, std::size_t at) {
+std::size_t Utf8BoundaryAtOrBefore(const std::string& text, std::size_t at) {
     while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
         --at;
     }
@@ -39,7 +39,7 @@ std::size_t utf8BoundaryAtOrBefore(const std::string& text, std::size_t at) {
 }
 
 // FNV-1a over the bytes, from a running hash.
-std::uint64_t fnv1a(std::uint64_t hash, const std::string& bytes) {
+std::uint64_t Fnv1a(std::uint64_t hash, const std::string& bytes) {
     for (const char c : bytes) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 0x100000001b3ull;
@@ -48,40 +48,40 @@ std::uint64_t fnv1a(std::uint64_t hash, const std::string& bytes) {
 }
 
 // SplitMix64's finaliser: spreads the hash's bits so that its top bits are uniform.
-std::uint64_t mix(std::uint64_t z) {
+std::uint64_t Mix(std::uint64_t z) {
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
 }
 
 // A number in [0, 1) that depends only on the seed and what identifies the request.
-double requestDraw(std::uint64_t seed, const FaultProbe& probe) {
-    std::uint64_t hash = mix(seed ^ 0xcbf29ce484222325ull);
-    hash = fnv1a(hash, probe.method + "\n" + probe.target + "\n");
-    hash = fnv1a(hash, probe.body);
-    hash = fnv1a(hash, "\n" + std::to_string(probe.attempt));
-    return static_cast<double>(mix(hash) >> 11) * 0x1.0p-53;
+double RequestDraw(std::uint64_t seed, const FaultProbe& probe) {
+    std::uint64_t hash = Mix(seed ^ 0xcbf29ce484222325ull);
+    hash = Fnv1a(hash, probe.method + "\n" + probe.target + "\n");
+    hash = Fnv1a(hash, probe.body);
+    hash = Fnv1a(hash, "\n" + std::to_string(probe.attempt));
+    return static_cast<double>(Mix(hash) >> 11) * 0x1.0p-53;
 }
 
 }  // namespace
 
-std::string hostWithoutPort(const std::string& host) {
+std::string HostWithoutPort(const std::string& host) {
     const auto colon = host.rfind(':');
     return colon == std::string::npos ? host : host.substr(0, colon);
 }
 
-const Fault* findFault(const std::vector<Fault>& faults, const FaultProbe& probe) {
+const Fault* FindFault(const std::vector<Fault>& faults, const FaultProbe& probe) {
     for (const Fault& fault : faults) {
-        if (requestSelected(fault, probe) &&
+        if (RequestSelected(fault, probe) &&
             probe.body.find(fault.bodyContains) != std::string::npos &&
-            attemptSelected(fault, probe.attempt)) {
+            AttemptSelected(fault, probe.attempt)) {
             return &fault;
         }
     }
     return nullptr;
 }
 
-const Fault* pickRandomFault(const RandomFaults& random, const FaultProbe& probe) {
+const Fault* PickRandomFault(const RandomFaults& random, const FaultProbe& probe) {
     if (random.faults.empty() || probe.method.empty()) {
         return nullptr;
     }
@@ -89,7 +89,7 @@ const Fault* pickRandomFault(const RandomFaults& random, const FaultProbe& probe
                                              probe.method) == random.methods.end()) {
         return nullptr;
     }
-    const double draw = requestDraw(random.seed, probe);
+    const double draw = RequestDraw(random.seed, probe);
     double upTo = 0;
     for (const Fault& fault : random.faults) {
         upTo += fault.rate;
@@ -100,33 +100,33 @@ const Fault* pickRandomFault(const RandomFaults& random, const FaultProbe& probe
     return nullptr;
 }
 
-const Fault* faultFor(const StandinData& data, const FaultProbe& probe) {
-    const Fault* listed = findFault(data.faults, probe);
-    return listed != nullptr ? listed : pickRandomFault(data.randomFaults, probe);
+const Fault* FaultFor(const StandinData& data, const FaultProbe& probe) {
+    const Fault* listed = FindFault(data.faults, probe);
+    return listed != nullptr ? listed : PickRandomFault(data.randomFaults, probe);
 }
 
-std::optional<Answer> replacementAnswer(const Fault& fault) {
+std::optional<Answer> ReplacementAnswer(const Fault& fault) {
     if (fault.kind == "status") {
-        return textAnswer(fault.status,
+        return TextAnswer(fault.status,
                           "Injected failure: HTTP status " + std::to_string(fault.status));
     }
     if (fault.kind == "not_json") {
-        return htmlAnswer("<html>oops</html>");
+        return HtmlAnswer("<html>oops</html>");
     }
     if (fault.kind == "no_result") {
         Json answer = Json::object();
         answer["jsonrpc"] = "2.0";
         answer["id"] = 1;
-        return jsonAnswer(answer);
+        return JsonAnswer(answer);
     }
     return std::nullopt;
 }
 
-void alterAnswer(const Fault& fault, Answer& answer) {
+void AlterAnswer(const Fault& fault, Answer& answer) {
     if (fault.kind == "slow") {
         std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
     } else if (fault.kind == "truncated") {
-        answer.body.resize(utf8BoundaryAtOrBefore(answer.body, answer.body.size() / 2));
+        answer.body.resize(Utf8BoundaryAtOrBefore(answer.body, answer.body.size() / 2));
     } else if (fault.kind == "drop") {
         answer.breakOffMidway = true;
     }

@@ -11,7 +11,7 @@
 namespace standin {
 
 // Host name without its port: "localhost:8443" gives "localhost".
-std::string hostWithoutPort(const std::string& host);
+std::string HostWithoutPort(const std::string& host);
 
 // What identifies a request for fault matching.
 struct FaultProbe {
@@ -24,20 +24,20 @@ struct FaultProbe {
 };
 
 // The first fault of the list that applies to the request, or null.
-const Fault* findFault(const std::vector<Fault>& faults, const FaultProbe& probe);
+const Fault* FindFault(const std::vector<Fault>& faults, const FaultProbe& probe);
 
 // The random fault that the request's hash picks, or null. Only method calls are hit.
-const Fault* pickRandomFault(const RandomFaults& random, const FaultProbe& probe);
+const Fault* PickRandomFault(const RandomFaults& random, const FaultProbe& probe);
 
 // The listed fault that applies, else the random one, else null.
-const Fault* faultFor(const StandinData& data, const FaultProbe& probe);
+const Fault* FaultFor(const StandinData& data, const FaultProbe& probe);
 
 // The answer that replaces the normal one ("status", "not_json", "no_result"); none for the
 // kinds that alter the normal answer instead.
-std::optional<Answer> replacementAnswer(const Fault& fault);
+std::optional<Answer> ReplacementAnswer(const Fault& fault);
 
 // Applies the kinds that act on a ready answer: "slow" waits, "truncated" cuts the body in
 // half, "drop" breaks the delivery off midway.
-void alterAnswer(const Fault& fault, Answer& answer);
+void AlterAnswer(const Fault& fault, Answer& answer);
 
 }  // namespace standin

@@ -10,7 +10,7 @@ constexpr const char* kUserAgent =
 
 }  // namespace
 
-void checkHeader(const httplib::Request& request, const std::string& name,
+void CheckHeader(const httplib::Request& request, const std::string& name,
                  const std::string& expected, std::vector<std::string>& mismatches) {
     const std::size_t count = request.get_header_value_count(name);
     if (count == 0) {
@@ -27,22 +27,22 @@ void checkHeader(const httplib::Request& request, const std::string& name,
     }
 }
 
-void checkBrowserHeaders(const httplib::Request& request, std::vector<std::string>& mismatches) {
-    checkHeader(request, "Accept", kAccept, mismatches);
-    checkHeader(request, "User-Agent", kUserAgent, mismatches);
+void CheckBrowserHeaders(const httplib::Request& request, std::vector<std::string>& mismatches) {
+    CheckHeader(request, "Accept", kAccept, mismatches);
+    CheckHeader(request, "User-Agent", kUserAgent, mismatches);
 }
 
-void checkCallHeaders(const httplib::Request& request, const MethodInfo& method,
+void CheckCallHeaders(const httplib::Request& request, const MethodInfo& method,
                       std::vector<std::string>& mismatches) {
-    checkHeader(request, "x-requested-with", "XMLHttpRequest", mismatches);
-    checkHeader(request, "x-originalmethodname", std::string(method.originalMethodName),
+    CheckHeader(request, "x-requested-with", "XMLHttpRequest", mismatches);
+    CheckHeader(request, "x-originalmethodname", std::string(method.originalMethodName),
                 mismatches);
-    checkHeader(request, "x-calledmethod", std::string(method.calledMethod), mismatches);
-    checkHeader(request, "Content-Type", "application/json; charset=UTF-8", mismatches);
+    CheckHeader(request, "x-calledmethod", std::string(method.calledMethod), mismatches);
+    CheckHeader(request, "Content-Type", "application/json; charset=UTF-8", mismatches);
 }
 
 // Cookie name and value pairs of all Cookie headers of a request.
-std::vector<std::pair<std::string, std::string>> requestCookies(const httplib::Request& request) {
+std::vector<std::pair<std::string, std::string>> RequestCookies(const httplib::Request& request) {
     std::vector<std::pair<std::string, std::string>> cookies;
     const std::size_t headers = request.get_header_value_count("Cookie");
     for (std::size_t i = 0; i < headers; ++i) {

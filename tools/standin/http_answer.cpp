@@ -4,7 +4,7 @@
 
 namespace standin {
 
-Answer jsonAnswer(const nlohmann::ordered_json& json, int status) {
+Answer JsonAnswer(const nlohmann::ordered_json& json, int status) {
     Answer answer;
     answer.status = status;
     answer.contentType = "application/json; charset=utf-8";
@@ -12,14 +12,14 @@ Answer jsonAnswer(const nlohmann::ordered_json& json, int status) {
     return answer;
 }
 
-Answer htmlAnswer(std::string html, int status) {
+Answer HtmlAnswer(std::string html, int status) {
     Answer answer;
     answer.status = status;
     answer.body = std::move(html);
     return answer;
 }
 
-Answer textAnswer(int status, std::string text) {
+Answer TextAnswer(int status, std::string text) {
     Answer answer;
     answer.status = status;
     answer.contentType = "text/plain; charset=utf-8";
@@ -32,7 +32,7 @@ namespace {
 // The announced length is the whole body, but only its first half is written; the provider
 // then reports failure, and cpp-httplib closes the connection. The client sees the answer
 // end early: a transport error, not an HTTP status.
-void deliverBrokenOff(const Answer& answer, httplib::Response& response) {
+void DeliverBrokenOff(const Answer& answer, httplib::Response& response) {
     auto body = std::make_shared<const std::string>(answer.body);
     response.set_content_provider(
         body->size(), answer.contentType,
@@ -46,13 +46,13 @@ void deliverBrokenOff(const Answer& answer, httplib::Response& response) {
 
 }  // namespace
 
-void deliver(const Answer& answer, httplib::Response& response) {
+void Deliver(const Answer& answer, httplib::Response& response) {
     response.status = answer.status;
     for (const auto& [name, value] : answer.headers) {
         response.set_header(name, value);
     }
     if (answer.breakOffMidway) {
-        deliverBrokenOff(answer, response);
+        DeliverBrokenOff(answer, response);
     } else {
         response.set_content(answer.body, answer.contentType);
     }

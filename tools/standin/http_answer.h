@@ -19,10 +19,10 @@ struct Answer {
     bool breakOffMidway = false;  // send the headers and half the body, then close
 };
 
-Answer jsonAnswer(const nlohmann::ordered_json& json, int status = 200);
-Answer htmlAnswer(std::string html, int status = 200);
-Answer textAnswer(int status, std::string text);
+Answer JsonAnswer(const nlohmann::ordered_json& json, int status = 200);
+Answer HtmlAnswer(std::string html, int status = 200);
+Answer TextAnswer(int status, std::string text);
 
-void deliver(const Answer& answer, httplib::Response& response);
+void Deliver(const Answer& answer, httplib::Response& response);
 
 }  // namespace standin

@@ -32,7 +32,7 @@ constexpr const char* kListenAddress = "127.0.0.1";
 
 // SIGINT and SIGTERM are blocked in every thread and taken by sigwait in the main thread, so
 // that stopping happens in ordinary code rather than in a signal handler.
-sigset_t stopSignals() {
+sigset_t StopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -44,7 +44,7 @@ sigset_t stopSignals() {
 // second stand-in cannot share a fixed port that one already holds. TCP_NODELAY, inherited by
 // the accepted connections, keeps an answer's small writes from waiting for the client's
 // delayed acknowledgement (40 ms a request on loopback otherwise).
-int bindServer(httplib::Server& server, int port) {
+int BindServer(httplib::Server& server, int port) {
     server.set_socket_options([](socket_t sock) {
         const int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
@@ -57,7 +57,7 @@ int bindServer(httplib::Server& server, int port) {
 }
 
 // Written under a temporary name and renamed, so that a reader sees the whole line or nothing.
-bool writePortFile(const std::string& path, const std::string& line) {
+bool WritePortFile(const std::string& path, const std::string& line) {
     const std::string temporary = path + ".tmp." + std::to_string(::getpid());
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -69,7 +69,7 @@ bool writePortFile(const std::string& path, const std::string& line) {
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
-bool waitUntilListening(const httplib::Server& first, const httplib::Server& second) {
+bool WaitUntilListening(const httplib::Server& first, const httplib::Server& second) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!first.is_running() || !second.is_running()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -100,9 +100,9 @@ class ListenerThread {
     std::thread thread_;
 };
 
-int serve(const standin::Options& options) {
-    standin::StandinData data = standin::loadStandinData(options.dataFile);
-    const auto bodies = standin::BodyTemplates::read(ORGVIZOR_REQUEST_BODIES);
+int Serve(const standin::Options& options) {
+    standin::StandinData data = standin::LoadStandinData(options.dataFile);
+    const auto bodies = standin::BodyTemplates::Read(ORGVIZOR_REQUEST_BODIES);
     standin::RequestLog log(options.logFile);
     standin::ArrivalBook arrivals;
 
@@ -115,20 +115,20 @@ int serve(const standin::Options& options) {
     httplib::Server sites;
     standin::DirectoryService directory(data, bodies, log, arrivals);
     standin::SiteService siteService(data, log, arrivals);
-    directory.install(https);
+    directory.Install(https);
     if (options.keepAliveRequests > 0) {
         https.set_keep_alive_max_count(static_cast<std::size_t>(options.keepAliveRequests));
     }
-    siteService.install(sites);
+    siteService.Install(sites);
 
-    const int httpsPort = bindServer(https, options.port);
-    const int sitePort = bindServer(sites, options.sitePort);
+    const int httpsPort = BindServer(https, options.port);
+    const int sitePort = BindServer(sites, options.sitePort);
     if (httpsPort < 0 || sitePort < 0) {
         std::cerr << "orgvizor-standin: cannot listen on " << kListenAddress << "\n";
         return 1;
     }
-    directory.setServiceHost("localhost:" + std::to_string(httpsPort));
-    standin::substituteSitePort(data, sitePort);  // before either server answers
+    directory.SetServiceHost("localhost:" + std::to_string(httpsPort));
+    standin::SubstituteSitePort(data, sitePort);  // before either server answers
 
     std::atomic<bool> stopping{false};
     std::atomic<bool> failed{false};
@@ -137,15 +137,15 @@ int serve(const standin::Options& options) {
         ListenerThread httpsThread(https, stopping, failed);
         ListenerThread sitesThread(sites, stopping, failed);
         const std::string ports = std::to_string(httpsPort) + " " + std::to_string(sitePort) + "\n";
-        if (!waitUntilListening(https, sites)) {
+        if (!WaitUntilListening(https, sites)) {
             std::cerr << "orgvizor-standin: servers did not start\n";
             exitCode = 1;
-        } else if (!options.portFile.empty() && !writePortFile(options.portFile, ports)) {
+        } else if (!options.portFile.empty() && !WritePortFile(options.portFile, ports)) {
             std::cerr << "orgvizor-standin: cannot write " << options.portFile << "\n";
             exitCode = 1;
         } else {
             std::cout << ports << std::flush;
-            const sigset_t signals = stopSignals();
+            const sigset_t signals = StopSignals();
             int signal = 0;
             sigwait(&signals, &signal);
         }
@@ -163,17 +163,17 @@ int serve(const standin::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const sigset_t signals = stopSignals();
+    const sigset_t signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     // A client that hangs up while an answer is written must not end the process.
     ::signal(SIGPIPE, SIG_IGN);
 
-    const auto options = standin::parseCommandLine(argc, argv);
+    const auto options = standin::ParseCommandLine(argc, argv);
     if (!options) {
         return 2;
     }
     try {
-        return serve(*options);
+        return Serve(*options);
     } catch (const std::exception& error) {
         std::cerr << "orgvizor-standin: " << error.what() << "\n";
         return 2;

@@ -33,7 +33,7 @@ constexpr std::array kMethods{
 
 }  // namespace
 
-const MethodInfo* findMethod(std::string_view name) {
+const MethodInfo* FindMethod(std::string_view name) {
     for (const MethodInfo& method : kMethods) {
         if (method.name == name) {
             return &method;

@@ -30,6 +30,6 @@ inline constexpr std::string_view kFacadePath = "/facade-spp/service/";
 inline constexpr std::string_view kAuthServicePath = "/auth/service/?x_version=24.2113-93.1";
 
 // Null when the service knows no method of that name.
-const MethodInfo* findMethod(std::string_view name);
+const MethodInfo* FindMethod(std::string_view name);
 
 }  // namespace standin

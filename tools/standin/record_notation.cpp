@@ -2,7 +2,7 @@
 
 namespace standin {
 
-Json fieldTypeOf(const Json& value) {
+Json FieldTypeOf(const Json& value) {
     if (value.is_boolean()) {
         return "Логическое";
     }
@@ -22,7 +22,7 @@ Json fieldTypeOf(const Json& value) {
     return "Строка";
 }
 
-Json fieldDescription(Json type, const std::string& name) {
+Json FieldDescription(Json type, const std::string& name) {
     Json description = Json::object();
     description["t"] = std::move(type);
     description["n"] = name;
@@ -31,7 +31,7 @@ Json fieldDescription(Json type, const std::string& name) {
 
 namespace {
 
-Json notation(Json values, Json fields, const char* type) {
+Json Notation(Json values, Json fields, const char* type) {
     Json result = Json::object();
     result["d"] = std::move(values);
     result["s"] = std::move(fields);
@@ -42,34 +42,34 @@ Json notation(Json values, Json fields, const char* type) {
 
 }  // namespace
 
-Json record(Json values, Json fields) {
-    return notation(std::move(values), std::move(fields), "record");
+Json Record(Json values, Json fields) {
+    return Notation(std::move(values), std::move(fields), "record");
 }
 
-Json recordset(Json rows, Json fields) {
-    return notation(std::move(rows), std::move(fields), "recordset");
+Json Recordset(Json rows, Json fields) {
+    return Notation(std::move(rows), std::move(fields), "recordset");
 }
 
-Json recordFromObject(const Json& object) {
+Json RecordFromObject(const Json& object) {
     Json values = Json::array();
     Json fields = Json::array();
     for (const auto& [name, value] : object.items()) {
         values.push_back(value);
-        fields.push_back(fieldDescription(fieldTypeOf(value), name));
+        fields.push_back(FieldDescription(FieldTypeOf(value), name));
     }
-    return record(std::move(values), std::move(fields));
+    return Record(std::move(values), std::move(fields));
 }
 
-Json fieldsFromSample(const std::vector<std::string>& names, const Json& sample) {
+Json FieldsFromSample(const std::vector<std::string>& names, const Json& sample) {
     Json fields = Json::array();
     for (const std::string& name : names) {
         const Json value = sample.is_object() ? sample.value(name, Json()) : Json();
-        fields.push_back(fieldDescription(fieldTypeOf(value), name));
+        fields.push_back(FieldDescription(FieldTypeOf(value), name));
     }
     return fields;
 }
 
-Json rowByNames(const Json& object, const std::vector<std::string>& names) {
+Json RowByNames(const Json& object, const std::vector<std::string>& names) {
     Json row = Json::array();
     for (const std::string& name : names) {
         row.push_back(object.value(name, Json()));

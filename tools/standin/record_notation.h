@@ -12,21 +12,21 @@ namespace standin {
 using Json = nlohmann::ordered_json;
 
 // The field type that the service gives a value of this JSON kind.
-Json fieldTypeOf(const Json& value);
+Json FieldTypeOf(const Json& value);
 
-Json fieldDescription(Json type, const std::string& name);
+Json FieldDescription(Json type, const std::string& name);
 
-Json record(Json values, Json fields);
-Json recordset(Json rows, Json fields);
+Json Record(Json values, Json fields);
+Json Recordset(Json rows, Json fields);
 
 // A record whose fields are the object's members, in their order.
-Json recordFromObject(const Json& object);
+Json RecordFromObject(const Json& object);
 
 // Field descriptions for the given names, each typed by the value that the sample object holds
 // under that name.
-Json fieldsFromSample(const std::vector<std::string>& names, const Json& sample);
+Json FieldsFromSample(const std::vector<std::string>& names, const Json& sample);
 
 // One row: the object's values in the order of names, null where it lacks a name.
-Json rowByNames(const Json& object, const std::vector<std::string>& names);
+Json RowByNames(const Json& object, const std::vector<std::string>& names);
 
 }  // namespace standin

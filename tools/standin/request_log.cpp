@@ -12,13 +12,13 @@
 
 namespace standin {
 
-std::int64_t steadyMilliseconds() {
+std::int64_t SteadyMilliseconds() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-Arrival ArrivalBook::record(const std::string& identity) {
-    const std::int64_t now = steadyMilliseconds();
+Arrival ArrivalBook::Record(const std::string& identity) {
+    const std::int64_t now = SteadyMilliseconds();
     std::lock_guard lock(mutex_);
     return Arrival{nextSeq_++, now, ++counts_[identity]};
 }
@@ -41,7 +41,7 @@ RequestLog::~RequestLog() {
 
 namespace {
 
-std::string entryLine(const LogEntry& entry) {
+std::string EntryLine(const LogEntry& entry) {
     using Json = nlohmann::ordered_json;
     Json line = Json::object();
     line["seq"] = entry.arrival.seq;
@@ -63,11 +63,11 @@ std::string entryLine(const LogEntry& entry) {
 
 }  // namespace
 
-void RequestLog::write(const LogEntry& entry) {
+void RequestLog::Write(const LogEntry& entry) {
     if (fd_ < 0) {
         return;
     }
-    const std::string line = entryLine(entry);
+    const std::string line = EntryLine(entry);
     std::lock_guard lock(mutex_);
     // One write call per line where possible, so a reader never sees two lines interleaved.
     std::size_t written = 0;

@@ -12,7 +12,7 @@
 namespace standin {
 
 // Milliseconds of the one steady clock that every time stamp of the log uses.
-std::int64_t steadyMilliseconds();
+std::int64_t SteadyMilliseconds();
 
 struct Arrival {
     std::int64_t seq = 0;
@@ -23,7 +23,7 @@ struct Arrival {
 // Numbers the requests in order of arrival and counts repeats of identical requests.
 class ArrivalBook {
   public:
-    Arrival record(const std::string& identity);
+    Arrival Record(const std::string& identity);
 
   private:
     std::mutex mutex_;
@@ -53,7 +53,7 @@ class RequestLog {
     RequestLog(const RequestLog&) = delete;
     RequestLog& operator=(const RequestLog&) = delete;
 
-    void write(const LogEntry& entry);
+    void Write(const LogEntry& entry);
 
   private:
     int fd_ = -1;

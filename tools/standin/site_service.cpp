@@ -11,16 +11,16 @@ namespace standin {
 
 namespace {
 
-bool isRedirectStatus(int status) {
+bool IsRedirectStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-Answer pageAnswer(const SitePage& page) {
+Answer PageAnswer(const SitePage& page) {
     Answer answer;
     answer.contentType = page.contentType;
     answer.body = page.body;
     if (page.redirect) {
-        answer.status = isRedirectStatus(page.status) ? page.status : 302;
+        answer.status = IsRedirectStatus(page.status) ? page.status : 302;
         answer.headers.emplace_back("Location", *page.redirect);
     } else {
         answer.status = page.status;
@@ -30,8 +30,8 @@ Answer pageAnswer(const SitePage& page) {
 
 // The directory service's cookies (see directory_service.cpp) must never reach a company's
 // site, whatever host name the site shares with the service.
-void checkNoServiceCookies(const httplib::Request& request, std::vector<std::string>& mismatches) {
-    for (const auto& [name, value] : requestCookies(request)) {
+void CheckNoServiceCookies(const httplib::Request& request, std::vector<std::string>& mismatches) {
+    for (const auto& [name, value] : RequestCookies(request)) {
         if (name == "sid" || name == "auth_pre") {
             mismatches.push_back("service cookie sent to a site: " + name);
         }
@@ -43,13 +43,13 @@ void checkNoServiceCookies(const httplib::Request& request, std::vector<std::str
 SiteService::SiteService(const StandinData& data, RequestLog& log, ArrivalBook& arrivals)
     : data_(data), log_(log), arrivals_(arrivals) {}
 
-void SiteService::install(httplib::Server& server) {
+void SiteService::Install(httplib::Server& server) {
     server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        handleGet(request, response);
+        HandleGet(request, response);
     });
 }
 
-const SitePage* SiteService::findPage(const std::string& host, const std::string& target) const {
+const SitePage* SiteService::FindPage(const std::string& host, const std::string& target) const {
     const auto site = data_.sites.find(host);
     if (site == data_.sites.end()) {
         return nullptr;
@@ -58,40 +58,40 @@ const SitePage* SiteService::findPage(const std::string& host, const std::string
     return page == site->second.end() ? nullptr : &page->second;
 }
 
-void SiteService::handleGet(const httplib::Request& request, httplib::Response& response) {
-    const std::string host = hostWithoutPort(request.get_header_value("Host"));
+void SiteService::HandleGet(const httplib::Request& request, httplib::Response& response) {
+    const std::string host = HostWithoutPort(request.get_header_value("Host"));
     LogEntry entry;
-    entry.arrival = arrivals_.record("site " + host + request.target);
+    entry.arrival = arrivals_.Record("site " + host + request.target);
     entry.server = "site";
     entry.http = "GET";
     entry.path = request.target;
     entry.host = request.get_header_value("Host");
     entry.body = request.body;
-    checkBrowserHeaders(request, entry.mismatches);
-    checkNoServiceCookies(request, entry.mismatches);
+    CheckBrowserHeaders(request, entry.mismatches);
+    CheckNoServiceCookies(request, entry.mismatches);
 
-    const Fault* fault = faultFor(data_, FaultProbe{"", request.path, request.target, host,
+    const Fault* fault = FaultFor(data_, FaultProbe{"", request.path, request.target, host,
                                                     request.body, entry.arrival.attempt});
-    std::optional<Answer> answer = fault != nullptr ? replacementAnswer(*fault) : std::nullopt;
+    std::optional<Answer> answer = fault != nullptr ? ReplacementAnswer(*fault) : std::nullopt;
     if (!answer) {
-        const SitePage* page = findPage(host, request.target);
+        const SitePage* page = FindPage(host, request.target);
         if (page == nullptr) {
-            answer = textAnswer(404, "Not Found");
+            answer = TextAnswer(404, "Not Found");
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(page->delayMs));
-            answer = pageAnswer(*page);
+            answer = PageAnswer(*page);
         }
         if (fault != nullptr) {
-            alterAnswer(*fault, *answer);
+            AlterAnswer(*fault, *answer);
         }
     }
     if (fault != nullptr) {
         entry.fault = fault->kind;
     }
-    entry.doneMs = steadyMilliseconds();
+    entry.doneMs = SteadyMilliseconds();
     entry.status = answer->status;
-    log_.write(entry);
-    deliver(*answer, response);
+    log_.Write(entry);
+    Deliver(*answer, response);
 }
 
 }  // namespace standin

@@ -13,11 +13,11 @@ class SiteService {
   public:
     SiteService(const StandinData& data, RequestLog& log, ArrivalBook& arrivals);
 
-    void install(httplib::Server& server);
+    void Install(httplib::Server& server);
 
   private:
-    void handleGet(const httplib::Request& request, httplib::Response& response);
-    const SitePage* findPage(const std::string& host, const std::string& target) const;
+    void HandleGet(const httplib::Request& request, httplib::Response& response);
+    const SitePage* FindPage(const std::string& host, const std::string& target) const;
 
     const StandinData& data_;
     RequestLog& log_;

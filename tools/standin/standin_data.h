@@ -74,14 +74,14 @@ struct StandinData {
 };
 
 // Throws std::runtime_error naming the file and what is wrong with it.
-StandinData loadStandinData(const std::string& path);
+StandinData LoadStandinData(const std::string& path);
 
 // The fault kinds that the stand-in knows.
-bool isKnownFaultKind(const std::string& kind);
+bool IsKnownFaultKind(const std::string& kind);
 
 // Replaces the placeholder {SITE_PORT} by the site server's port in the companies' contacts and
 // in the site pages' bodies and redirects, so that the data can name its sites before the port
 // is known.
-void substituteSitePort(StandinData& data, int sitePort);
+void SubstituteSitePort(StandinData& data, int sitePort);
 
 }  // namespace standin
