@@ -54,6 +54,9 @@ const std::array<SettingKey, kSettingKeyCount> kKeys = {
     Number("StaffFrom", "StaffMinJvSpinEdit", &StoredSettings::staffFrom, 0),
     Number("StaffTo", "StaffMaxJvSpinEdit", &StoredSettings::staffTo, 0),
     Number("Interval", "IntervalSpinEdit", &StoredSettings::interval, 1, kIntervalMin),
+    Number("SiteWorkers", "SiteWorkersSpinEdit", &StoredSettings::siteWorkers, 1, kSiteWorkersMin,
+           kSiteWorkersMax, true),
+    Flag("SkipExported", "SkipExportedCheckBox", &StoredSettings::skipExported, false, true),
 };
 
 const QString kSection = QStringLiteral("Settings");

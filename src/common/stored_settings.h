@@ -28,6 +28,10 @@ struct StoredSettings {
     int staffFrom = 0;
     int staffTo = 0;
     int interval = 0;
+    // Keys that older settings files lack: absent, they read as their defaults, with which a
+    // run behaves as before they existed.
+    int siteWorkers = 0;
+    bool skipExported = false;
 };
 
 enum class SettingType { Flag, Number, Date };
@@ -52,7 +56,9 @@ struct SettingKey {
 inline constexpr int kScanPagesMin = 1;
 inline constexpr int kScanPagesMax = 100;
 inline constexpr int kIntervalMin = 0;
-inline constexpr int kSettingKeyCount = 17;
+inline constexpr int kSiteWorkersMin = 1;
+inline constexpr int kSiteWorkersMax = 8;
+inline constexpr int kSettingKeyCount = 19;
 
 // The keys in the order the file's table gives them, which is the order they are written in.
 const std::array<SettingKey, kSettingKeyCount>& SettingKeys();
@@ -67,7 +73,7 @@ StoredSettings DefaultSettings(const QDate& today);
 // outside a control's bounds are held at the nearest bound. `today` fixes the default dates.
 StoredSettings LoadStoredSettings(const QString& path, const QDate& today);
 
-// Writes all seventeen keys, in the order of the table, in place (see WriteProfileValues).
+// Writes all the keys, in the order of the table, in place (see WriteProfileValues).
 void SaveStoredSettings(const QString& path, const StoredSettings& settings,
                         const QLocale& locale = QLocale::system());
 

@@ -11,6 +11,7 @@
 #include "directory_client/company_card.h"
 #include "directory_client/company_contacts.h"
 #include "directory_client/session.h"
+#include "harvest/exported_inns.h"
 #include "harvest/optional_records.h"
 
 namespace orgvizor {
@@ -18,6 +19,10 @@ namespace {
 
 // A page with fewer rows than this is the last one, whatever page size was asked for.
 constexpr int kFullPageRows = 30;
+
+// Companies that may wait for their site visits, per crawl worker: enough that one slow site
+// does not hold the service calls up at once, few enough that memory stays flat.
+constexpr size_t kPendingRowsPerWorker = 8;
 
 QString SearchLogMessage(HarvestMode mode, const NamedCode& region, const NamedCode& key,
                          int page) {
@@ -94,10 +99,14 @@ RunOutcome HarvestRun::Execute() {
         controlsDisabled = true;
         OpenTable();
         try {
-            HarvestLoops();
-        } catch (const RunStopped&) {
-        } catch (const CardAccessMissing&) {
+            try {
+                HarvestLoops();
+            } catch (const RunStopped&) {
+            } catch (const CardAccessMissing&) {
+            }
+            FinishPendingRows();
         } catch (...) {
+            AbandonPendingRows();
             TableEndBlock();
             throw;
         }
@@ -135,10 +144,15 @@ Account HarvestRun::Start() {
     if (inputs_.options.scanSites) {
         HttpClientSettings forSites;
         forSites.caFile = deps_.hosts.caFile;
-        siteCrawler_ = std::make_unique<SiteCrawler>(
-            SiteCrawlEnvironment{deps_.flags, deps_.clock, deps_.live,
-                                 [this](const QString& message) { Log(message); }},
-            forSites);
+        const SiteCrawlEnvironment env{deps_.flags, deps_.clock, deps_.live,
+                                       [this](const QString& message) { Log(message); }};
+        const int workers = inputs_.options.siteWorkers;
+        if (workers > 1) {
+            crawlWorkers_ = std::make_unique<CrawlWorkers>(workers, env, forSites);
+            pendingLimit_ = kPendingRowsPerWorker * static_cast<size_t>(workers);
+        } else {
+            siteCrawler_ = std::make_unique<SiteCrawler>(env, forSites);
+        }
     }
     Account account = ReadAccount(deps_.folder);
     if (account.login == kLoginPlaceholder) {
@@ -149,7 +163,19 @@ Account HarvestRun::Start() {
     }
     exportedIds_.clear();
     ReadSkipList();
+    if (inputs_.options.skipExported) {
+        ReadExportedTables();
+    }
     return account;
+}
+
+void HarvestRun::ReadExportedTables() {
+    const ExportedInns exported =
+        ReadExportedInns(deps_.folder, [this](const QString& message) { Log(message); });
+    exportedInns_ = exported.inns;
+    Log(QStringLiteral(": В таблицах data*.tab (") + QString::number(exported.tables) +
+        QStringLiteral(") найдено ") + QString::number(exportedInns_.size()) +
+        QStringLiteral(" ИНН выгруженных ранее организаций, они не будут загружаться."));
 }
 
 void HarvestRun::ReadSkipList() {
@@ -247,6 +273,10 @@ void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const 
             QStringLiteral(" найден в файле skip.txt, не выгружаем"));
         return;
     }
+    if (exportedInns_.contains(inn)) {
+        Log(QStringLiteral(": ИНН ") + inn + QStringLiteral(" выгружен ранее, не выгружаем"));
+        return;
+    }
     const QString kpp = index.Text(row, QStringLiteral("КПП"));
     auto optionalText = [&](const QString& field) {
         return index.Has(field) ? index.Text(row, field) : QString();
@@ -260,12 +290,18 @@ void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const 
     row_[kName] = name;
     row_[kAddress] = optionalText(QStringLiteral("Адрес"));
     row_[kInn] = inn;
-    FillCompanySteps(id, name);
+    std::shared_ptr<const SiteVisit> visit = FillCompanySteps(id, name);
+    if (crawlWorkers_) {
+        exportedIds_.insert(id);
+        QueueRow(std::move(visit), name);
+        return;
+    }
     table_->Append(row_);
     exportedIds_.insert(id);
 }
 
-void HarvestRun::FillCompanySteps(const QString& id, const QString& name) {
+std::shared_ptr<const SiteVisit> HarvestRun::FillCompanySteps(const QString& id,
+                                                              const QString& name) {
     const StoredSettings& on = inputs_.options;
 
     // A failed card step still hands on what its attempts had read.
@@ -279,8 +315,13 @@ void HarvestRun::FillCompanySteps(const QString& id, const QString& name) {
     row_[kSite] = contacts.sites;
     row_[kEmail] = contacts.emails;
 
+    std::shared_ptr<const SiteVisit> visit;
     if (on.scanSites && !row_[kSite].isEmpty()) {
-        siteCrawler_->CrawlSiteForEmails(FirstSite(row_[kSite]), row_[kSiteEmails]);
+        if (crawlWorkers_) {
+            visit = crawlWorkers_->Visit(FirstSite(row_[kSite]));
+        } else if (!siteCrawler_->CrawlSiteForEmails(FirstSite(row_[kSite]), row_[kSiteEmails])) {
+            throw RunStopped{};  // the site's addresses may be incomplete: no row
+        }
     }
     if (!on.scanSites) {
         row_[kSiteEmails] = kExportOff;
@@ -288,6 +329,74 @@ void HarvestRun::FillCompanySteps(const QString& id, const QString& name) {
     const CompanyKeys company{id, name, card.sppKey};
     for (const OptionalRecord& record : OptionalRecords()) {
         FillOptionalRecord(record, company, card);
+    }
+    return visit;
+}
+
+void HarvestRun::QueueRow(std::shared_ptr<const SiteVisit> visit, const QString& name) {
+    pendingRows_.push_back({row_, std::move(visit), name});
+    WriteDoneRows();
+    // When the window is full, the service calls wait for the oldest site visit.
+    while (pendingRows_.size() >= pendingLimit_) {
+        crawlWorkers_->WaitUntilDone(*pendingRows_.front().visit);
+        WriteDoneRows();
+    }
+}
+
+void HarvestRun::WriteDoneRows() {
+    while (!pendingRows_.empty()) {
+        const PendingRow& next = pendingRows_.front();
+        if (next.visit && !next.visit->done.load()) {
+            return;
+        }
+        WritePendingRow(next);
+        pendingRows_.pop_front();
+    }
+}
+
+void HarvestRun::WritePendingRow(const PendingRow& pending) {
+    if (!pending.visit) {
+        table_->Append(pending.row);
+        return;
+    }
+    // The visit's lines come as one block, under the company's name, when its row is written.
+    Log(QStringLiteral(": Сайт компании ") + pending.name + QLatin1Char(':'));
+    AppendLoggedLines(pending.visit->lines);
+    if (pending.visit->ended) {
+        return;  // a stop cut the visit short: the company is not complete
+    }
+    CompanyRow row = pending.row;
+    row[kSiteEmails] = pending.visit->emails;
+    table_->Append(row);
+}
+
+void HarvestRun::FinishPendingRows() {
+    while (!pendingRows_.empty()) {
+        if (pendingRows_.front().visit) {
+            crawlWorkers_->WaitUntilDone(*pendingRows_.front().visit);
+        }
+        WriteDoneRows();
+    }
+}
+
+void HarvestRun::AbandonPendingRows() noexcept {
+    if (!crawlWorkers_) {
+        return;
+    }
+    crawlWorkers_->Abandon();
+    try {
+        FinishPendingRows();
+    } catch (...) {
+        // The error that ended the run is the one to report; a row that cannot be written now
+        // fails for the same reason.
+    }
+}
+
+void HarvestRun::AppendLoggedLines(const QStringList& lines) {
+    const std::lock_guard lock(logMutex_);
+    for (const QString& line : lines) {
+        logLines_.Append(line);
+        deps_.observer.LogLineAppended(line);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "harvest/run_options.h"
 #include "harvest/workbook_conversion.h"
 #include "net/http_client.h"
+#include "site_emails/crawl_workers.h"
 #include "site_emails/site_crawl.h"
 
 namespace orgvizor {
@@ -84,9 +86,24 @@ class HarvestRun {
                         bool* lastPage);
     void ProcessCompany(const FieldIndex& index, const Json& row, const NamedCode& region,
                         const NamedCode& key);
-    void FillCompanySteps(const QString& id, const QString& name);
+    // The card, the contacts, the site (or its visit handed to the workers) and the optional
+    // records; returns the visit when the workers have it.
+    std::shared_ptr<const SiteVisit> FillCompanySteps(const QString& id, const QString& name);
     void FillOptionalRecord(const OptionalRecord& record, const CompanyKeys& company,
                             const CardValues& card);
+    void ReadExportedTables();
+    // With crawl workers: rows wait here, in the run's order, for their site visits.
+    struct PendingRow {
+        CompanyRow row;
+        std::shared_ptr<const SiteVisit> visit;  // none: the company has no site to visit
+        QString name;
+    };
+    void QueueRow(std::shared_ptr<const SiteVisit> visit, const QString& name);
+    void WriteDoneRows();
+    void WritePendingRow(const PendingRow& pending);
+    void FinishPendingRows();
+    void AbandonPendingRows() noexcept;
+    void AppendLoggedLines(const QStringList& lines);
     void TableEndBlock();
     void RunEndBlock(RunOutcome& outcome);
 
@@ -104,7 +121,12 @@ class HarvestRun {
     std::unique_ptr<ResultTable> table_;
     CompanyRow row_;
     QChar decimalSeparator_;
-    std::unique_ptr<SiteCrawler> siteCrawler_;  // made at the start of a run that scans sites
+    // Made at the start of a run that scans sites: one crawler on the run's thread, or workers.
+    std::unique_ptr<SiteCrawler> siteCrawler_;
+    std::unique_ptr<CrawlWorkers> crawlWorkers_;
+    std::deque<PendingRow> pendingRows_;
+    size_t pendingLimit_ = 0;
+    QSet<QString> exportedInns_;  // of earlier tables, when the run skips them
 };
 
 }  // namespace orgvizor

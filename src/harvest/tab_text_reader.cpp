@@ -71,6 +71,7 @@ std::string& TabTextReader::NewField() {
 
 bool TabTextReader::Next() {
     count_ = 0;
+    lineEnded_ = false;
     int c = Get();
     if (c < 0) {
         return false;
@@ -97,6 +98,7 @@ bool TabTextReader::Next() {
             c = Get();
             continue;
         }
+        lineEnded_ = c == '\r' || c == '\n';
         if (c == '\r' && Peek() == '\n') {
             Get();
         }

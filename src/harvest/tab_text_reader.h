@@ -20,6 +20,9 @@ class TabTextReader {
 
     // Reads the next line; false at the end of the text (a last line end starts no new line).
     bool Next();
+    // Whether the line read last ended with a line end (not with the end of the text, as a line
+    // cut off by a crash does).
+    bool lineEnded() const { return lineEnded_; }
     size_t fieldCount() const { return count_; }
     const std::string& field(size_t i) const { return fields_[i]; }
 
@@ -37,6 +40,7 @@ class TabTextReader {
     size_t end_ = 0;
     std::vector<std::string> fields_;
     size_t count_ = 0;
+    bool lineEnded_ = false;
 };
 
 }  // namespace orgvizor

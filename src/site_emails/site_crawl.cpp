@@ -44,14 +44,26 @@ QString WithoutUserInfo(const QString& address) {
 }
 
 SiteCrawler::SiteCrawler(SiteCrawlEnvironment env, HttpClientSettings http, SitePageLimits limits)
-    : env_(std::move(env)), http_(ForSites(std::move(http), limits)) {}
-
-void SiteCrawler::Scan(const QString& page, QString& siteEmails) {
-    ScanPageForEmails(pattern_, page, siteEmails, env_.log,
-                      [this] { return env_.flags.Stopping(); });
+    : env_(std::move(env)), http_(ForSites(std::move(http), limits)) {
+    // A page's answer is of no use once a stop is requested: its transfer ends at once.
+    http_.SetAbortCheck([this] { return Stopping(); });
 }
 
-void SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmails) {
+bool SiteCrawler::Stopping() const {
+    return env_.flags.Stopping() || (env_.abandoned != nullptr && env_.abandoned->load());
+}
+
+void SiteCrawler::WaitWhilePaused() const {
+    while (env_.flags.pauseRequested.load() && !Stopping()) {
+        env_.clock.Sleep(100);
+    }
+}
+
+void SiteCrawler::Scan(const QString& page, QString& siteEmails) {
+    ScanPageForEmails(pattern_, page, siteEmails, env_.log, [this] { return Stopping(); });
+}
+
+bool SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmails) {
     QString address = siteValue;
     if (!address.contains(u"://")) {
         address.prepend(QStringLiteral("http://"));
@@ -61,15 +73,15 @@ void SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmai
         address.truncate(comma);
     }
     env_.log(QStringLiteral(": Загружаем сайт: ") + address);
-    if (env_.flags.Stopping()) {
-        return;
+    if (Stopping()) {
+        return false;
     }
     try {
         const HttpAnswer start = http_.Get(EncodeUrl(address));
-        if (env_.flags.Stopping()) {
-            return;  // like every page: a stop during its request ends the visit silently
+        if (Stopping()) {
+            return false;  // like every page: a stop during its request ends the visit silently
         }
-        WaitWhilePaused(env_.flags, env_.clock);
+        WaitWhilePaused();
         // The list is refilled only with a limit above 1; a list left from an earlier site is
         // never walked for this one.
         bool linksOfThisSite = false;
@@ -78,38 +90,49 @@ void SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmai
             linksOfThisSite = true;
         }
         Scan(start.body, siteEmails);
+        if (Stopping()) {
+            return false;  // the scan ended early
+        }
 
         const int limit = env_.live.ScanPagesLimit();
         for (int i = 1; i <= limit - 1; ++i) {
             if (!linksOfThisSite || links_.size() < i) {
                 break;
             }
-            if (env_.flags.Stopping()) {
-                return;
+            if (Stopping()) {
+                return false;
             }
             const QString link = links_.at(i - 1);
             env_.log(QStringLiteral(":   страницу: ") + link);
-            if (env_.flags.Stopping()) {
-                return;
+            if (Stopping()) {
+                return false;
             }
             try {
                 const HttpAnswer page = http_.Get(EncodeUrl(link));
-                if (env_.flags.Stopping()) {
-                    return;
+                if (Stopping()) {
+                    return false;
                 }
-                WaitWhilePaused(env_.flags, env_.clock);
+                WaitWhilePaused();
                 Scan(page.body, siteEmails);
             } catch (const std::exception& e) {
+                if (Stopping()) {
+                    return false;  // the transfer was aborted for the stop
+                }
                 http_.CloseConnection();
                 env_.log(QStringLiteral(": страница не загружается (") + OneLine(e) +
                          QStringLiteral(")"));
             }
         }
         http_.CloseConnection();
+        return !Stopping();
     } catch (const std::exception& e) {
+        if (Stopping()) {
+            return false;  // the transfer was aborted for the stop
+        }
         http_.CloseConnection();
         env_.log(QStringLiteral(": сайт не загружается (") + OneLine(e) + QStringLiteral(")"));
     }
+    return true;
 }
 
 }  // namespace orgvizor

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 #include "common/run_flags.h"
@@ -31,6 +32,9 @@ struct SiteCrawlEnvironment {
     TickClock& clock;
     const LiveSettings& live;  // the page limit, read afresh for every site
     std::function<void(const QString&)> log;
+    // Set when the crawls are abandoned without a stop of the run (the run ended in an error):
+    // counts as a stop for the crawl. None: only the run's stop counts.
+    const std::atomic<bool>* abandoned = nullptr;
 };
 
 // The crawl of one run: the e-mail pattern compiled once, the run's link list, and an HTTP
@@ -43,10 +47,17 @@ class SiteCrawler {
     SiteCrawler(SiteCrawlEnvironment env, HttpClientSettings http, SitePageLimits limits = {});
 
     // Visits the site and appends the addresses found to `siteEmails`. Failures are logged and
-    // end the visit (or, for a further page, that page only); a stop request ends it at once.
-    void CrawlSiteForEmails(const QString& siteValue, QString& siteEmails);
+    // end the visit (or, for a further page, that page only); a stop request ends it at once,
+    // aborting a page under way. Returns false when a stop ended the visit, so that what it
+    // found may be incomplete.
+    bool CrawlSiteForEmails(const QString& siteValue, QString& siteEmails);
 
     bool UsesJit() const { return pattern_.UsesJit(); }
+
+    // A stop of the run, or the crawls abandoned.
+    bool Stopping() const;
+    // While a pause is requested and no stop, waits in steps of 100 ms.
+    void WaitWhilePaused() const;
 
   private:
     void Scan(const QString& page, QString& siteEmails);

@@ -14,12 +14,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <iostream>
 #include <random>
 
+#include "harvest/company_row.h"
 #include "standin_fixture.h"
 #include "support/xlsx_sheet.h"
 
@@ -221,15 +223,40 @@ void KillAfter(QProcess& cli, const StandIn& service, int before, int contactsCa
     }
 }
 
-TEST(CrashSafety, KilledRunsLeaveCompleteLinesAndTheNextRunWorks) {
-    const int count = 60;
-    StandIn service(ManyCompanies(count));
+// Gives every company a site of two pages (the second after 50 ms), each with an address.
+QJsonObject WithSites(QJsonObject data) {
+    QJsonArray companies = data["companies"].toArray();
+    QJsonObject sites;
+    for (int i = 0; i < companies.size(); ++i) {
+        const QString host = QStringLiteral("site%1.localhost").arg(i);
+        QJsonObject entry = companies[i].toObject();
+        QJsonArray groups = entry["contacts"].toArray();
+        QJsonArray rows = groups[0].toArray();
+        QJsonObject contact = rows[0].toObject();
+        contact["Sites"] = QJsonArray{"http://" + host + ":{SITE_PORT}/"};
+        rows[0] = contact;
+        groups[0] = rows;
+        entry["contacts"] = groups;
+        companies[i] = entry;
+        sites[host] = QJsonObject{
+            {"/", QJsonObject{{"body", "<a href=\"/contacts\">Контакты</a> office@" + host}}},
+            {"/contacts", QJsonObject{{"body", "sales@" + host}, {"delay_ms", 50}}}};
+    }
+    data["companies"] = companies;
+    data["sites"] = sites;
+    return data;
+}
+
+// Kills runs at random moments: each leaves only complete lines, and the next run works.
+void KillRunsAtRandom(const QJsonObject& data, int count, const QByteArray& settings, int rounds) {
+    StandIn service(data);
     WorkFolder folder;
     PrepareFolder(folder);
+    folder.Write("settings.ini", settings);
     std::mt19937 random(424242);
     std::uniform_int_distribution<int> companies(1, count - 1);
     std::uniform_int_distribution<int> extraUs(0, 3000);
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const int after = companies(random);
         const int extra = extraUs(random);
         SCOPED_TRACE("round " + std::to_string(round) + ": killed after " + std::to_string(after) +
@@ -264,6 +291,87 @@ TEST(CrashSafety, KilledRunsLeaveCompleteLinesAndTheNextRunWorks) {
         ASSERT_EQ(added.size(), 1);
         EXPECT_EQ(CompleteTableLines(folder.File(added.front())).size(), count + 1);
         EXPECT_TRUE(next.LogMessages().last().startsWith(": Работа завершена"));
+    }
+}
+
+TEST(CrashSafety, KilledRunsLeaveCompleteLinesAndTheNextRunWorks) {
+    KillRunsAtRandom(ManyCompanies(60), 60, "[Settings]\r\nInterval=0\r\nScanSites=0\r\n", 10);
+}
+
+// Rows waiting for their site visits are written whole and once, or not at all.
+TEST(CrashSafety, KilledRunsWithSiteWorkersLeaveCompleteLines) {
+    KillRunsAtRandom(WithSites(ManyCompanies(60)), 60,
+                     "[Settings]\r\nInterval=0\r\nScanSites=1\r\nScanPages=2\r\nSiteWorkers=4\r\n",
+                     6);
+}
+
+int CardIndexOf(const LoggedRequest& r) {
+    static const QRegularExpression id(R"("ИдО":-(\d+))");
+    const QRegularExpressionMatch m = id.match(r.body);
+    return m.hasMatch() ? m.captured(1).toInt() - 5000000 : -1;
+}
+
+// A run stopped or killed midway, then started again with the earlier tables skipped: every
+// company is in one of the two tables, once, and the second run asks no card of the first's.
+TEST(ContinueHarvest, TheNextRunSkipsTheCompaniesOfEarlierTables) {
+    const int count = 60;
+    for (const int signal : {SIGINT, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        StandIn service(ManyCompanies(count));
+        WorkFolder folder;
+        PrepareFolder(folder);
+        const CliResult first = RunCli(
+            folder, "categories", service,
+            CliOptions{{}, [&](QProcess& cli) {
+                           while (AnsweredContactsCalls(service) < 25 && !cli.waitForFinished(1)) {
+                           }
+                           ::kill(static_cast<pid_t>(cli.processId()), signal);
+                       }});
+        EXPECT_EQ(first.exitCode, signal == SIGINT ? 0 : -1);
+        const QStringList firstTables = folder.Matching("data*.tab");
+        ASSERT_EQ(firstTables.size(), 1);
+        const QStringList firstRows = CompleteTableLines(folder.File(firstTables[0])).mid(1);
+        ASSERT_GT(firstRows.size(), 0);
+        ASSERT_LT(firstRows.size(), count);
+        const qsizetype requestsBefore = service.Requests().size();
+
+        folder.Write("settings.ini",
+                     "[Settings]\r\nInterval=0\r\nScanSites=0\r\nSkipExported=1\r\n");
+        const CliResult second = RunCli(folder, "categories", service);
+        ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+        EXPECT_TRUE(second.LogMessages().contains(
+            ": В таблицах data*.tab (1) найдено " + QString::number(firstRows.size()) +
+            " ИНН выгруженных ранее организаций, они не будут загружаться."));
+        QStringList secondTables = folder.Matching("data*.tab");
+        secondTables.removeAll(firstTables[0]);
+        ASSERT_EQ(secondTables.size(), 1);
+        const QStringList secondRows = CompleteTableLines(folder.File(secondTables[0])).mid(1);
+        EXPECT_EQ(firstRows.size() + secondRows.size(), count);
+
+        const qsizetype innColumn = kInn;
+        QMap<QString, int> seen;
+        QSet<int> firstIndexes;
+        for (const QString& row : firstRows) {
+            const QString inn = row.split('\t').value(innColumn);
+            seen[inn] += 1;
+            firstIndexes.insert(inn.mid(3, 8).toInt() - 10000000);
+        }
+        for (const QString& row : secondRows) {
+            seen[row.split('\t').value(innColumn)] += 1;
+        }
+        EXPECT_EQ(seen.size(), count);
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+            EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+        }
+        int cardCalls = 0;
+        for (const LoggedRequest& r : service.Requests().mid(requestsBefore)) {
+            if (r.method == "ContractorCard.Read") {
+                ++cardCalls;
+                ASSERT_GE(CardIndexOf(r), 0) << r.body.toStdString();
+                EXPECT_FALSE(firstIndexes.contains(CardIndexOf(r))) << r.body.toStdString();
+            }
+        }
+        EXPECT_EQ(cardCalls, count - firstRows.size());
     }
 }
 

@@ -204,7 +204,8 @@ CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& s
     if (options.whileRunning) {
         options.whileRunning(cli);
     }
-    if (!cli.waitForFinished(options.timeoutMs)) {
+    // (A process that `whileRunning` saw end is finished already: waiting again would fail.)
+    if (cli.state() != QProcess::NotRunning && !cli.waitForFinished(options.timeoutMs)) {
         ADD_FAILURE() << "orgvizor-cli did not finish; its last output:\n"
                       << QString::fromUtf8(cli.readAllStandardOutput()).right(2000).toStdString();
         cli.kill();

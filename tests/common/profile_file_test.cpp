@@ -37,7 +37,8 @@ TEST(StoredSettings, ReadsKeysCaseInsensitivelyWithDefaults) {
     file.write(
         "; comment\r\n[Other]\r\nInterval=7\r\n[settings]\r\nscansites = yes\r\n"
         "Courts=yes\r\nDopOKVED=2\r\nScanPages=500\r\nINTERVAL=-4\r\nMoneyFrom=0x10\r\n"
-        "DateFrom=01.03.2020\r\nDateTo=2020-03-01\r\nInterval=9\r\n");
+        "DateFrom=01.03.2020\r\nDateTo=2020-03-01\r\nInterval=9\r\nSiteWorkers=20\r\n"
+        "SkipExported=1\r\n");
     file.close();
     const QDate today(2026, 12, 15);
     const StoredSettings s = LoadStoredSettings(path, today);
@@ -48,13 +49,17 @@ TEST(StoredSettings, ReadsKeysCaseInsensitivelyWithDefaults) {
     EXPECT_EQ(s.interval, 0);  // the first key counts; held at its lower bound
     EXPECT_EQ(s.moneyFrom, 16);
     EXPECT_EQ(s.dateFrom, QDate(2020, 3, 1));
-    EXPECT_EQ(s.dateTo, today);  // another format: default
+    EXPECT_EQ(s.dateTo, today);   // another format: default
+    EXPECT_EQ(s.siteWorkers, 8);  // held at its upper bound
+    EXPECT_TRUE(s.skipExported);
 
     const StoredSettings defaults = LoadStoredSettings(dir.filePath("none.ini"), today);
     EXPECT_TRUE(defaults.scanSites);
     EXPECT_EQ(defaults.interval, 1);
     EXPECT_EQ(defaults.scanPages, 10);
     EXPECT_EQ(defaults.dateFrom, today.addDays(-30));
+    EXPECT_EQ(defaults.siteWorkers, 1);  // one crawl at a time, in the run's own order
+    EXPECT_FALSE(defaults.skipExported);
 }
 
 }  // namespace

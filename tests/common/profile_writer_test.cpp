@@ -107,7 +107,7 @@ TEST(ProfileWriter, UnwritablePathRaises) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(StoredSettingsSave, WritesSeventeenKeysInOrderAndReadsBack) {
+TEST(StoredSettingsSave, WritesEveryKeyInOrderAndReadsBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.ini");
     WriteAll(path, "[Foreign]\r\nInterval=3\r\n[Settings]\r\ninterval=5\r\nUnknown=x\r\n");
@@ -122,6 +122,8 @@ TEST(StoredSettingsSave, WritesSeventeenKeysInOrderAndReadsBack) {
     s.moneyTo = 1234567;
     s.staffTo = 7;
     s.interval = 0;
+    s.siteWorkers = 4;
+    s.skipExported = true;
     const QLocale ru(QLocale::Russian, QLocale::Russia);
     SaveStoredSettings(path, s, ru);
     EXPECT_EQ(ReadAll(path),
@@ -129,7 +131,8 @@ TEST(StoredSettingsSave, WritesSeventeenKeysInOrderAndReadsBack) {
                          "ScanSites=0\r\nFilterDates=0\r\nFilterMoney=0\r\nFilterStaff=1\r\n"
                          "DopOKVED=0\r\nLicenses=0\r\nSRO=0\r\nCourts=1\r\nTransport=0\r\n"
                          "ScanPages=42\r\nDateFrom=14.12.2024\r\nDateTo=30.12.1899\r\n"
-                         "MoneyFrom=-10\r\nMoneyTo=1234567\r\nStaffFrom=0\r\nStaffTo=7\r\n"));
+                         "MoneyFrom=-10\r\nMoneyTo=1234567\r\nStaffFrom=0\r\nStaffTo=7\r\n"
+                         "SiteWorkers=4\r\nSkipExported=1\r\n"));
     const ProfileFile file(path);
     EXPECT_EQ(file.ReadDate("Settings", "DateFrom", {}, ru), QDate(2024, 12, 14));
     EXPECT_EQ(file.ReadDate("Settings", "DateTo", {}, ru), QDate(1899, 12, 30));

@@ -322,7 +322,7 @@ TEST(Settings, StartUpNeverRewritesTheFile) {
     EXPECT_EQ(Control<QSpinBox>(*window, "IntervalSpinEdit")->value(), 0);
 }
 
-TEST(Settings, OneChangeWritesAllSeventeenKeysInOrder) {
+TEST(Settings, OneChangeWritesEveryKeyInOrder) {
     WindowFolder folder;
     folder.WriteDefaultLists();
     folder.Write("settings.ini", "[Foreign]\r\nInterval=9\r\n");
@@ -338,7 +338,8 @@ TEST(Settings, OneChangeWritesAllSeventeenKeysInOrder) {
         "ScanPages=10\r\nDateFrom=" +
         FormatProfileDate(today.addDays(-30)).toUtf8() +
         "\r\nDateTo=" + FormatProfileDate(today).toUtf8() +
-        "\r\nMoneyFrom=0\r\nMoneyTo=0\r\nStaffFrom=0\r\nStaffTo=0\r\nInterval=1\r\n";
+        "\r\nMoneyFrom=0\r\nMoneyTo=0\r\nStaffFrom=0\r\nStaffTo=0\r\nInterval=1\r\n"
+        "SiteWorkers=1\r\nSkipExported=0\r\n";
     EXPECT_EQ(folder.Read("settings.ini"), expected);
     EXPECT_TRUE(boxes.shown.empty());
 }

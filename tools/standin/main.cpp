@@ -29,6 +29,8 @@
 namespace {
 
 constexpr const char* kListenAddress = "127.0.0.1";
+// Threads of the company-site server (see Serve).
+constexpr std::size_t kSiteServerThreads = 64;
 
 // SIGINT and SIGTERM are blocked in every thread and taken by sigwait in the main thread, so
 // that stopping happens in ordinary code rather than in a signal handler.
@@ -120,6 +122,9 @@ int Serve(const standin::Options& options) {
         https.set_keep_alive_max_count(static_cast<std::size_t>(options.keepAliveRequests));
     }
     siteService.Install(sites);
+    // Every company site is served here, and a client with several crawl workers keeps an idle
+    // connection or more per worker: enough threads that no visit waits for another's to time out.
+    sites.new_task_queue = [] { return new httplib::ThreadPool(kSiteServerThreads); };
 
     const int httpsPort = BindServer(https, options.port);
     const int sitePort = BindServer(sites, options.sitePort);
