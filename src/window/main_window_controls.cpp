@@ -297,7 +297,7 @@ void MainWindow::BuildControls() {
         {"InnsMemo", K::Text, {3, 19, 671, 424}, kAnchorAll, "7721247656\n7453320202",
          Keep<&MainWindow::innsMemo_>, On("TabSheet3")},
         // Beside the mode tabs, on the free end of their row: which companies a run leaves out.
-        {"SkipExportedCheckBox", K::Check, {790, 8, 190, 17}, kAnchorRight | kAnchorTop,
+        {"SkipExportedCheckBox", K::Check, {760, 8, 220, 17}, kAnchorRight | kAnchorTop,
          "Пропускать выгруженные ранее"},
 
         {"StartButton", K::Button, {8, 487, 141, 40}, kLB, "СТАРТ",
@@ -340,8 +340,8 @@ void MainWindow::BuildControls() {
         {"CourtsCheckBox", K::Check, {811, 509, 158, 17}, kLB, "Выгружать суд. дела", nullptr,
          kSbisOption},
         // In the free corner of the option rows: how many company sites a run visits at once.
-        {"Label16", K::Label, {811, 534}, kLB, "Сайтов одновременно:"},
-        {"SiteWorkersSpinEdit", K::Spin, {940, 531, 40, 21}, kLB, ""},
+        {"SiteWorkersSpinEdit", K::Spin, {811, 531, 40, 21}, kLB, ""},
+        {"Label16", K::Label, {853, 534}, kLB, "сайтов сразу"},
 
         // The staff-size filter is kept in the window and the settings file but never shown.
         {"FilterStaffCheckBox", K::Check, {770, 533, 140, 14}, kLB, "Фильтровать по штату",

@@ -144,6 +144,25 @@ TEST(CrawlWorkers, AStopEndsEveryVisitAtOnce) {
     EXPECT_EQ(server.Visits(), std::vector<std::string>{"silent.localhost /"});
 }
 
+// A pause holds the visits not yet begun; they go on when it ends.
+TEST(CrawlWorkers, APauseHoldsTheVisitsNotBegun) {
+    SiteServer server;
+    AddSites(server);
+    RunFlags flags;
+    SteadyTickClock clock;
+    FixedPages live;
+    CrawlWorkers workers(2, {flags, clock, live, {}}, HttpClientSettings{});
+    flags.pauseRequested = true;
+    const auto visit = workers.Visit(SiteUrl(server, 5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(server.Visits().empty());
+    EXPECT_FALSE(visit->done.load());
+    flags.pauseRequested = false;
+    workers.WaitUntilDone(*visit);
+    EXPECT_FALSE(visit->ended);
+    EXPECT_EQ(visit->emails, "start5@site.ru, a5@site.ru, b5@site.ru");
+}
+
 // A run that ends in an error abandons its visits as a stop would, without a stop request.
 TEST(CrawlWorkers, AbandonedVisitsEndWithoutAStop) {
     SiteServer server;

@@ -5,10 +5,12 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStringEncoder>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -542,6 +544,55 @@ TEST(WindowLayout, ControlsFollowTheirAnchorsWhenTheWindowGrows) {
               QRect(3, 2, page.width() - 6, page.height() - 5));
     EXPECT_EQ(Control<QPushButton>(*window, "SelectAllCatsButton")->geometry(),
               QRect(page.width() - 63, page.height() - 29, 41, 25));
+}
+
+// The controls that came after the window's first layout sit where nothing else is: neither on a
+// control nor on the tabs' captions, at the design size and when the window grows.
+TEST(WindowLayout, AddedControlsCoverNoOther) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    window->show();
+    const QStringList added{"SkipExportedCheckBox", "SiteWorkersSpinEdit", "Label16"};
+    auto inWindow = [&](const QWidget* w, QRect r) {
+        return QRect(w->mapTo(window.get(), r.topLeft()), r.size());
+    };
+    for (const QSize size : {QSize(984, 712), QSize(1184, 812)}) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        for (const QString& name : added) {
+            const auto* control = window->findChild<QWidget*>(name);
+            ASSERT_NE(control, nullptr) << name.toStdString();
+            ASSERT_TRUE(control->isVisible()) << name.toStdString();
+            const QRect place = inWindow(control, control->rect());
+            EXPECT_TRUE(window->rect().contains(place)) << name.toStdString();
+            for (const QWidget* other : window->findChildren<QWidget*>()) {
+                const bool leaf = qobject_cast<const QLabel*>(other) ||
+                                  qobject_cast<const QAbstractButton*>(other) ||
+                                  qobject_cast<const QAbstractSpinBox*>(other) ||
+                                  qobject_cast<const QAbstractScrollArea*>(other);
+                if (other == control || !leaf || !other->isVisible() ||
+                    control->isAncestorOf(other)) {
+                    continue;
+                }
+                EXPECT_FALSE(place.intersects(inWindow(other, other->rect())))
+                    << name.toStdString() << " covers " << other->objectName().toStdString();
+            }
+            const auto* tabBar = Control<QTabWidget>(*window, "ModePageControl")->tabBar();
+            for (int i = 0; i < tabBar->count(); ++i) {
+                EXPECT_FALSE(place.intersects(inWindow(tabBar, tabBar->tabRect(i))))
+                    << name.toStdString() << " covers tab " << i;
+            }
+        }
+    }
+    // One crawl at a time and nothing skipped, unless the settings say otherwise.
+    auto* workers = Control<QSpinBox>(*window, "SiteWorkersSpinEdit");
+    EXPECT_EQ(workers->value(), 1);
+    EXPECT_EQ(workers->minimum(), 1);
+    EXPECT_EQ(workers->maximum(), 8);
+    EXPECT_FALSE(Control<QCheckBox>(*window, "SkipExportedCheckBox")->isChecked());
 }
 
 }  // namespace
