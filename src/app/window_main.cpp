@@ -59,7 +59,6 @@ int main(int argc, char* argv[]) {
     orgvizor::MainWindow window(setup);
     window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                            window.screen()->availableGeometry()));
-    window.show();
     if (!window.FormShow()) {
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "window/anchors.h"
 
 #include <QEvent>
+#include <algorithm>
 
 namespace orgvizor {
 
@@ -13,6 +14,12 @@ void AnchorLayout::Place(QWidget* control, QRect designGeometry, unsigned anchor
     control->setParent(container_);
     items_.push_back({control, designGeometry, anchors});
     control->setGeometry(Anchored(designGeometry, anchors, designSize_, container_->size()));
+}
+
+void AnchorLayout::PlaceAtOwnSize(QWidget* control, QPoint designPosition, unsigned anchors) {
+    control->setParent(container_);
+    Place(control, QRect(designPosition, control->sizeHint()), anchors);
+    items_.back().ownSize = true;
 }
 
 void AnchorLayout::Arrange() {
@@ -41,6 +48,98 @@ QRect AnchorLayout::Anchored(QRect design, unsigned anchors, QSize designSize, Q
         r.moveTop(design.top() + dy);
     }
     return r;
+}
+
+AnchorLayout::Item* AnchorLayout::Find(const QWidget* control) {
+    for (Item& item : items_) {
+        if (item.control == control) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+int AnchorLayout::RoomRightOf(QRect place, const Item* self, const Item* ignored, Item** next) {
+    constexpr int kGap = 2;
+    int room = designSize_.width() - kGap - (place.right() + 1);
+    *next = nullptr;
+    for (Item& other : items_) {
+        if (&other == self || &other == ignored || !other.control->isVisibleTo(container_)) {
+            continue;
+        }
+        const QRect r = other.design;
+        const bool sameRows = r.top() <= place.bottom() && place.top() <= r.bottom();
+        if (!sameRows || r.left() <= place.left()) {
+            continue;
+        }
+        const int gap = r.left() - kGap - (place.right() + 1);
+        if (gap < room) {
+            room = gap;
+            *next = &other;
+        }
+    }
+    return room;
+}
+
+AnchorLayout* AnchorLayout::Of(const QWidget* container) {
+    for (QObject* child : container->children()) {
+        if (auto* layout = dynamic_cast<AnchorLayout*>(child)) {
+            return layout;
+        }
+    }
+    return nullptr;
+}
+
+int AnchorLayout::WidenTo(QWidget* control, int width) {
+    Item* item = Find(control);
+    if (item == nullptr) {
+        return control->width();
+    }
+    const int extra = width - item->design.width();
+    Item* next = nullptr;
+    const int room = RoomRightOf(item->design, item, nullptr, &next);
+    if (room < 0 && item->ownSize) {
+        item->design.setWidth(item->design.width() + room);
+        Arrange();
+        return item->design.width();
+    }
+    if (extra <= 0) {
+        return item->design.width();
+    }
+    int grown = std::clamp(room, 0, extra);
+    if (grown < extra && next != nullptr) {
+        // Move the neighbour along by what is still missing, as far as the room behind it goes.
+        Item* behind = nullptr;
+        const int shift =
+            std::clamp(RoomRightOf(next->design, next, item, &behind), 0, extra - grown);
+        next->design.translate(shift, 0);
+        grown += shift;
+    }
+    item->design.setWidth(item->design.width() + grown);
+    Arrange();
+    return item->design.width();
+}
+
+QSize AnchorLayout::MinimumSize(int minimumExtent) const {
+    QSize minimum(0, 0);
+    for (const Item& item : items_) {
+        if (!item.control->isVisibleTo(container_)) {
+            continue;
+        }
+        const QRect r = item.design;
+        const bool stretchesAcross = (item.anchors & kAnchorLeft) && (item.anchors & kAnchorRight);
+        const bool stretchesDown = (item.anchors & kAnchorTop) && (item.anchors & kAnchorBottom);
+        // A control that keeps its width needs the container as wide as its right edge is far
+        // from where it is anchored; one that stretches needs its margins and the least extent.
+        const int width = stretchesAcross ? designSize_.width() - r.width() + minimumExtent
+                          : (item.anchors & kAnchorRight) ? designSize_.width() - r.left()
+                                                          : r.right() + 1;
+        const int height = stretchesDown ? designSize_.height() - r.height() + minimumExtent
+                           : (item.anchors & kAnchorBottom) ? designSize_.height() - r.top()
+                                                            : r.bottom() + 1;
+        minimum = minimum.expandedTo(QSize(width, height));
+    }
+    return minimum;
 }
 
 bool AnchorLayout::eventFilter(QObject* watched, QEvent* event) {

@@ -32,10 +32,24 @@ class AnchorLayout : public QObject {
 
     // Puts `control` into the container at `designGeometry` (at the design size).
     void Place(QWidget* control, QRect designGeometry, unsigned anchors = kAnchorLeftTop);
+    // The same at the control's own size in the container (in the font it has there).
+    void PlaceAtOwnSize(QWidget* control, QPoint designPosition, unsigned anchors);
     // Applies the anchors for the container's current size.
     void Arrange();
 
     static QRect Anchored(QRect design, unsigned anchors, QSize designSize, QSize size);
+
+    // The layout that places the controls of `container`, if one does.
+    static AnchorLayout* Of(const QWidget* container);
+
+    // Widens the control at the design size towards `width`, to the right, as far as the
+    // container's edge and the controls to its right on the same row allow; a neighbour in the
+    // way is moved along when the room behind it allows. A control placed at its own size that
+    // reaches into its neighbour is narrowed to the room. Returns the width it got.
+    int WidenTo(QWidget* control, int width);
+    // The smallest container size at which every control keeps at least `minimumExtent` pixels
+    // of width and height and stays inside the container.
+    QSize MinimumSize(int minimumExtent) const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,7 +59,14 @@ class AnchorLayout : public QObject {
         QWidget* control;
         QRect design;
         unsigned anchors;
+        bool ownSize = false;  // placed at the size its text needs
     };
+    Item* Find(const QWidget* control);
+    // The room to the right of `place` before the edge or the nearest shown control (other than
+    // `self` and `ignored`) on the same rows, below 0 when it reaches into it; `next` gets that
+    // control, if any.
+    int RoomRightOf(QRect place, const Item* self, const Item* ignored, Item** next);
+
     QWidget* container_;
     QSize designSize_;
     std::vector<Item> items_;

@@ -85,6 +85,7 @@ MainWindow::MainWindow(const WindowSetup& setup)
     setWindowTitle(kApplicationTitle);
     BuildControls();
     ConnectControls();
+    FitControlTexts();
 }
 
 MainWindow::~MainWindow() {
@@ -150,6 +151,7 @@ bool MainWindow::FormShow() {
     if (!FolderChecksPass()) {
         return false;
     }
+    startingUp_ = true;
     const StartupFiles files = LoadStartupFiles(setup_.folder, QDate::currentDate());
     for (int i = 0; i < kReferenceListCount; ++i) {
         FillList(ReferenceList(i), files.lists[size_t(i)]);
@@ -162,7 +164,22 @@ bool MainWindow::FormShow() {
         RestoreSelection(ReferenceList(i), files.selections[size_t(i)]);
     }
     RestoreInns(files);
+    // The start's messages come over the window once it shows every list and value.
+    show();
+    startingUp_ = false;
+    for (const PendingBox& box : startupBoxes_) {
+        boxes_->Show(box.title, box.text, box.icon);
+    }
+    startupBoxes_.clear();
     return true;
+}
+
+void MainWindow::Say(const QString& title, const QString& text, MessageBoxes::Icon icon) {
+    if (startingUp_) {
+        startupBoxes_.push_back({title, text, icon});
+        return;
+    }
+    boxes_->Show(title, text, icon);
 }
 
 QListWidget* MainWindow::ListOf(ReferenceList list) const {
@@ -184,8 +201,8 @@ void MainWindow::FillList(ReferenceList which, const LoadedList& loaded) {
         return;
     }
     if (loaded.missing) {
-        boxes_->Show(kListMissingTitle, QString::fromUtf8(FilesOf(which).missingMessage),
-                     MessageBoxes::Icon::Warning);
+        Say(kListMissingTitle, QString::fromUtf8(FilesOf(which).missingMessage),
+            MessageBoxes::Icon::Warning);
         return;
     }
     QListWidget* list = ListOf(which);
@@ -509,7 +526,7 @@ void MainWindow::SetOptionControlsEnabled(bool enabled) {
 }
 
 void MainWindow::ShowError(const QString& text) {
-    boxes_->Show(kApplicationTitle, text, MessageBoxes::Icon::Error);
+    Say(kApplicationTitle, text, MessageBoxes::Icon::Error);
 }
 
 }  // namespace orgvizor

@@ -45,6 +45,10 @@ struct WindowSetup {
     MessageBoxes* boxes = nullptr;  // none: real message boxes
     ServiceHosts hosts = ServiceHosts::FromBuildAndEnvironment();
     QStringList requiredFiles = ShippedTlsLibraryFiles();
+    // The window's font family; empty: Tahoma, whose metrics the layout was made for, where it
+    // can be had (installed, or Debian's metric-compatible copy of fonts-wine), else the
+    // desktop's font.
+    QString fontFamily;
     // Shows a finished workbook; none: the desktop's default handler opens it.
     std::function<void(const QString& workbookPath)> openWorkbook;
 };
@@ -66,8 +70,9 @@ class MainWindow : public QWidget, private LogSink {
     explicit MainWindow(const WindowSetup& setup);
     ~MainWindow() override;
 
-    // Start-up: folder checks, lists, settings, greeting, selections and taxpayer numbers.
-    // Returns false when a folder check failed: the program then ends at once.
+    // Start-up: folder checks, lists, settings, greeting, selections and taxpayer numbers; then
+    // shows the window and, over it, the messages the start had. Returns false when a folder
+    // check failed (its message comes before the window shows): the program then ends at once.
     bool FormShow();
     // Saves the selections and the taxpayer numbers.
     void FormClose();
@@ -94,6 +99,10 @@ class MainWindow : public QWidget, private LogSink {
     // The window's font, size and controls (main_window_controls.cpp).
     void BuildControls();
     void ConnectControls();
+    // Once the spin boxes have their ranges: widens each caption, label, spin or date box whose
+    // whole text does not fit, as far as its neighbours allow, and gives the full text as a
+    // tooltip where it still does not; then sets the smallest size that shows every control.
+    void FitControlTexts();
     bool FolderChecksPass();
     QListWidget* ListOf(ReferenceList list) const;
     void FillList(ReferenceList which, const LoadedList& loaded);
@@ -111,6 +120,8 @@ class MainWindow : public QWidget, private LogSink {
     void AppendLines(const QStringList& lines) override;
     void RunFinished(const RunOutcome& outcome);
     void ShowError(const QString& text);
+    // A message box now, or, during the start, once the window is filled and shown.
+    void Say(const QString& title, const QString& text, MessageBoxes::Icon icon);
     void WriteButtonLine(const QString& message);
 
     WindowSetup setup_;
@@ -136,6 +147,13 @@ class MainWindow : public QWidget, private LogSink {
     QProgressBar* progressBar_ = nullptr;
 
     bool settingsLoading_ = false;
+    struct PendingBox {
+        QString title;
+        QString text;
+        MessageBoxes::Icon icon;
+    };
+    bool startingUp_ = false;
+    std::vector<PendingBox> startupBoxes_;
     // The encodings the files that the window writes back are written in, so that the Windows
     // tool they may come from still reads them: inns.txt keeps the one it was read in, a
     // selection file windows-1251 when it was read so.

@@ -2,6 +2,7 @@
 // them. The settings table binds the option controls by these object names and gives the spin
 // boxes their ranges.
 
+#include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -102,13 +103,56 @@ void Keep(MainWindow& window, QWidget* control) {
     Q_ASSERT(window.*Member != nullptr);
 }
 
-QFont WindowFont() {
-    const QString family = QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
-                               ? QStringLiteral("Tahoma")
-                               : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+// Where Debian's fonts-wine keeps its Tahoma, outside fontconfig's path.
+constexpr const char* kWineFontFolder = "/usr/share/wine/fonts/";
+
+QString TahomaFamily() {
+    static const QString family = [] {
+        const QString tahoma = QStringLiteral("Tahoma");
+        if (!QFontDatabase::hasFamily(tahoma)) {
+            for (const char* file : {"tahoma.ttf", "tahomabd.ttf"}) {
+                QFontDatabase::addApplicationFont(QLatin1String(kWineFontFolder) +
+                                                  QLatin1String(file));
+            }
+        }
+        return QFontDatabase::hasFamily(tahoma) ? tahoma : QString();
+    }();
+    return family;
+}
+
+QFont WindowFont(const QString& chosen) {
+    QString family = chosen.isEmpty() ? TahomaFamily() : chosen;
+    if (family.isEmpty()) {
+        family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }
     QFont font(family);
     font.setPixelSize(11);
     return font;
+}
+
+// The text a control shows in full when it is wide enough.
+QString FullText(const QWidget* control) {
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        return label->text();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        return button->text();
+    }
+    if (const auto* box = qobject_cast<const QAbstractSpinBox*>(control)) {
+        return box->text();
+    }
+    return {};
+}
+
+// A spin or date box too narrow for its longest value shows its value as a tooltip.
+void KeepValueAsTooltip(QAbstractSpinBox* box) {
+    auto show = [box] { box->setToolTip(box->text()); };
+    if (auto* spin = qobject_cast<QSpinBox*>(box)) {
+        QObject::connect(spin, &QSpinBox::textChanged, box, show);
+    } else if (auto* date = qobject_cast<QDateTimeEdit*>(box)) {
+        QObject::connect(date, &QDateTimeEdit::dateTimeChanged, box, show);
+    }
+    show();
 }
 
 QListWidget* MakeList() {
@@ -244,11 +288,12 @@ class ControlBuilder {
 
     void Place(QWidget* control, const ControlSpec& spec) {
         const DesignRect& at = spec.place;
-        // A label's own size is taken before it joins the window, as it was designed.
-        const QRect rect = spec.kind == ControlKind::Label
-                               ? QRect(QPoint(at.x, at.y), control->sizeHint())
-                               : QRect(at.x, at.y, at.width, at.height);
-        LayoutOf(spec)->Place(control, rect, spec.anchors);
+        AnchorLayout* layout = LayoutOf(spec);
+        if (spec.kind == ControlKind::Label) {
+            layout->PlaceAtOwnSize(control, QPoint(at.x, at.y), spec.anchors);
+            return;
+        }
+        layout->Place(control, QRect(at.x, at.y, at.width, at.height), spec.anchors);
     }
 
     AnchorLayout* LayoutOf(const ControlSpec& spec) const {
@@ -365,13 +410,40 @@ void MainWindow::BuildControls() {
     };
     // clang-format on
 
-    setFont(WindowFont());
+    setFont(WindowFont(setup_.fontFamily));
     resize(kClientSize);
     ControlBuilder builder(*this);
     for (const ControlSpec& spec : kControls) {
         builder.Build(spec);
     }
     modePageControl_->setCurrentIndex(0);
+}
+
+void MainWindow::FitControlTexts() {
+    ensurePolished();  // the style may still change the controls' fonts and margins
+    for (QWidget* control : findChildren<QWidget*>()) {
+        const bool showsText = qobject_cast<QLabel*>(control) ||
+                               qobject_cast<QCheckBox*>(control) ||
+                               qobject_cast<QAbstractSpinBox*>(control);
+        AnchorLayout* layout = AnchorLayout::Of(control->parentWidget());
+        if (!showsText || layout == nullptr || !control->isVisibleTo(control->parentWidget())) {
+            continue;
+        }
+        // For a spin or date box the size hint is that of its longest value.
+        const int needed = control->sizeHint().width();
+        if (layout->WidenTo(control, needed) >= needed) {
+            continue;
+        }
+        if (auto* box = qobject_cast<QAbstractSpinBox*>(control)) {
+            KeepValueAsTooltip(box);
+        } else {
+            const QString hint = control->toolTip();
+            control->setToolTip(hint.isEmpty() ? FullText(control)
+                                               : FullText(control) + QStringLiteral("\n\n") + hint);
+        }
+    }
+    constexpr int kLeastListExtent = 60;
+    setMinimumSize(AnchorLayout::Of(this)->MinimumSize(kLeastListExtent));
 }
 
 }  // namespace orgvizor

@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -269,6 +271,41 @@ TEST(WindowStartUp, EveryStateOfAStartUpFileOpensTheWindowWithItsMessage) {
     }
 }
 
+// The start's messages come over a window that is shown and filled: the settings' values, the
+// greeting and the other lists, not the values the controls had before the start.
+TEST(WindowStartUp, MessagesComeOverTheFilledWindow) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    QFile::remove(folder.path() + "cities.txt");
+    folder.Write("settings.ini", "[Settings]\r\nInterval=5\r\nDateFrom=01.02.2020\r\n");
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    struct Seen {
+        bool visible;
+        int interval;
+        QDate dateFrom;
+        int logLines;
+        int categories;
+    };
+    std::vector<Seen> seen;
+    boxes.onShow = [&] {
+        seen.push_back({window->isVisible(),
+                        Control<QSpinBox>(*window, "IntervalSpinEdit")->value(),
+                        Control<QDateEdit>(*window, "DateFromPicker")->date(),
+                        static_cast<int>(LogLines(*window).size()),
+                        Control<QListWidget>(*window, "CatsListBox")->count()});
+    };
+    ASSERT_TRUE(window->FormShow());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Warning);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].visible);
+    EXPECT_EQ(seen[0].interval, 5);
+    EXPECT_EQ(seen[0].dateFrom, QDate(2020, 2, 1));
+    EXPECT_EQ(seen[0].logLines, 5);
+    EXPECT_EQ(seen[0].categories, 2);
+}
+
 TEST(ReferenceLists, AllButtonsClearTheirListsSelection) {
     WindowFolder folder;
     folder.WriteDefaultLists();
@@ -530,7 +567,7 @@ TEST(WindowLayout, ControlsFollowTheirAnchorsWhenTheWindowGrows) {
         {"SelectAllCitiesButton", {236, 505, 41, 25}},  // left, bottom
         {"ModePageControl", {300, 7, 785, 524}},        // all four
         {"StartButton", {8, 537, 141, 40}},
-        {"IntervalSpinEdit", {187, 583, 43, 19}},
+        {"StopButton", {155, 560, 75, 20}},
         {"LogsMemo", {8, 602, 1073, 140}},  // left, right, bottom
         {"ProgressBar", {0, 745, 1084, 17}},
     };
@@ -544,6 +581,108 @@ TEST(WindowLayout, ControlsFollowTheirAnchorsWhenTheWindowGrows) {
               QRect(3, 2, page.width() - 6, page.height() - 5));
     EXPECT_EQ(Control<QPushButton>(*window, "SelectAllCatsButton")->geometry(),
               QRect(page.width() - 63, page.height() - 29, 41, 25));
+}
+
+QRect PlaceInWindow(const QWidget* control, const QWidget* window) {
+    return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+}
+
+// Controls that the window's written layout has overlap: the pages box reaches 4 px into the
+// site option's check box.
+bool OverlapByDesign(const QWidget* a, const QWidget* b) {
+    const QSet<QString> pair{a->objectName(), b->objectName()};
+    return pair == QSet<QString>{"RetrieveEmailFromSiteCheckBox", "ScanPagesLimitEdit"};
+}
+
+bool IsLeafControl(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractScrollArea*>(w);
+}
+
+// Under Tahoma (as the program loads it) and under the desktop's font it falls back to, every
+// caption, label, spin box and date box shows its whole text (its longest value), or, where its
+// neighbours leave no room, has it as a tooltip; what each shows covers no other control.
+TEST(WindowLayout, EveryTextFitsOrIsATooltip) {
+    App();
+    const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    for (const QString& family : {QString(), fallback}) {
+        SCOPED_TRACE(family.isEmpty() ? "chosen font" : family.toStdString());
+        WindowFolder folder;
+        folder.WriteDefaultLists();
+        RecordingBoxes boxes;
+        auto window = MakeWindow(folder.path(), boxes, {}, {}, family);
+        ASSERT_TRUE(window->FormShow());
+        window->show();
+        if (family.isEmpty() && QFile::exists("/usr/share/wine/fonts/tahoma.ttf")) {
+            EXPECT_EQ(window->font().family(), "Tahoma");
+        }
+        const auto* tabs = Control<QTabWidget>(*window, "ModePageControl");
+        int fitting = 0;
+        for (int page = 0; page < tabs->count(); ++page) {
+            Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            const QList<QWidget*> controls = window->findChildren<QWidget*>();
+            for (const QWidget* control : controls) {
+                const bool showsText = qobject_cast<const QLabel*>(control) ||
+                                       qobject_cast<const QCheckBox*>(control) ||
+                                       qobject_cast<const QAbstractSpinBox*>(control);
+                if (!showsText || !control->isVisible() || control->objectName().isEmpty()) {
+                    continue;
+                }
+                const std::string name = control->objectName().toStdString();
+                QString text = qobject_cast<const QLabel*>(control)
+                                   ? qobject_cast<const QLabel*>(control)->text()
+                               : qobject_cast<const QCheckBox*>(control)
+                                   ? qobject_cast<const QCheckBox*>(control)->text()
+                                   : qobject_cast<const QAbstractSpinBox*>(control)->text();
+                if (control->sizeHint().width() <= control->width()) {
+                    ++fitting;
+                } else {
+                    EXPECT_TRUE(control->toolTip().startsWith(text))
+                        << name << " cut, and its tooltip is \"" << control->toolTip().toStdString()
+                        << "\"";
+                }
+                for (const QWidget* other : controls) {
+                    if (other == control || !IsLeafControl(other) || !other->isVisible() ||
+                        control->isAncestorOf(other) || other->isAncestorOf(control)) {
+                        continue;
+                    }
+                    EXPECT_TRUE(OverlapByDesign(control, other) ||
+                                !PlaceInWindow(control, window.get())
+                                     .intersects(PlaceInWindow(other, window.get())))
+                        << name << " over " << other->objectName().toStdString();
+                }
+            }
+        }
+        EXPECT_GT(fitting, 30);
+    }
+}
+
+// The window cannot be made so small that a control leaves it.
+TEST(WindowLayout, AtItsSmallestEveryControlStaysInside) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    window->show();
+    window->resize(760, 560);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), window->minimumSize().expandedTo(QSize(760, 560)));
+    window->resize(window->minimumSize());
+    QCoreApplication::processEvents();
+    for (const QWidget* control : window->findChildren<QWidget*>()) {
+        if (!IsLeafControl(control) || !control->isVisible()) {
+            continue;
+        }
+        const QRect place(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(window->rect().contains(place)) << control->objectName().toStdString();
+        EXPECT_GT(control->width(), 0) << control->objectName().toStdString();
+        EXPECT_GT(control->height(), 0) << control->objectName().toStdString();
+    }
+    for (const char* name : {"SroCheckBox", "CourtsCheckBox", "TransportCheckBox"}) {
+        EXPECT_TRUE(window->findChild<QWidget*>(name)->isVisible()) << name;
+    }
 }
 
 // The controls that came after the window's first layout sit where nothing else is: neither on a

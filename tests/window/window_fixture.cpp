@@ -63,10 +63,11 @@ void WindowFolder::WriteDefaultLists() const {
 }
 
 std::unique_ptr<MainWindow> MakeWindow(const QString& folder, RecordingBoxes& boxes,
-                                       const ServiceHosts& hosts,
-                                       const QStringList& requiredFiles) {
+                                       const ServiceHosts& hosts, const QStringList& requiredFiles,
+                                       const QString& fontFamily) {
     App();
     WindowSetup setup;
+    setup.fontFamily = fontFamily;
     setup.folder = folder;
     setup.boxes = &boxes;
     setup.hosts = hosts;

@@ -27,8 +27,12 @@ class RecordingBoxes : public MessageBoxes {
   public:
     void Show(const QString& title, const QString& text, Icon icon) override {
         shown.push_back({title, text, icon});
+        if (onShow) {
+            onShow();
+        }
     }
     std::vector<ShownBox> shown;
+    std::function<void()> onShow;  // sees the window as the box would
 };
 
 // The workbooks that runs asked the window to show.
@@ -61,7 +65,8 @@ class WindowFolder {
 
 std::unique_ptr<MainWindow> MakeWindow(const QString& folder, RecordingBoxes& boxes,
                                        const ServiceHosts& hosts = {},
-                                       const QStringList& requiredFiles = {});
+                                       const QStringList& requiredFiles = {},
+                                       const QString& fontFamily = {});
 
 template <typename W>
 W* Control(const MainWindow& window, const char* name) {
