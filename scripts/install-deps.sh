@@ -15,6 +15,7 @@ packages=(
   libgtest-dev
   openssl libssl-dev
   locales
+  fonts-wine fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
