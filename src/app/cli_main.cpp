@@ -145,7 +145,7 @@ class FixedLiveSettings : public LiveSettings {
     int pages_;
 };
 
-void PrintError(const QString& text) {
+void PrintOnStandardError(const QString& text) {
     // In the locale's character set, as standard output and the log are written.
     const QByteArray bytes = EncodeAnsi(text) + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
@@ -154,12 +154,12 @@ void PrintError(const QString& text) {
 int RunHeadless(const Arguments& args) {
     const QString folder = QDir(args.folder).absolutePath() + QLatin1Char('/');
     if (!QFileInfo(folder).isDir()) {
-        PrintError(QStringLiteral("Папка не найдена: ") + folder);
+        PrintOnStandardError(QStringLiteral("Папка не найдена: ") + folder);
         return 2;
     }
     HeadlessSetup setup = ReadHeadlessSetup(folder, args.mode, QDate::currentDate());
     for (const QString& warning : setup.warnings) {
-        PrintError(warning);
+        PrintOnStandardError(warning);
     }
 
     // SIGINT, SIGTERM and SIGHUP (a closed terminal) act as the stop button: they are taken by
@@ -218,8 +218,10 @@ int RunHeadless(const Arguments& args) {
         printer.join();
     }
     if (outcome.errorEscaped) {
-        PrintError(outcome.errorText);
+        PrintOnStandardError(outcome.errorText);
     }
+    // The totals as the window's status line gives them at the end, the last line of all.
+    PrintOnStandardError(RunTotalsText(outcome.progress, outcome.tablePath));
     const int status = outcome.errorEscaped ? 1 : 0;
     if (!printed) {
         std::_Exit(status);  // the printing thread cannot be joined

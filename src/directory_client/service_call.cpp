@@ -160,6 +160,7 @@ bool ServiceCaller::Call(const QString& logMessage, const QString& body,
         } catch (const HttpAborted&) {
             throw RunStopped{};
         } catch (const std::exception& e) {
+            ++failedAttempts_;
             env_.http.CloseConnection();
             env_.log(QStringLiteral(": ") + ErrorText(e));
             const auto* status = dynamic_cast<const HttpStatusError*>(&e);

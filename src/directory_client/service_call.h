@@ -85,12 +85,16 @@ class ServiceCaller {
 
     RunEnvironment& env() { return env_; }
 
+    // The attempts of Call that failed so far (each one logged with its error).
+    int failedAttempts() const { return failedAttempts_; }
+
   private:
     void WaitForInterval();
     QString UrlOf(const ServiceMethod& method) const;
 
     RunEnvironment& env_;
     uint32_t lastCallTick_ = 0;  // 0 when a run starts
+    int failedAttempts_ = 0;
 };
 
 }  // namespace orgvizor

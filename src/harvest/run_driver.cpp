@@ -85,6 +85,8 @@ void HarvestRun::Note(const QString& message) {
 
 RunOutcome HarvestRun::Execute() {
     RunOutcome outcome;
+    startTick_ = deps_.clock.TickCount();
+    progress_.mode = inputs_.mode;
     filters_ = BuildFilterFragments(SearchFiltersOf(inputs_.options));
     deps_.observer.StartEnabled(false);
     bool controlsDisabled = false;
@@ -126,6 +128,8 @@ RunOutcome HarvestRun::Execute() {
         outcome.tablePath = table_->path();
         outcome.rowsWritten = table_->rowsWritten();
     }
+    ReportProgress();
+    outcome.progress = progress_;
     try {
         RunEndBlock(outcome);
     } catch (const std::exception& e) {
@@ -201,8 +205,14 @@ void HarvestRun::OpenTable() {
 
 void HarvestRun::HarvestLoops() {
     const std::vector<NamedCode> keys = RunKeys(inputs_);
-    for (const NamedCode& region : RunRegions(inputs_)) {
+    const std::vector<NamedCode> regions = RunRegions(inputs_);
+    progress_.regions = static_cast<int>(regions.size());
+    progress_.keys = static_cast<int>(keys.size());
+    for (const NamedCode& region : regions) {
+        ++progress_.region;
+        progress_.key = 0;
         for (const NamedCode& rawKey : keys) {
+            ++progress_.key;
             NamedCode key = rawKey;
             if (inputs_.mode == HarvestMode::Inn) {
                 key.code = key.name = TrimBlanks(rawKey.code);
@@ -219,6 +229,8 @@ void HarvestRun::HarvestKey(const NamedCode& region, const NamedCode& key) {
     int page = 0;
     bool lastPage = false;
     while (!lastPage) {
+        progress_.page = page + 1;
+        ReportProgress();
         const bool succeeded = caller_.Call(
             SearchLogMessage(inputs_.mode, region, key, page),
             SearchBody(inputs_.mode, filters_, region, key, page), SearchMethod(inputs_.mode),
@@ -258,6 +270,8 @@ void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const 
     const QString name = index.Text(row, QStringLiteral("Название"));
     if (exportedIds_.contains(id)) {
         Log(QStringLiteral(": повтор компании ") + name + QStringLiteral(", уже выгружена"));
+        ++progress_.skipped;
+        ReportProgress();
         return;
     }
     QString regionFromSite;
@@ -271,10 +285,14 @@ void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const 
     if (skipList_.contains(inn.toCaseFolded())) {
         Log(QStringLiteral(": ИНН ") + inn +
             QStringLiteral(" найден в файле skip.txt, не выгружаем"));
+        ++progress_.skipped;
+        ReportProgress();
         return;
     }
     if (exportedInns_.contains(inn)) {
         Log(QStringLiteral(": ИНН ") + inn + QStringLiteral(" выгружен ранее, не выгружаем"));
+        ++progress_.skipped;
+        ReportProgress();
         return;
     }
     const QString kpp = index.Text(row, QStringLiteral("КПП"));
@@ -298,6 +316,7 @@ void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const 
     }
     table_->Append(row_);
     exportedIds_.insert(id);
+    ReportProgress();
 }
 
 std::shared_ptr<const SiteVisit> HarvestRun::FillCompanySteps(const QString& id,
@@ -357,6 +376,7 @@ void HarvestRun::WriteDoneRows() {
 void HarvestRun::WritePendingRow(const PendingRow& pending) {
     if (!pending.visit) {
         table_->Append(pending.row);
+        ReportProgress();
         return;
     }
     // The visit's lines come as one block, under the company's name, when its row is written.
@@ -368,6 +388,7 @@ void HarvestRun::WritePendingRow(const PendingRow& pending) {
     CompanyRow row = pending.row;
     row[kSiteEmails] = pending.visit->emails;
     table_->Append(row);
+    ReportProgress();
 }
 
 void HarvestRun::FinishPendingRows() {
@@ -416,6 +437,13 @@ void HarvestRun::FillOptionalRecord(const OptionalRecord& record, const CompanyK
         QString::fromUtf8(record.logBefore) + company.name + QString::fromUtf8(record.logAfter),
         record.body(company), *record.method,
         [&](const QString& answer) { record.decode(answer, columns); });
+}
+
+void HarvestRun::ReportProgress() {
+    progress_.written = table_ ? table_->rowsWritten() : 0;
+    progress_.failedAttempts = caller_.failedAttempts();
+    progress_.elapsedMs = static_cast<uint32_t>(deps_.clock.TickCount() - startTick_);
+    deps_.observer.RunProgressChanged(progress_);
 }
 
 void HarvestRun::TableEndBlock() {

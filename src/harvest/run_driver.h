@@ -20,6 +20,7 @@
 #include "harvest/optional_records.h"
 #include "harvest/result_table.h"
 #include "harvest/run_options.h"
+#include "harvest/run_progress.h"
 #include "harvest/workbook_conversion.h"
 #include "net/http_client.h"
 #include "site_emails/crawl_workers.h"
@@ -38,6 +39,8 @@ class RunObserver {
         (void)maximum;
         (void)position;
     }
+    // After each company and at each search page.
+    virtual void RunProgressChanged(const RunProgress& progress) { (void)progress; }
     virtual void OptionControlsEnabled(bool enabled) { (void)enabled; }
     virtual void StartEnabled(bool enabled) { (void)enabled; }
 };
@@ -59,6 +62,7 @@ struct RunOutcome {
     QString tablePath;  // empty when no table was opened
     int rowsWritten = 0;
     QString logPath;
+    RunProgress progress;  // as the run ended
 };
 
 // One run, from the start button to the saved log.
@@ -104,6 +108,7 @@ class HarvestRun {
     void FinishPendingRows();
     void AbandonPendingRows() noexcept;
     void AppendLoggedLines(const QStringList& lines);
+    void ReportProgress();
     void TableEndBlock();
     void RunEndBlock(RunOutcome& outcome);
 
@@ -127,6 +132,8 @@ class HarvestRun {
     std::deque<PendingRow> pendingRows_;
     size_t pendingLimit_ = 0;
     QSet<QString> exportedInns_;  // of earlier tables, when the run skips them
+    RunProgress progress_;
+    uint32_t startTick_ = 0;
 };
 
 }  // namespace orgvizor

@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QLabel>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -61,6 +62,10 @@ class MainWindow::Observer : public LogFeeder {
             w->progressBar_->setMaximum(std::max(maximum, 1));
             w->progressBar_->setValue(position);
         });
+    }
+    void RunProgressChanged(const RunProgress& progress) override {
+        PostAfterWaitingLines(
+            [w = window_, text = RunProgressText(progress)] { w->ShowStatus(text); });
     }
     void OptionControlsEnabled(bool enabled) override {
         PostAfterWaitingLines([w = window_, enabled] { w->SetOptionControlsEnabled(enabled); });
@@ -506,6 +511,7 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
         worker_.join();
     }
     run_.reset();
+    ShowStatus(RunTotalsText(outcome.progress, outcome.tablePath));
     startButton_->setEnabled(true);
     if (outcome.errorEscaped) {
         ShowError(outcome.errorText);
@@ -523,6 +529,11 @@ void MainWindow::SetOptionControlsEnabled(bool enabled) {
             settingControls_[i]->setEnabled(enabled);
         }
     }
+}
+
+void MainWindow::ShowStatus(const QString& text) {
+    statusLabel_->setText(text);
+    statusLabel_->setToolTip(text);  // a long table path may run past the window's edge
 }
 
 void MainWindow::ShowError(const QString& text) {

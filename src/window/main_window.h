@@ -25,6 +25,7 @@
 #include "window/message_boxes.h"
 
 class QDateEdit;
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
@@ -120,6 +121,8 @@ class MainWindow : public QWidget, private LogSink {
     void AppendLines(const QStringList& lines) override;
     void RunFinished(const RunOutcome& outcome);
     void ShowError(const QString& text);
+    // The status line on the progress bar: how far the run has come, or how it ended.
+    void ShowStatus(const QString& text);
     // A message box now, or, during the start, once the window is filled and shown.
     void Say(const QString& title, const QString& text, MessageBoxes::Icon icon);
     void WriteButtonLine(const QString& message);
@@ -145,6 +148,7 @@ class MainWindow : public QWidget, private LogSink {
     QSpinBox* intervalSpinEdit_ = nullptr;
     QPlainTextEdit* logsMemo_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
 
     bool settingsLoading_ = false;
     struct PendingBox {

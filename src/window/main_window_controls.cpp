@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -417,6 +418,13 @@ void MainWindow::BuildControls() {
         builder.Build(spec);
     }
     modePageControl_->setCurrentIndex(0);
+
+    // The status line lies on the progress bar, under the log: it moves no control.
+    statusLabel_ = new QLabel(progressBar_);
+    statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
+    auto* statusLayout = new QHBoxLayout(progressBar_);
+    statusLayout->setContentsMargins(4, 0, 4, 0);
+    statusLayout->addWidget(statusLabel_);
 }
 
 void MainWindow::FitControlTexts() {

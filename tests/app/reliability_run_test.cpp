@@ -347,6 +347,11 @@ TEST(ContinueHarvest, TheNextRunSkipsTheCompaniesOfEarlierTables) {
         ASSERT_EQ(secondTables.size(), 1);
         const QStringList secondRows = CompleteTableLines(folder.File(secondTables[0])).mid(1);
         EXPECT_EQ(firstRows.size() + secondRows.size(), count);
+        // The last line on standard error gives the totals.
+        EXPECT_TRUE(second.err.startsWith(QStringLiteral("Готово: записано %1 · пропущено %2 · ")
+                                              .arg(secondRows.size())
+                                              .arg(firstRows.size())))
+            << second.err.toStdString();
 
         const qsizetype innColumn = kInn;
         QMap<QString, int> seen;

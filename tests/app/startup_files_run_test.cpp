@@ -25,7 +25,10 @@ TEST_P(StartupFilesRun, SaysWhatTheFileNeedsAndRuns) {
     const CliResult run = RunCli(folder, "inn", service);
 
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QStringList said = run.err.split('\n', Qt::SkipEmptyParts);
+    QStringList said = run.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.takeLast().startsWith("Готово: записано 0 · пропущено 0 · "))
+        << run.err.toStdString();
     switch (c.said) {
         case Said::Nothing:
             EXPECT_EQ(said, QStringList());

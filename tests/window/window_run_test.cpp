@@ -4,11 +4,14 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "../app/standin_fixture.h"
 #include "common/text_file.h"
@@ -164,6 +167,49 @@ TEST_F(WindowRun, StartButtonRunsTheHarvestAndGivesTheControlsBack) {
     EXPECT_EQ(QString::fromUtf8(ReadFileBytes(folder_.File(logs.front()))),
               log.join("\r\n") + "\r\n");
     EXPECT_EQ(service.Mismatches(), QStringList());
+}
+
+// The status line follows the run across its pages and companies, and gives its totals at the
+// end: the rows of the table and where it is.
+TEST_F(WindowRun, TheStatusLineCountsWhatTheTableHolds) {
+    StandIn service(ServiceData());
+    auto window = Start(service);
+    auto* status = Control<QLabel>(*window, "StatusLabel");
+    ASSERT_NE(status, nullptr);
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.last() != status->text()) {
+            seen.append(status->text());
+        }
+    });
+    watch.start(1);
+    Click(*window, "StartButton");
+    ASSERT_TRUE(WaitForEnd(*window));
+    QTest::qWait(0);
+    watch.stop();
+    const int rows = static_cast<int>(TableLines(folder_).size()) - 1;
+    ASSERT_GT(rows, 0);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Готово: записано %1 · ").arg(rows)))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->text().endsWith(" · таблица " + folder_.TablePath()))
+        << status->text().toStdString();
+    // During the run (two regions, two categories): where it is and what it has written so far,
+    // never less than before.
+    static const QRegularExpression during(
+        R"(^регион [12] из 2 · категория [12] из 2 · страница \d+ · записано (\d+) · )"
+        R"(пропущено \d+ · неудачных попыток \d+ · \d\d:\d\d:\d\d)");
+    int duringRun = 0;
+    int lastWritten = 0;
+    for (const QString& text : seen) {
+        const QRegularExpressionMatch m = during.match(text);
+        if (m.hasMatch()) {
+            ++duringRun;
+            EXPECT_GE(m.captured(1).toInt(), lastWritten) << text.toStdString();
+            lastWritten = m.captured(1).toInt();
+        }
+    }
+    EXPECT_GT(duringRun, 0) << seen.join('\n').toStdString();
 }
 
 TEST_F(WindowRun, PauseHoldsTheRunAndResumeFinishesIt) {

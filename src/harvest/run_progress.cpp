@@ -1,0 +1,65 @@
+#include "harvest/run_progress.h"
+
+#include <QStringList>
+
+namespace orgvizor {
+namespace {
+
+const QString kSeparator = QStringLiteral(" · ");
+
+QString Elapsed(qint64 ms) {
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QStringList Counts(const RunProgress& p) {
+    QStringList parts{
+        QStringLiteral("записано %1").arg(p.written), QStringLiteral("пропущено %1").arg(p.skipped),
+        QStringLiteral("неудачных попыток %1").arg(p.failedAttempts), Elapsed(p.elapsedMs)};
+    if (p.elapsedMs >= 1000) {
+        parts.append(QStringLiteral("%1 в час").arg(p.written * 3600000LL / p.elapsedMs));
+    }
+    return parts;
+}
+
+QString KeyName(HarvestMode mode) {
+    switch (mode) {
+        case HarvestMode::Okved:
+            return QStringLiteral("ОКВЭД");
+        case HarvestMode::Inn:
+            return QStringLiteral("ИНН");
+        case HarvestMode::Categories:
+            break;
+    }
+    return QStringLiteral("категория");
+}
+
+}  // namespace
+
+QString RunProgressText(const RunProgress& p) {
+    QStringList parts;
+    if (p.regions > 0) {
+        parts.append(QStringLiteral("регион %1 из %2").arg(p.region).arg(p.regions));
+    }
+    if (p.keys > 0) {
+        parts.append(KeyName(p.mode) + QStringLiteral(" %1 из %2").arg(p.key).arg(p.keys));
+    }
+    if (p.page > 0 && p.mode != HarvestMode::Inn) {
+        parts.append(QStringLiteral("страница %1").arg(p.page));
+    }
+    parts.append(Counts(p));
+    return parts.join(kSeparator);
+}
+
+QString RunTotalsText(const RunProgress& p, const QString& tablePath) {
+    QString text = QStringLiteral("Готово: ") + Counts(p).join(kSeparator);
+    if (!tablePath.isEmpty()) {
+        text += kSeparator + QStringLiteral("таблица ") + tablePath;
+    }
+    return text;
+}
+
+}  // namespace orgvizor

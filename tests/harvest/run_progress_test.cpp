@@ -1,0 +1,60 @@
+#include "harvest/run_progress.h"
+
+#include <gtest/gtest.h>
+
+namespace orgvizor {
+namespace {
+
+TEST(RunProgress, TheStatusLineDuringAndAfterARun) {
+    RunProgress categories;
+    categories.regions = 5;
+    categories.region = 2;
+    categories.keys = 3;
+    categories.key = 1;
+    categories.page = 4;
+    categories.written = 120;
+    categories.skipped = 3;
+    categories.failedAttempts = 1;
+    categories.elapsedMs = 725'000;  // 12:05
+    RunProgress inn = categories;
+    inn.mode = HarvestMode::Inn;
+    inn.regions = 0;
+    inn.keys = 10;
+    inn.key = 4;
+    RunProgress okved = categories;
+    okved.mode = HarvestMode::Okved;
+    RunProgress justStarted;
+    justStarted.elapsedMs = 400;
+
+    const struct {
+        const char* what;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"categories", RunProgressText(categories),
+         "регион 2 из 5 · категория 1 из 3 · страница 4 · записано 120 · пропущено 3 · "
+         "неудачных попыток 1 · 00:12:05 · 595 в час"},
+        {"activity codes", RunProgressText(okved),
+         "регион 2 из 5 · ОКВЭД 1 из 3 · страница 4 · записано 120 · пропущено 3 · "
+         "неудачных попыток 1 · 00:12:05 · 595 в час"},
+        {"taxpayer numbers: one page each, all regions at once", RunProgressText(inn),
+         "ИНН 4 из 10 · записано 120 · пропущено 3 · неудачных попыток 1 · 00:12:05 · 595 в час"},
+        {"before the first second: no rate yet", RunProgressText(justStarted),
+         "записано 0 · пропущено 0 · неудачных попыток 0 · 00:00:00"},
+        {"totals", RunTotalsText(categories, "/home/u/Orgvizor/data123.tab"),
+         "Готово: записано 120 · пропущено 3 · неудачных попыток 1 · 00:12:05 · 595 в час · "
+         "таблица /home/u/Orgvizor/data123.tab"},
+        {"totals of a run that opened no table", RunTotalsText(justStarted, {}),
+         "Готово: записано 0 · пропущено 0 · неудачных попыток 0 · 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text, c.expected) << c.what;
+    }
+    RunProgress day = categories;
+    day.elapsedMs = 26LL * 3600 * 1000 + 61'000;
+    EXPECT_TRUE(RunProgressText(day).contains(" · 26:01:01 · 4 в час"))
+        << RunProgressText(day).toStdString();
+}
+
+}  // namespace
+}  // namespace orgvizor
