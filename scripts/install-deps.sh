@@ -16,6 +16,8 @@ packages=(
   openssl libssl-dev
   locales
   fonts-wine fonts-dejavu-core
+  # building and checking the Debian package (scripts/package.sh, the package test)
+  dpkg-dev file lintian appstream desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
