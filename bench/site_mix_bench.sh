@@ -209,7 +209,7 @@ for count in $workers; do
   ORGVIZOR_APP_HOST=$host ORGVIZOR_AUTH_HOST=$host ORGVIZOR_CA_FILE=$certs/ca.pem \
     /usr/bin/time -f '%e %M' -o "$folder/time.txt" \
     sh -c 'echo $$ >"$0"; exec "$@"' "$folder/pid" "$client" --dir "$folder" \
-    --mode categories | hwm_at_handover "$folder/pid" "$folder/hwm.txt" >"$folder/output.txt" ||
+    --mode categories 2>"$folder/stderr.txt" | hwm_at_handover "$folder/pid" "$folder/hwm.txt" >"$folder/output.txt" ||
     status=$?
   tail -n +"$((before + 1))" "$requests" >"$folder/requests.jsonl"
   read -r wall maxrss < <(tail -n 1 "$folder/time.txt")
