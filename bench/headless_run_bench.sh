@@ -23,7 +23,6 @@ usage() {
 }
 [ $# -ge 1 ] || usage
 here=$(cd "$(dirname "$0")" && pwd)
-tools=$here/../tools
 build=$(cd "$1" && pwd)
 shift
 companies=3000
@@ -52,18 +51,10 @@ for program in "$standin" "$client" "$build/bench/bench_standin_data" \
   fi
 done
 
-if [ -n "$keep" ]; then
-  rm -rf "$keep"
-  mkdir -p "$keep"
-  work=$(cd "$keep" && pwd)
-else
-  work=$(mktemp -d)
-fi
-certs=$build/test-certs
-"$tools/make-test-certs.sh" "$certs"
-
-# shellcheck source=../tools/standin-lib.sh
-. "$tools/standin-lib.sh"
+# shellcheck source=bench-lib.sh
+. "$here/bench-lib.sh"
+work=$(bench_work_dir "$keep")
+certs=$(bench_certs "$build")
 finish() {
   standin_stop
   [ -n "$keep" ] || rm -rf "$work"
@@ -75,18 +66,11 @@ standin_start "$standin" "$certs" "$work/data.json" "$work/standin" --keep-alive
 requests=$work/standin/requests.jsonl
 host=localhost:$STANDIN_HTTPS_PORT
 
-# The client's folder: the demo's lists and account, Москва with Безопасность, охрана, every
-# option off, and the session that the data file makes valid from the start.
+# The client's folder: every option off, and the session that the data file makes valid from
+# the start.
 folder=$work/client
-mkdir -p "$folder"
-for file in account.txt cities.txt categories.txt okved.txt; do
-  cp "$tools/demo/$file" "$folder/"
-done
-bom=$'\xEF\xBB\xBF'
-printf '%s      Москва\r\n' "$bom" >"$folder/selection1.txt"
-printf '%s      Безопасность, охрана\r\n' "$bom" >"$folder/selection2.txt"
-printf '[Settings]\r\nInterval=0\r\nScanSites=0\r\nDopOKVED=0\r\nLicenses=0\r\nSRO=0\r\nCourts=0\r\nTransport=0\r\n' \
-  >"$folder/settings.ini"
+bench_client_folder "$folder" Interval=0 ScanSites=0 DopOKVED=0 Licenses=0 SRO=0 Courts=0 \
+  Transport=0
 
 # Reads the run's output as it comes; takes the process's CPU ticks (utime + stime) when the
 # first search starts and when the table is handed to the workbook conversion, and its

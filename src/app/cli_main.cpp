@@ -14,6 +14,7 @@
 
 #include "app/headless_inputs.h"
 #include "common/text_codec.h"
+#include "common/working_folder.h"
 #include "harvest/run_driver.h"
 #include "harvest/xlsx_workbook.h"
 
@@ -26,7 +27,12 @@ constexpr int kLastOutputWaitMs = 5000;
 const char kUsage[] =
     "Usage: orgvizor-cli [--dir DIR] [--mode categories|okved|inn]\n"
     "       orgvizor-cli --help | --version\n"
-    "Performs one harvest run with the files of DIR (default: the program's folder).\n";
+    "Performs one harvest run with the files of DIR.\n"
+    "Without --dir, the working folder is the program's own folder when it holds the reference\n"
+    "lists (cities.txt, categories.txt, okved.txt) and may be written to; otherwise (an\n"
+    "installed program) the folder named by the environment variable ORGVIZOR_DIR, or else\n"
+    "\"Orgvizor\" in the user's documents folder (e.g. ~/Documents/Orgvizor), made when missing\n"
+    "and given the shipped reference lists it lacks.\n";
 
 struct Arguments {
     enum class Action { Run, Help, Version };
@@ -151,8 +157,25 @@ void PrintOnStandardError(const QString& text) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 
+// The working folder when no --dir names one; empty (the error printed) when it cannot be made.
+QString DefaultWorkingFolder() {
+    const WorkingFolder chosen =
+        ChooseWorkingFolder(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    try {
+        PrepareWorkingFolder(chosen);
+    } catch (const Error& e) {
+        PrintOnStandardError(ErrorText(e));
+        return {};
+    }
+    return chosen.path;
+}
+
 int RunHeadless(const Arguments& args) {
-    const QString folder = QDir(args.folder).absolutePath() + QLatin1Char('/');
+    const QString named = args.folder.isEmpty() ? DefaultWorkingFolder() : args.folder;
+    if (named.isEmpty()) {
+        return 2;
+    }
+    const QString folder = QDir(named).absolutePath() + QLatin1Char('/');
     if (!QFileInfo(folder).isDir()) {
         PrintOnStandardError(QStringLiteral("Папка не найдена: ") + folder);
         return 2;
@@ -236,7 +259,6 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     orgvizor::AnsiCodePageName();  // settle the code page before any thread starts
     orgvizor::Arguments args;
-    args.folder = QCoreApplication::applicationDirPath();
     if (!orgvizor::ParseArguments(QCoreApplication::arguments(), args)) {
         std::fputs(orgvizor::kUsage, stderr);
         return 2;

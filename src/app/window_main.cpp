@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "common/working_folder.h"
 #include "window/main_window.h"
 
 namespace {
@@ -52,7 +53,10 @@ int main(int argc, char* argv[]) {
     // No application display name: Qt would append it to the titles of the message boxes.
     const ScreenshotRequest screenshot = ParseScreenshotRequest(QApplication::arguments());
     orgvizor::WindowSetup setup;
-    setup.folder = QApplication::applicationDirPath() + QLatin1Char('/');
+    setup.executableFolder = QApplication::applicationDirPath() + QLatin1Char('/');
+    const orgvizor::WorkingFolder working = orgvizor::ChooseWorkingFolder(setup.executableFolder);
+    setup.folder = working.path;
+    setup.shippedLists = working.shippedLists;
     if (!screenshot.file.isEmpty()) {
         setup.openWorkbook = [](const QString&) {};
     }

@@ -37,6 +37,18 @@ Account ReadAccount(const QString& folder) {
             AccountValue(*lines, QStringLiteral("password"))};
 }
 
+void WriteAccount(const QString& folder, const Account& account) {
+    auto oneLine = [](QString value) {
+        value.remove(QLatin1Char('\r'));
+        value.remove(QLatin1Char('\n'));
+        return value;
+    };
+    WriteAnsiLines(folder + QStringLiteral("account.txt"),
+                   {QStringLiteral("login=") + oneLine(account.login),
+                    QStringLiteral("password=") + oneLine(account.password)},
+                   FileAccess::OwnerOnly);
+}
+
 QString SignInBody(const Account& account, const ServiceHosts& hosts) {
     const QString data = RecordText({
         {QStringLiteral("login"), kTypeText, JsonString(account.login)},

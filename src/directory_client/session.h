@@ -16,6 +16,10 @@ inline const QString kLoginPlaceholder = QStringLiteral("ЗадайтеВаше�
 
 // Reads account.txt in `folder` (with its trailing separator). Throws Error when it is missing.
 Account ReadAccount(const QString& folder);
+// Writes account.txt in the folder as ReadAccount reads it, two lines "login=…" and
+// "password=…" in the ANSI code page, readable by its owner only. Line breaks in the values are
+// dropped (they would split the lines). Throws Error when the file cannot be written.
+void WriteAccount(const QString& folder, const Account& account);
 
 // "name=value" lines: the first line of a name (any letter case) counts; values as they stand.
 QString AccountValue(const QStringList& lines, const QString& name);

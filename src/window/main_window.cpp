@@ -1,15 +1,17 @@
 #include "window/main_window.h"
+#include "window/account_dialog.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QLabel>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -24,6 +26,7 @@
 #include "common/error.h"
 #include "common/log_line.h"
 #include "common/text_codec.h"
+#include "common/working_folder.h"
 
 namespace orgvizor {
 namespace {
@@ -104,6 +107,8 @@ MainWindow::~MainWindow() {
 void MainWindow::ConnectControls() {
     connect(startButton_, &QPushButton::clicked, this, [this] { StartButtonClick(); });
     connect(pauseButton_, &QPushButton::clicked, this, [this] { PauseButtonClick(); });
+    connect(findChild<QPushButton*>(QStringLiteral("AccountButton")), &QPushButton::clicked, this,
+            [this] { AccountButtonClick(); });
     connect(stopButton_, &QPushButton::clicked, this, [this] { StopButtonClick(); });
     connect(selectAllCitiesButton_, &QPushButton::clicked, citiesListBox_,
             &QListWidget::clearSelection);
@@ -124,7 +129,8 @@ void MainWindow::ConnectControls() {
 }
 
 bool MainWindow::FolderChecksPass() {
-    const QString& path = setup_.folder;
+    const QString& path =
+        setup_.executableFolder.isEmpty() ? setup_.folder : setup_.executableFolder;
     const QString temp = QDir::separator() + QStringLiteral("Temp") + QDir::separator();
     QString message;
     if (path.contains(QStringLiteral("Rar$"))) {
@@ -157,6 +163,13 @@ bool MainWindow::FormShow() {
         return false;
     }
     startingUp_ = true;
+    if (!setup_.shippedLists.isEmpty()) {
+        try {
+            PrepareWorkingFolder({setup_.folder, false, setup_.shippedLists});
+        } catch (const Error& e) {
+            ShowError(ErrorText(e));  // the lists it lacks are then said missing, one by one
+        }
+    }
     const StartupFiles files = LoadStartupFiles(setup_.folder, QDate::currentDate());
     for (int i = 0; i < kReferenceListCount; ++i) {
         FillList(ReferenceList(i), files.lists[size_t(i)]);
@@ -169,6 +182,7 @@ bool MainWindow::FormShow() {
         RestoreSelection(ReferenceList(i), files.selections[size_t(i)]);
     }
     RestoreInns(files);
+    ShowStatus(QStringLiteral("Рабочая папка: ") + setup_.folder, true);
     // The start's messages come over the window once it shows every list and value.
     show();
     startingUp_ = false;
@@ -475,9 +489,37 @@ RunInputs MainWindow::CollectRunInputs() const {
     return in;
 }
 
+bool MainWindow::AccountButtonClick() {
+    QString login;
+    try {
+        login = ReadAccount(setup_.folder).login;
+    } catch (const Error&) {
+        // No account.txt yet: nothing to offer.
+    }
+    if (login == kLoginPlaceholder) {
+        login.clear();
+    }
+    const std::optional<Account> entered =
+        setup_.askAccount ? setup_.askAccount(login) : AskForAccount(this, login);
+    if (!entered) {
+        return false;
+    }
+    try {
+        WriteAccount(setup_.folder, *entered);
+    } catch (const Error& e) {
+        ShowError(ErrorText(e));
+        return false;
+    }
+    return true;
+}
+
 void MainWindow::StartButtonClick() {
     if (RunUnderway()) {
         return;
+    }
+    if (!QFileInfo::exists(setup_.folder + QStringLiteral("account.txt"))) {
+        // Cancelled, the run goes on and ends as it does without the file.
+        AccountButtonClick();
     }
     startButton_->setEnabled(false);  // the run disables it too; this closes the gap until then
     RunDependencies deps{http_, clock_, flags_, live_, *observer_, setup_.hosts, setup_.folder};
@@ -511,7 +553,7 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
         worker_.join();
     }
     run_.reset();
-    ShowStatus(RunTotalsText(outcome.progress, outcome.tablePath));
+    ShowStatus(RunTotalsText(outcome.progress, outcome.tablePath), true);
     startButton_->setEnabled(true);
     if (outcome.errorEscaped) {
         ShowError(outcome.errorText);
@@ -531,9 +573,17 @@ void MainWindow::SetOptionControlsEnabled(bool enabled) {
     }
 }
 
-void MainWindow::ShowStatus(const QString& text) {
-    statusLabel_->setText(text);
+void MainWindow::ShowStatus(const QString& text, bool folderLink) {
     statusLabel_->setToolTip(text);  // a long table path may run past the window's edge
+    if (!folderLink) {
+        statusLabel_->setTextFormat(Qt::PlainText);
+        statusLabel_->setText(text);
+        return;
+    }
+    const QString url = QUrl::fromLocalFile(setup_.folder).toString(QUrl::FullyEncoded);
+    statusLabel_->setTextFormat(Qt::RichText);
+    statusLabel_->setText(text.toHtmlEscaped() + QStringLiteral(" · <a href=\"") + url +
+                          QStringLiteral("\">открыть папку</a>"));
 }
 
 void MainWindow::ShowError(const QString& text) {

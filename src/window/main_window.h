@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "common/text_file.h"
 #include "common/tick_clock.h"
 #include "directory_client/service_hosts.h"
+#include "directory_client/session.h"
 #include "harvest/run_driver.h"
 #include "harvest/xlsx_workbook.h"
 #include "net/http_client.h"
@@ -42,7 +44,12 @@ inline const QString kApplicationTitle = QStringLiteral("Парсер орган
 QStringList ShippedTlsLibraryFiles();
 
 struct WindowSetup {
-    QString folder;                 // the executable's folder, with its trailing separator
+    QString folder;  // the working folder, with its trailing separator
+    // The executable's folder, which the start checks; empty: the working folder is it.
+    QString executableFolder;
+    // Where an installed program's reference lists are: the start makes the working folder and
+    // copies in those it lacks. Empty: a portable program, whose folder holds them.
+    QString shippedLists;
     MessageBoxes* boxes = nullptr;  // none: real message boxes
     ServiceHosts hosts = ServiceHosts::FromBuildAndEnvironment();
     QStringList requiredFiles = ShippedTlsLibraryFiles();
@@ -50,6 +57,9 @@ struct WindowSetup {
     // can be had (installed, or Debian's metric-compatible copy of fonts-wine), else the
     // desktop's font.
     QString fontFamily;
+    // Asks for the directory account (the login account.txt holds now, if any); none when the
+    // user cancels. None: the account dialog.
+    std::function<std::optional<Account>(const QString& login)> askAccount;
     // Shows a finished workbook; none: the desktop's default handler opens it.
     std::function<void(const QString& workbookPath)> openWorkbook;
 };
@@ -81,6 +91,9 @@ class MainWindow : public QWidget, private LogSink {
     bool RunUnderway() const { return worker_.joinable(); }
 
     void StartButtonClick();
+    // Asks for the login and password and writes account.txt; false when the user cancelled or
+    // the file could not be written (which is said).
+    bool AccountButtonClick();
     void PauseButtonClick();
     void StopButtonClick();
 
@@ -121,8 +134,9 @@ class MainWindow : public QWidget, private LogSink {
     void AppendLines(const QStringList& lines) override;
     void RunFinished(const RunOutcome& outcome);
     void ShowError(const QString& text);
-    // The status line on the progress bar: how far the run has come, or how it ended.
-    void ShowStatus(const QString& text);
+    // The status line on the progress bar: how far the run has come, or how it ended; with
+    // `folderLink`, followed by a link that opens the working folder in the file manager.
+    void ShowStatus(const QString& text, bool folderLink = false);
     // A message box now, or, during the start, once the window is filled and shown.
     void Say(const QString& title, const QString& text, MessageBoxes::Icon icon);
     void WriteButtonLine(const QString& message);

@@ -320,6 +320,8 @@ void MainWindow::BuildControls() {
     // clang-format off
     static const ControlSpec kControls[] = {
         {"Label1", K::Label, {8, 8}, kAnchorLeftTop, "Регионы/города"},
+        // Above the regions, on the free end of their caption's row: the account for account.txt.
+        {"AccountButton", K::Button, {184, 3, 110, 21}, kAnchorLeftTop, "Учётная запись…"},
         {"CitiesListBox", K::List, {8, 27, 286, 454}, kAnchorLeftTopBottom, "",
          Keep<&MainWindow::citiesListBox_>},
         {"SelectAllCitiesButton", K::Button, {236, 455, 41, 25}, kLB, "все",
@@ -422,6 +424,7 @@ void MainWindow::BuildControls() {
     // The status line lies on the progress bar, under the log: it moves no control.
     statusLabel_ = new QLabel(progressBar_);
     statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
+    statusLabel_->setOpenExternalLinks(true);  // the working folder, in the file manager
     auto* statusLayout = new QHBoxLayout(progressBar_);
     statusLayout->setContentsMargins(4, 0, 4, 0);
     statusLayout->addWidget(statusLabel_);

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QStringEncoder>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "common/log_line.h"
@@ -304,6 +306,36 @@ TEST(WindowStartUp, MessagesComeOverTheFilledWindow) {
     EXPECT_EQ(seen[0].dateFrom, QDate(2020, 2, 1));
     EXPECT_EQ(seen[0].logLines, 5);
     EXPECT_EQ(seen[0].categories, 2);
+}
+
+// Installed, the window works in a folder of the user's: the first start makes it and copies in
+// the shipped lists, which then fill the window; the executable's folder is only checked.
+TEST(WindowStartUp, AnInstalledWindowsFirstStartMakesItsFolderWithTheLists) {
+    QTemporaryDir root;
+    const QString share = root.path() + "/usr/share/orgvizor/";
+    WindowFolder shipped;
+    shipped.WriteDefaultLists();
+    ASSERT_TRUE(QDir().mkpath(share));
+    for (const char* list : {"cities.txt", "categories.txt", "okved.txt"}) {
+        ASSERT_TRUE(QFile::copy(shipped.path() + list, share + list));
+    }
+    ASSERT_TRUE(QDir().mkpath(root.path() + "/usr/bin"));
+    WindowSetup setup;
+    setup.executableFolder = root.path() + "/usr/bin/";
+    setup.folder = root.path() + "/home/Документы/Orgvizor/";
+    setup.shippedLists = share;
+    RecordingBoxes boxes;
+    auto window = MakeWindow(setup, boxes);
+    ASSERT_TRUE(window->FormShow());
+    EXPECT_TRUE(boxes.shown.empty());
+    for (const char* list : {"cities.txt", "categories.txt", "okved.txt"}) {
+        EXPECT_EQ(ReadBytes(setup.folder + list), ReadBytes(share + list)) << list;
+    }
+    ExpectDefaultSelections(*window);
+    EXPECT_TRUE(Control<QLabel>(*window, "StatusLabel")->text().contains(setup.folder));
+    // Nothing is written beside the program.
+    EXPECT_EQ(QDir(root.path() + "/usr/bin").entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList());
 }
 
 TEST(ReferenceLists, AllButtonsClearTheirListsSelection) {

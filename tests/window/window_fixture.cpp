@@ -65,14 +65,24 @@ void WindowFolder::WriteDefaultLists() const {
 std::unique_ptr<MainWindow> MakeWindow(const QString& folder, RecordingBoxes& boxes,
                                        const ServiceHosts& hosts, const QStringList& requiredFiles,
                                        const QString& fontFamily) {
-    App();
     WindowSetup setup;
     setup.fontFamily = fontFamily;
     setup.folder = folder;
-    setup.boxes = &boxes;
     setup.hosts = hosts;
     setup.requiredFiles = requiredFiles;
-    setup.openWorkbook = [](const QString& path) { OpenedWorkbooks().append(path); };
+    return MakeWindow(setup, boxes);
+}
+
+std::unique_ptr<MainWindow> MakeWindow(WindowSetup setup, RecordingBoxes& boxes) {
+    App();
+    setup.boxes = &boxes;
+    if (!setup.askAccount) {
+        // As a user who cancels: a real dialog would wait for one.
+        setup.askAccount = [](const QString&) { return std::optional<Account>(); };
+    }
+    if (!setup.openWorkbook) {
+        setup.openWorkbook = [](const QString& path) { OpenedWorkbooks().append(path); };
+    }
     return std::make_unique<MainWindow>(setup);
 }
 

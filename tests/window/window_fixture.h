@@ -68,6 +68,9 @@ std::unique_ptr<MainWindow> MakeWindow(const QString& folder, RecordingBoxes& bo
                                        const QStringList& requiredFiles = {},
                                        const QString& fontFamily = {});
 
+// A window of the given set-up, with the recording boxes and workbook opener of the tests.
+std::unique_ptr<MainWindow> MakeWindow(WindowSetup setup, RecordingBoxes& boxes);
+
 template <typename W>
 W* Control(const MainWindow& window, const char* name) {
     return window.findChild<W*>(QLatin1String(name));

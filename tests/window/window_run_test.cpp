@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -192,8 +193,9 @@ TEST_F(WindowRun, TheStatusLineCountsWhatTheTableHolds) {
     ASSERT_GT(rows, 0);
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Готово: записано %1 · ").arg(rows)))
         << status->text().toStdString();
-    EXPECT_TRUE(status->text().endsWith(" · таблица " + folder_.TablePath()))
-        << status->text().toStdString();
+    EXPECT_TRUE(status->toolTip().endsWith(" · таблица " + folder_.TablePath()))
+        << status->toolTip().toStdString();
+    EXPECT_TRUE(status->text().endsWith(">открыть папку</a>")) << status->text().toStdString();
     // During the run (two regions, two categories): where it is and what it has written so far,
     // never less than before.
     static const QRegularExpression during(
@@ -210,6 +212,62 @@ TEST_F(WindowRun, TheStatusLineCountsWhatTheTableHolds) {
         }
     }
     EXPECT_GT(duringRun, 0) << seen.join('\n').toStdString();
+}
+
+// "СТАРТ" without account.txt asks for the account, writes the file as the run reads it and for
+// its owner only, and the run signs in with it. Cancelled, the run ends as it does without one.
+TEST_F(WindowRun, StartWithoutAnAccountAsksForItFirst) {
+    StandIn service(ServiceData());
+    const QByteArray fixtureAccount = ReadFileBytes(folder_.File("account.txt"));
+    const QStringList lines = QString::fromUtf8(fixtureAccount).split("\r\n");
+    const Account account{lines[0].section('=', 1), lines[1].section('=', 1)};
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "entered");
+        QFile::remove(folder_.File("account.txt"));
+        for (const QString& name : folder_.Matching("data*")) {
+            QFile::remove(folder_.File(name));
+        }
+        WindowSetup setup;
+        setup.folder = folder_.path();
+        setup.hosts = HostsOf(service);
+        QStringList asked;
+        setup.askAccount = [&](const QString& login) -> std::optional<Account> {
+            asked.append(login);
+            if (cancel) {
+                return std::nullopt;
+            }
+            return account;
+        };
+        auto window = MakeWindow(setup, boxes_);
+        ASSERT_TRUE(window->FormShow());
+        Click(*window, "StartButton");
+        ASSERT_TRUE(WaitForEnd(*window));
+        QTest::qWait(0);
+        EXPECT_EQ(asked, QStringList{""});
+        if (cancel) {
+            EXPECT_FALSE(QFile::exists(folder_.File("account.txt")));
+            ASSERT_FALSE(boxes_.shown.empty());
+            EXPECT_TRUE(
+                boxes_.shown.back().text.contains("Файл account.txt с данными для авторизации"));
+            EXPECT_TRUE(folder_.Matching("data*.tab").isEmpty());
+            // The run told it with its error box; the account is then written from the button.
+            boxes_.shown.clear();
+            continue;
+        }
+        EXPECT_EQ(ReadFileBytes(folder_.File("account.txt")),
+                  "login=" + account.login.toUtf8() + "\r\npassword=" + account.password.toUtf8() +
+                      "\r\n");
+        EXPECT_EQ(QFile::permissions(folder_.File("account.txt")),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                      QFileDevice::WriteUser);
+        EXPECT_EQ(folder_.Matching("data*.tab").size(), 1);
+        EXPECT_FALSE(LogLines(*window).join('\n').contains(account.password));
+        // The button asks again, offering the login written.
+        asked.clear();
+        EXPECT_TRUE(window->AccountButtonClick());
+        EXPECT_EQ(asked, QStringList{account.login});
+    }
+    WriteFileBytes(folder_.File("account.txt"), fixtureAccount);
 }
 
 TEST_F(WindowRun, PauseHoldsTheRunAndResumeFinishesIt) {

@@ -1,5 +1,6 @@
 #include "directory_service.h"
 
+#include <charconv>
 #include <optional>
 #include <random>
 
@@ -57,6 +58,19 @@ bool IsCallPath(const std::string& path) {
     return path == "/service/" || path == "/facade-spp/service/" || path == "/auth/service/";
 }
 
+// The number a call names the company by. A call matches a row when the number's decimal text
+// equals the row's field text (a number or a text), so a field that is not a number's own
+// decimal form (a leading zero or plus, a blank, a fraction) can never match and gets no entry.
+std::optional<std::int64_t> CompanyIdOf(const Company& company) {
+    const std::string text = RowFieldText(company, "ИдентификаторСПП");
+    std::int64_t id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (error != std::errc() || end != text.data() + text.size() || std::to_string(id) != text) {
+        return std::nullopt;
+    }
+    return id;
+}
+
 }  // namespace
 
 struct DirectoryService::Exchange {
@@ -68,6 +82,11 @@ DirectoryService::DirectoryService(const StandinData& data, const BodyTemplates&
                                    RequestLog& log, ArrivalBook& arrivals)
     : data_(data), bodies_(bodies), log_(log), arrivals_(arrivals) {
     sessions_.insert(data.sessions.begin(), data.sessions.end());
+    for (const Company& company : data_.companies) {
+        if (const auto id = CompanyIdOf(company)) {
+            companiesById_.emplace(*id, &company);  // a repeated identifier keeps the first
+        }
+    }
 }
 
 void DirectoryService::SetServiceHost(std::string host) {
@@ -380,13 +399,8 @@ std::string DirectoryService::SignInPageAddress() const {
 }
 
 const Company* DirectoryService::CompanyById(std::int64_t id) const {
-    const std::string idText = std::to_string(id);
-    for (const Company& company : data_.companies) {
-        if (RowFieldText(company, "ИдентификаторСПП") == idText) {
-            return &company;
-        }
-    }
-    return nullptr;
+    const auto found = companiesById_.find(id);
+    return found == companiesById_.end() ? nullptr : found->second;
 }
 
 }  // namespace standin

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <httplib.h>
@@ -58,6 +59,9 @@ class DirectoryService {
     RequestLog& log_;
     ArrivalBook& arrivals_;
     std::string serviceHost_;
+    // Company identifier -> the first company of the data file with it, built once: a run asks
+    // for every company's card and contacts, and a scan per call grew with the data file.
+    std::unordered_map<std::int64_t, const Company*> companiesById_;
 
     mutable std::mutex sessionsMutex_;
     std::set<std::string> sessions_;

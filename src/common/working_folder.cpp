@@ -1,0 +1,79 @@
+#include "common/working_folder.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "common/error.h"
+#include "common/startup_files.h"
+#include "common/text_file.h"
+
+namespace orgvizor {
+namespace {
+
+QString WithSeparator(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+bool HoldsReferenceLists(const QString& folder) {
+    for (int i = 0; i < kReferenceListCount; ++i) {
+        if (!QFileInfo::exists(folder + QLatin1String(FilesOf(ReferenceList(i)).listFile))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Writable(const QString& folder) {
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+WorkingFolder ChooseWorkingFolder(const QString& executableFolder,
+                                  const QString& environmentFolder) {
+    if (HoldsReferenceLists(executableFolder) && Writable(executableFolder)) {
+        return {executableFolder, true, {}};
+    }
+    WorkingFolder folder;
+    folder.shippedLists =
+        QDir::cleanPath(executableFolder + QStringLiteral("../share/orgvizor")) + QLatin1Char('/');
+    if (!environmentFolder.isEmpty()) {
+        folder.path = WithSeparator(QDir(environmentFolder).absolutePath());
+    } else {
+        folder.path =
+            WithSeparator(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                          QStringLiteral("/Orgvizor"));
+    }
+    return folder;
+}
+
+WorkingFolder ChooseWorkingFolder(const QString& executableFolder) {
+    return ChooseWorkingFolder(executableFolder, qEnvironmentVariable("ORGVIZOR_DIR"));
+}
+
+void PrepareWorkingFolder(const WorkingFolder& folder) {
+    if (folder.portable) {
+        return;
+    }
+    if (!QDir().mkpath(folder.path)) {
+        throw Error(QStringLiteral("Не удалось создать папку ") + folder.path);
+    }
+    for (int i = 0; i < kReferenceListCount; ++i) {
+        const QString name = QLatin1String(FilesOf(ReferenceList(i)).listFile);
+        const QString source = folder.shippedLists + name;
+        if (QFileInfo::exists(folder.path + name) || !QFileInfo::exists(source)) {
+            continue;
+        }
+        QFile shipped(source);
+        if (!shipped.open(QIODevice::ReadOnly)) {
+            throw Error(QStringLiteral("Не удалось открыть файл ") + source);
+        }
+        ReplaceFileContents(folder.path + name, shipped.readAll());
+    }
+}
+
+}  // namespace orgvizor

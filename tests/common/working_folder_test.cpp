@@ -1,0 +1,99 @@
+#include "common/working_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "common/error.h"
+
+namespace orgvizor {
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+const char* const kLists[] = {"cities.txt", "categories.txt", "okved.txt"};
+
+// An installed program: <root>/usr/bin, with its lists in <root>/usr/share/orgvizor.
+struct Installed {
+    Installed() {
+        QDir().mkpath(bin);
+        for (const char* list : kLists) {
+            Write(share + list, QByteArray("shipped ") + list);
+        }
+    }
+    QTemporaryDir dir;
+    QString bin = dir.path() + "/usr/bin/";
+    QString share = dir.path() + "/usr/share/orgvizor/";
+};
+
+TEST(WorkingFolder, WhereEachProgramWorks) {
+    Installed installed;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QTemporaryDir portable;
+    const QString unpacked = portable.path() + "/";
+    for (const char* list : kLists) {
+        Write(unpacked + list, "own");
+    }
+    QTemporaryDir lacking;  // writable, but without the lists
+    const QString bare = lacking.path() + "/";
+    Write(bare + "cities.txt", "own");
+
+    const struct {
+        const char* what;
+        QString executable;
+        QString environment;
+        QString path;
+        bool portable;
+    } cases[] = {
+        {"unpacked with its lists: its own folder", unpacked, "/elsewhere", unpacked, true},
+        {"installed, ORGVIZOR_DIR set", installed.bin, installed.dir.path() + "/mine",
+         installed.dir.path() + "/mine/", false},
+        {"installed: the documents folder", installed.bin, {}, documents + "/Orgvizor/", false},
+        {"a folder without every list is no working folder",
+         bare,
+         {},
+         documents + "/Orgvizor/",
+         false},
+    };
+    for (const auto& c : cases) {
+        const WorkingFolder chosen = ChooseWorkingFolder(c.executable, c.environment);
+        EXPECT_EQ(chosen.path, c.path) << c.what;
+        EXPECT_EQ(chosen.portable, c.portable) << c.what;
+        EXPECT_EQ(chosen.shippedLists.isEmpty(), c.portable) << c.what;
+    }
+    EXPECT_EQ(ChooseWorkingFolder(installed.bin, {}).shippedLists, installed.share);
+}
+
+TEST(WorkingFolder, TheFirstStartMakesItWithTheListsAndKeepsTheUsersOwn) {
+    Installed installed;
+    WorkingFolder folder =
+        ChooseWorkingFolder(installed.bin, installed.dir.path() + "/a/b/Orgvizor");
+    PrepareWorkingFolder(folder);
+    for (const char* list : kLists) {
+        EXPECT_EQ(Read(folder.path + list), QByteArray("shipped ") + list) << list;
+    }
+    Write(folder.path + "cities.txt", "the user's own");
+    QFile::remove(folder.path + "okved.txt");
+    PrepareWorkingFolder(folder);
+    EXPECT_EQ(Read(folder.path + "cities.txt"), "the user's own");
+    EXPECT_EQ(Read(folder.path + "okved.txt"), "shipped okved.txt");
+
+    folder.path = "/proc/no-such/Orgvizor/";  // cannot be made
+    EXPECT_THROW(PrepareWorkingFolder(folder), Error);
+}
+
+}  // namespace
+}  // namespace orgvizor
