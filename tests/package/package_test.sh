@@ -75,7 +75,7 @@ cat >"$scratch/expected-files" <<EOF
 ./usr/share/orgvizor/okved.txt
 EOF
 dpkg-deb -c "$deb" >"$scratch/contents"
-awk '$1 !~ /^d/ {print $6}' "$scratch/contents" | sort >"$scratch/files"
+awk '$1 !~ /^d/ {print $6}' "$scratch/contents" | LC_ALL=C sort >"$scratch/files"
 diff -u "$scratch/expected-files" "$scratch/files" || fail "the package's files differ (- expected, + packed)"
 awk '$2 != "root/root" {print; bad = 1} END {exit bad}' "$scratch/contents" ||
   fail "entries not owned by root"
@@ -110,73 +110,105 @@ grep -E "^(Inst|Conf) orgvizor " "$scratch/apt.txt" || fail "apt would not insta
 
 # The run's user: the caller, or an ordinary user when that is root, as the users run it.
 as_user=()
+runner=$(id -un)
 if [ "$(id -u)" = 0 ]; then
   if ! id "$test_user" >/dev/null 2>&1; then
     useradd --create-home --shell /usr/sbin/nologin "$test_user"
   fi
   as_user=(runuser -u "$test_user" --)
+  runner=$test_user
   chmod 755 "$scratch"
 fi
 home=$scratch/home
-mkdir "$home"
-[ ${#as_user[@]} -eq 0 ] || chown "$test_user:" "$home"
-workdir=$home/Documents/Orgvizor
-
-# The run's inputs as a user would put them into the working folder: the demo account and
-# settings, and selections that name lines of the shipped lists. The lists come from the package.
-selection_of() {  # LIST CODE: the display text of the line with that code
-  grep -m1 -E "=$2"$'\r?$' "$root/usr/share/orgvizor/$1" | cut -d= -f1
-}
-"${as_user[@]}" mkdir -p "$workdir"
-for file in account.txt settings.ini; do
-  "${as_user[@]}" cp "$source_dir/tools/demo/$file" "$workdir/"
-done
-printf '%s\r\n' "$(selection_of cities.txt 77)" | "${as_user[@]}" tee "$workdir/selection1.txt" >/dev/null
-printf '%s\r\n' "$(selection_of okved.txt '80\.10')" |
-  "${as_user[@]}" tee "$workdir/selection3.txt" >/dev/null
+mkdir "$home" "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+[ ${#as_user[@]} -eq 0 ] || chown "$test_user:" "$home" "$scratch/runtime"
 cp "$build/test-certs/ca.pem" "$scratch/ca.pem"
 chmod 644 "$scratch/ca.pem"
 
+# A run's inputs as a user puts them into a working folder: the demo account and settings, and
+# selections that name lines of the shipped lists. The lists themselves come from the package.
+selection_of() {  # LIST CODE: the display text of the line with that code
+  grep -m1 -E "=$2"$'\r?$' "$root/usr/share/orgvizor/$1" | cut -d= -f1
+}
+put_inputs() {  # FOLDER
+  "${as_user[@]}" mkdir -p "$1"
+  local file
+  for file in account.txt settings.ini; do
+    "${as_user[@]}" cp "$source_dir/tools/demo/$file" "$1/"
+  done
+  printf '%s\r\n' "$(selection_of cities.txt 77)" | "${as_user[@]}" tee "$1/selection1.txt" >/dev/null
+  printf '%s\r\n' "$(selection_of okved.txt '80\.10')" |
+    "${as_user[@]}" tee "$1/selection3.txt" >/dev/null
+}
+
+# The unpacked orgvizor-cli as the user, from /, in an environment of its own (no user folders
+# configured), pointed at the stand-in; it must end with STATUS: run_cli NAME STATUS [VAR=VALUE...]
+run_cli() {
+  local name=$1 expected=$2 status=0
+  shift 2
+  step "unpacked orgvizor-cli as $runner $*"
+  (cd / && "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" \
+    XDG_RUNTIME_DIR="$scratch/runtime" LANG="${LANG:-C.UTF-8}" ${LC_ALL:+LC_ALL="$LC_ALL"} \
+    ORGVIZOR_APP_HOST="$ORGVIZOR_APP_HOST" ORGVIZOR_AUTH_HOST="$ORGVIZOR_AUTH_HOST" \
+    ORGVIZOR_SITE_HOST="$ORGVIZOR_SITE_HOST" ORGVIZOR_CA_FILE="$scratch/ca.pem" "$@" \
+    "$root/usr/bin/orgvizor-cli" --mode okved) >"$scratch/$name.out" 2>"$scratch/$name.err" ||
+    status=$?
+  tail -n 3 "$scratch/$name.out"
+  cat "$scratch/$name.err"
+  [ "$status" -eq "$expected" ] || fail "orgvizor-cli ended with status $status, not $expected"
+}
+
+# The shipped lists copied into FOLDER, LOGS logs, and with TABLES (0 or 1) a run's table,
+# workbook and cookies.txt.
+check_folder() {  # FOLDER LOGS TABLES
+  local folder=$1
+  echo "-- $folder"
+  ls -l "$folder"
+  local data
+  for data in cities.txt categories.txt okved.txt; do
+    cmp "$root/usr/share/orgvizor/$data" "$folder/$data" || fail "$data in $folder is not the shipped one"
+  done
+  local tables=("$folder"/data*.tab) logs=("$folder"/log-*.txt) workbooks=("$folder"/data*.xlsx)
+  [ ${#logs[@]} -eq "$2" ] || fail "${#logs[@]} logs log-*.txt in $folder, not $2"
+  [ ${#tables[@]} -eq "$3" ] || fail "${#tables[@]} tables data*.tab in $folder, not $3"
+  [ "$3" -eq 1 ] || return 0
+  [ ${#workbooks[@]} -eq 1 ] || fail "${#workbooks[@]} workbooks data*.xlsx in $folder"
+  [ -s "$folder/cookies.txt" ] || fail "no cookies.txt in $folder"
+  local rows=$(($(wc -l <"${tables[0]}") - 1))
+  [ "$rows" -gt 0 ] || fail "the table holds no company"
+  echo "table ${tables[0]##*/}: $rows companies"
+}
+
 listing() {
-  (cd "$root" && find . -printf '%p %y %s %m %T@\n' | sort)
+  (cd "$root" && find . -printf '%p %y %s %m %T@\n' | LC_ALL=C sort)
 }
 listing >"$scratch/before"
+shopt -s nullglob
 
 step "stand-in service"
 standin_start_demo "$build" "$scratch/standin"
 trap cleanup EXIT  # the demo set-up stops the stand-in on exit; the scratch folder goes too
 
-step "unpacked orgvizor-cli as $(if [ ${#as_user[@]} -gt 0 ]; then echo "$test_user"; else id -un; fi)"
-status=0
-(cd / && "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" LANG="${LANG:-C.UTF-8}" \
-  ${LC_ALL:+LC_ALL="$LC_ALL"} ORGVIZOR_APP_HOST="$ORGVIZOR_APP_HOST" \
-  ORGVIZOR_AUTH_HOST="$ORGVIZOR_AUTH_HOST" ORGVIZOR_SITE_HOST="$ORGVIZOR_SITE_HOST" \
-  ORGVIZOR_CA_FILE="$scratch/ca.pem" \
-  "$root/usr/bin/orgvizor-cli" --mode okved) >"$scratch/run.out" 2>"$scratch/run.err" || status=$?
-tail -n 3 "$scratch/run.out"
-cat "$scratch/run.err"
-[ "$status" -eq 0 ] || fail "orgvizor-cli ended with status $status"
+# The first start makes the working folder in the documents folder, with the shipped lists, and
+# ends for want of an account.
+documents=$home/Documents/Orgvizor
+run_cli first-start 1
+grep -q "account.txt" "$scratch/first-start.err" || fail "the first start does not ask for account.txt"
+check_folder "$documents" 1 0
+put_inputs "$documents"
+run_cli documents 0
+check_folder "$documents" 2 1
 
-step "the working folder $workdir"
-ls -l "$workdir"
-shopt -s nullglob
-tables=("$workdir"/data*.tab)
-logs=("$workdir"/log-*.txt)
-workbooks=("$workdir"/data*.xlsx)
-[ ${#tables[@]} -eq 1 ] || fail "${#tables[@]} tables data*.tab in the working folder"
-[ ${#logs[@]} -eq 1 ] || fail "${#logs[@]} logs log-*.txt in the working folder"
-[ ${#workbooks[@]} -eq 1 ] || fail "${#workbooks[@]} workbooks data*.xlsx in the working folder"
-[ -s "$workdir/cookies.txt" ] || fail "no cookies.txt in the working folder"
-rows=$(($(wc -l <"${tables[0]}") - 1))
-[ "$rows" -gt 0 ] || fail "the table holds no company"
-echo "table ${tables[0]##*/}: $rows companies"
-for data in cities.txt categories.txt okved.txt; do
-  cmp "$root/usr/share/orgvizor/$data" "$workdir/$data" ||
-    fail "$data in the working folder is not the shipped one"
-done
-# The run's files, and nothing else, beside the inputs put there.
-outside=$(cd "$home" && find . -type f ! -path "./Documents/Orgvizor/*" | sort)
-[ -z "$outside" ] || fail "files written outside the working folder: $outside"
+elsewhere=$home/elsewhere/Orgvizor
+put_inputs "$elsewhere"
+run_cli elsewhere 0 ORGVIZOR_DIR="$elsewhere"
+check_folder "$elsewhere" 1 1
+check_folder "$documents" 2 1  # untouched by the run elsewhere
+
+# The runs' files, and nothing else, beside the inputs put there.
+outside=$(cd "$home" && find . -type f ! -path "./Documents/Orgvizor/*" ! -path "./elsewhere/Orgvizor/*")
+[ -z "$outside" ] || fail "files written outside the working folders: $outside"
 
 step "nothing written under the unpacked prefix"
 listing >"$scratch/after"
