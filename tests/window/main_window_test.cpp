@@ -690,14 +690,24 @@ TEST(WindowLayout, EveryTextFitsOrIsATooltip) {
     }
 }
 
+// A window started in a folder that holds the default lists.
+struct StartedWindow {
+    StartedWindow() {
+        folder.WriteDefaultLists();
+        window = MakeWindow(folder.path(), boxes);
+        started = window->FormShow();
+    }
+    WindowFolder folder;
+    RecordingBoxes boxes;
+    std::unique_ptr<MainWindow> window;
+    bool started = false;
+};
+
 // The window cannot be made so small that a control leaves it.
 TEST(WindowLayout, AtItsSmallestEveryControlStaysInside) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    window->show();
+    StartedWindow started;
+    ASSERT_TRUE(started.started);
+    const auto& window = started.window;
     window->resize(760, 560);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->size(), window->minimumSize().expandedTo(QSize(760, 560)));
@@ -720,13 +730,11 @@ TEST(WindowLayout, AtItsSmallestEveryControlStaysInside) {
 // The controls that came after the window's first layout sit where nothing else is: neither on a
 // control nor on the tabs' captions, at the design size and when the window grows.
 TEST(WindowLayout, AddedControlsCoverNoOther) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    window->show();
-    const QStringList added{"SkipExportedCheckBox", "SiteWorkersSpinEdit", "Label16"};
+    StartedWindow started;
+    ASSERT_TRUE(started.started);
+    const auto& window = started.window;
+    const QStringList added{"SkipExportedCheckBox", "SiteWorkersSpinEdit", "Label16",
+                            "AccountButton"};
     auto inWindow = [&](const QWidget* w, QRect r) {
         return QRect(w->mapTo(window.get(), r.topLeft()), r.size());
     };
@@ -740,11 +748,7 @@ TEST(WindowLayout, AddedControlsCoverNoOther) {
             const QRect place = inWindow(control, control->rect());
             EXPECT_TRUE(window->rect().contains(place)) << name.toStdString();
             for (const QWidget* other : window->findChildren<QWidget*>()) {
-                const bool leaf = qobject_cast<const QLabel*>(other) ||
-                                  qobject_cast<const QAbstractButton*>(other) ||
-                                  qobject_cast<const QAbstractSpinBox*>(other) ||
-                                  qobject_cast<const QAbstractScrollArea*>(other);
-                if (other == control || !leaf || !other->isVisible() ||
+                if (other == control || !IsLeafControl(other) || !other->isVisible() ||
                     control->isAncestorOf(other)) {
                     continue;
                 }
