@@ -12,24 +12,11 @@
 #include <QThread>
 
 #include "harvest/company_row.h"
+#include "site_visit_lines.h"
 #include "standin_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
-
-const QByteArray kSiteInns =
-    "7702000001\r\n7702000002\r\n7702000003\r\n7702000004\r\n7702000005\r\n"
-    "7702000006\r\n";
-
-bool IsVisitLine(const QString& message) {
-    for (const char* start : {": Загружаем сайт: ", ":   страницу: ", ": Найден email: ",
-                              ": сайт не загружается (", ": страница не загружается ("}) {
-        if (message.startsWith(QString::fromUtf8(start))) {
-            return true;
-        }
-    }
-    return false;
-}
 
 QString Between(const QString& text, const QString& before, const QString& after) {
     const qsizetype from = text.indexOf(before) + before.size();

@@ -11,31 +11,22 @@
 #include <algorithm>
 
 #include "harvest/company_row.h"
+#include "site_visit_lines.h"
 #include "standin_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
 
-const QByteArray kInns =
-    "7702000001\r\n7702000002\r\n7702000003\r\n7702000004\r\n7702000005\r\n"
-    "7702000006\r\n";
-
+// The search lines and the visits' lines.
 bool IsCrawlLine(const QString& message) {
-    for (const char* start :
-         {": Делаем поиск по ИНН ", ": Загружаем сайт: ", ":   страницу: ", ": Найден email: ",
-          ": сайт не загружается (", ": страница не загружается ("}) {
-        if (message.startsWith(QString::fromUtf8(start))) {
-            return true;
-        }
-    }
-    return false;
+    return IsVisitLine(message) || message.startsWith(": Делаем поиск по ИНН ");
 }
 
 class SiteEmailsRun : public ::testing::Test {
   protected:
     void SetUp() override {
         folder_.CopyFrom(SourcePath("tests/app/data/folder"));
-        folder_.Write("inns.txt", kInns);
+        folder_.Write("inns.txt", kSiteInns);
     }
 
     // With the site server's port as {SITE_PORT} when one is given.
