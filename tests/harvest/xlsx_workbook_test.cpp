@@ -391,8 +391,8 @@ TEST(XlsxWorkbook, SavingIntoAMissingFolderIsAnError) {
         workbook->SaveAs(workbookPath);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.text().startsWith("Не удалось записать книгу " + workbookPath + ": "))
-            << e.text().toStdString();
+        EXPECT_EQ(e.text(),
+                  "Не удалось записать книгу " + workbookPath + ": Нет такого файла или каталога");
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"data5.tab"});
@@ -550,9 +550,8 @@ TEST_F(XlsxRunEnd, FailedSaveLeavesTheTableAndNoWorkbook) {
     const QStringList log = Convert();
     ASSERT_EQ(log.size(), 3);
     EXPECT_EQ(log[1], ": Файл сформирован, в нем 4 строк");
-    EXPECT_TRUE(log[2].startsWith(": Ошибка: Не удалось сохранить книгу " + dir_.path() +
-                                  "/data123456.xlsx: "))
-        << log[2].toStdString();
+    EXPECT_EQ(log[2], ": Ошибка: Не удалось сохранить книгу " + dir_.path() +
+                          "/data123456.xlsx: Это каталог");
     EXPECT_TRUE(opened_.isEmpty());
     EXPECT_EQ(ReadBytes(tablePath_), tableBytes);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"data123456.tab"});
@@ -562,8 +561,8 @@ TEST_F(XlsxRunEnd, MissingTableIsLoggedAsAnError) {
     QFile::remove(tablePath_);
     const QStringList log = Convert();
     ASSERT_EQ(log.size(), 2);
-    EXPECT_TRUE(log[1].startsWith(": Ошибка: Не удалось открыть файл " + tablePath_))
-        << log[1].toStdString();
+    EXPECT_EQ(log[1], ": Ошибка: Не удалось открыть файл " + tablePath_ +
+                          ": Нет такого файла или каталога");
     EXPECT_TRUE(opened_.isEmpty());
     EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
 }
