@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
     setup.folder = working.path;
     setup.shippedLists = working.shippedLists;
     if (!screenshot.file.isEmpty()) {
-        setup.openWorkbook = [](const QString&) {};
+        setup.openWorkbook = [](const QString&) { return true; };  // nothing to open, nor to say
     }
     orgvizor::MainWindow window(setup);
     window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
