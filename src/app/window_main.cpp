@@ -12,6 +12,7 @@
 
 #include "common/working_folder.h"
 #include "window/main_window.h"
+#include "window/qt_translation.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void ScheduleScreenshot(orgvizor::MainWindow& window, const ScreenshotRequest& r
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    orgvizor::InstallQtTranslation(app, QLocale::system());
     // No application display name: Qt would append it to the titles of the message boxes.
     const ScreenshotRequest screenshot = ParseScreenshotRequest(QApplication::arguments());
     orgvizor::WindowSetup setup;
@@ -58,7 +60,7 @@ int main(int argc, char* argv[]) {
     setup.folder = working.path;
     setup.shippedLists = working.shippedLists;
     if (!screenshot.file.isEmpty()) {
-        setup.openWorkbook = [](const QString&) {};
+        setup.openWorkbook = [](const QString&) { return true; };  // nothing to open, nor to say
     }
     orgvizor::MainWindow window(setup);
     window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),

@@ -1,9 +1,7 @@
 #include "common/profile_writer.h"
 
-#include <QFile>
 #include <optional>
 
-#include "common/error.h"
 #include "common/log_line.h"
 #include "common/text_file.h"
 
@@ -165,16 +163,8 @@ void ApplyValue(std::vector<ProfileLine>& lines, const QString& section, const P
 
 void WriteProfileValues(const QString& path, const QString& section,
                         const std::vector<ProfileValue>& values) {
-    QByteArray bytes;
-    QFile in(path);
-    if (in.exists()) {
-        if (!in.open(QIODevice::ReadOnly)) {
-            throw Error(
-                QStringLiteral("Не удалось открыть файл %1: %2").arg(path, in.errorString()));
-        }
-        bytes = in.readAll();
-        in.close();
-    }
+    const std::optional<QByteArray> existing = ReadFileBytes(path);
+    const QByteArray bytes = existing.value_or(QByteArray());
     const TextEncoding encoding = DetectEncoding(bytes);
     const QByteArray bom = BomOf(encoding);
     std::vector<ProfileLine> lines = AsciiCompatible(encoding)
@@ -189,7 +179,7 @@ void WriteProfileValues(const QString& path, const QString& section,
         out += keepRaw ? line.raw : EncodeWithout(line.text, encoding);
         out += EncodeWithout(line.ending, encoding);
     }
-    if (out == bytes && in.exists()) {
+    if (out == bytes && existing) {
         return;
     }
     ReplaceFileContents(path, out);

@@ -11,10 +11,9 @@
 #include <QStringEncoder>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "common/error.h"
+#include "common/file_error.h"
 #include "common/text_codec.h"
 
 namespace orgvizor {
@@ -25,9 +24,19 @@ const QByteArray kUtf16LeBom("\xFF\xFE");
 const QByteArray kUtf16BeBom("\xFE\xFF");
 const QByteArray kWindows1251("WINDOWS-1251");
 
-// The system's text for errno, in the user's language.
-QString SystemErrorText() {
-    return DecodeAnsi(std::strerror(errno));
+// QSaveFile::open checks the existing file itself and fails without a system call failing, so
+// those two reasons are asked of the system again; any other failure is its temporary file's,
+// whose errno is still set.
+int SaveFileOpenError(const QString& path, int errorAfterOpen) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        return errorAfterOpen;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EISDIR;
+    }
+    return ::access(name.constData(), W_OK) != 0 ? errno : errorAfterOpen;
 }
 
 QString DecodeUtf16(const QByteArray& bytes, QStringConverter::Encoding encoding) {
@@ -114,25 +123,36 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding) {
     return EncodeAnsi(text);
 }
 
-std::optional<TextFileContent> ReadTextFile(const QString& path) {
-    // Opened by the system's call, so that the reason of a failure is the system's, in the
-    // user's language, as the writers give theirs.
+int OpenForReading(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        return std::nullopt;
-    }
     struct stat info {};
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
         errno = EISDIR;
-        throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, SystemErrorText()));
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<QByteArray> ReadFileBytes(const QString& path) {
+    const int fd = OpenForReading(path);
+    if (fd < 0 && errno == ENOENT) {
+        return std::nullopt;
     }
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        throw Error(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, SystemErrorText()));
+        throw Error(FileErrorMessage(QStringLiteral("открыть файл"), path, errno));
+    }
+    return file.readAll();
+}
+
+std::optional<TextFileContent> ReadTextFile(const QString& path) {
+    std::optional<QByteArray> bytes = ReadFileBytes(path);
+    if (!bytes) {
+        return std::nullopt;
     }
     TextFileContent content;
-    content.text = DecodeText(file.readAll(), &content.encoding);
+    content.text = DecodeText(*bytes, &content.encoding);
     return content;
 }
 
@@ -179,20 +199,21 @@ void ReplaceFileContents(const QString& path, const QByteArray& bytes, FileAcces
     // Unbuffered, so that a full disk fails the write itself: a buffered QSaveFile reports a
     // successful commit although its last bytes never reached the disk, and the cut file
     // replaces the whole one.
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, file.errorString()));
+        throw Error(
+            FileErrorMessage(QStringLiteral("создать файл"), path, SaveFileOpenError(path, errno)));
     }
     if (access == FileAccess::OwnerOnly) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+        const int error = errno;  // the failed write's, which Qt leaves in place
         file.cancelWriting();
-        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, reason));
+        throw Error(FileErrorMessage(QStringLiteral("записать файл"), path, error));
     }
     if (!file.commit()) {
-        throw Error(
-            QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
+        throw Error(FileErrorMessage(QStringLiteral("записать файл"), path, errno));
     }
 }
 
@@ -208,15 +229,15 @@ void WriteNewFile(const QString& path, const QByteArray& bytes) {
                               .arg(serial++));
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, SystemErrorText()));
+        throw Error(FileErrorMessage(QStringLiteral("создать файл"), path, errno));
     }
     const auto fail = [&](bool stillOpen) {
-        const QString reason = SystemErrorText();
+        const int error = errno;
         if (stillOpen) {
             ::close(fd);
         }
         ::unlink(temporary.constData());
-        throw Error(QStringLiteral("Не удалось записать файл %1: %2").arg(path, reason));
+        throw Error(FileErrorMessage(QStringLiteral("записать файл"), path, error));
     };
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));

@@ -26,6 +26,14 @@ QString DecodeText(const QByteArray& bytes, TextEncoding* encoding = nullptr);
 // windows-1251 lacks become "?" there.
 QByteArray EncodeText(const QString& text, TextEncoding encoding);
 
+// Opens the file for reading with the system's call, so that errno holds the reason of a failure;
+// a folder fails with EISDIR. Returns the descriptor, or -1.
+int OpenForReading(const QString& path);
+
+// The file's bytes, or nothing when no file exists at the path. Throws Error when it exists but
+// cannot be read.
+std::optional<QByteArray> ReadFileBytes(const QString& path);
+
 // The file's text, or nothing when no file exists at the path. Throws Error when it exists but
 // cannot be read.
 std::optional<TextFileContent> ReadTextFile(const QString& path);

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <optional>
 
 #include "common/error.h"
+#include "common/file_error.h"
 #include "common/startup_files.h"
 #include "common/text_file.h"
 
@@ -59,8 +62,9 @@ void PrepareWorkingFolder(const WorkingFolder& folder) {
     if (folder.portable) {
         return;
     }
+    errno = 0;  // QDir keeps it to itself; its last failed mkdir leaves the reason
     if (!QDir().mkpath(folder.path)) {
-        throw Error(QStringLiteral("Не удалось создать папку ") + folder.path);
+        throw Error(FileErrorMessage(QStringLiteral("создать папку"), folder.path, errno));
     }
     for (int i = 0; i < kReferenceListCount; ++i) {
         const QString name = QLatin1String(FilesOf(ReferenceList(i)).listFile);
@@ -68,11 +72,9 @@ void PrepareWorkingFolder(const WorkingFolder& folder) {
         if (QFileInfo::exists(folder.path + name) || !QFileInfo::exists(source)) {
             continue;
         }
-        QFile shipped(source);
-        if (!shipped.open(QIODevice::ReadOnly)) {
-            throw Error(QStringLiteral("Не удалось открыть файл ") + source);
+        if (const std::optional<QByteArray> shipped = ReadFileBytes(source)) {
+            ReplaceFileContents(folder.path + name, *shipped);
         }
-        ReplaceFileContents(folder.path + name, shipped.readAll());
     }
 }
 

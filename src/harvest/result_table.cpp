@@ -5,10 +5,9 @@
 
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 
 #include "common/error.h"
-#include "common/text_codec.h"
+#include "common/file_error.h"
 #include "common/text_helpers.h"
 
 namespace orgvizor {
@@ -17,10 +16,6 @@ namespace {
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 const QByteArray kLineEnd("\r\n");
 const QString kFieldSeparator = QStringLiteral("\"\t\"");
-
-QString SystemErrorText() {
-    return DecodeAnsi(std::strerror(errno));
-}
 
 QString JoinFields(const QStringList& fields) {
     return QLatin1Char('"') + fields.join(kFieldSeparator) + QLatin1Char('"');
@@ -51,7 +46,7 @@ ResultTable::ResultTable(const QString& path, bool withFleet) : path_(path), wit
     fd_ = ::open(QFile::encodeName(path).constData(),
                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd_ < 0) {
-        throw Error(QStringLiteral("Не удалось создать файл %1: %2").arg(path, SystemErrorText()));
+        throw Error(FileErrorMessage(QStringLiteral("создать файл"), path, errno));
     }
     WriteAll(kByteOrderMark + HeaderLine(withFleet).toUtf8() + kLineEnd);
 }
@@ -89,9 +84,7 @@ void ResultTable::WriteAll(const QByteArray& bytes) {
             if (::ftruncate(fd_, completeSize_) == 0) {
                 ::lseek(fd_, completeSize_, SEEK_SET);
             }
-            errno = error;
-            throw FatalError(
-                QStringLiteral("Не удалось записать в файл %1: %2").arg(path_, SystemErrorText()));
+            throw FatalError(FileErrorMessage(QStringLiteral("записать в файл"), path_, error));
         }
         data += written;
         left -= static_cast<size_t>(written);

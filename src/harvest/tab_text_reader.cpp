@@ -1,8 +1,13 @@
 #include "harvest/tab_text_reader.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "common/error.h"
+#include "common/file_error.h"
+#include "common/text_file.h"
 
 namespace orgvizor {
 namespace {
@@ -18,10 +23,11 @@ const char* FieldEnd(const char* begin, const char* limit) {
 
 }  // namespace
 
-TabTextReader::TabTextReader(const QString& path) : path_(path), file_(path), buffer_(kBufferSize) {
-    if (!file_.open(QIODevice::ReadOnly)) {
-        throw Error(
-            QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file_.errorString()));
+TabTextReader::TabTextReader(const QString& path) : path_(path), buffer_(kBufferSize) {
+    // Opened and read by the system's calls, whose errno names the reason of a failure.
+    const int fd = OpenForReading(path);
+    if (fd < 0 || !file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        throw Error(FileErrorMessage(QStringLiteral("открыть файл"), path, errno));
     }
     if (Fill() && end_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
         pos_ = 3;
@@ -29,10 +35,12 @@ TabTextReader::TabTextReader(const QString& path) : path_(path), file_(path), bu
 }
 
 bool TabTextReader::Fill() {
-    const qint64 read = file_.read(buffer_.data(), static_cast<qint64>(buffer_.size()));
+    ssize_t read = 0;
+    do {
+        read = ::read(file_.handle(), buffer_.data(), buffer_.size());
+    } while (read < 0 && errno == EINTR);
     if (read < 0) {
-        throw Error(
-            QStringLiteral("Не удалось прочитать файл %1: %2").arg(path_, file_.errorString()));
+        throw Error(FileErrorMessage(QStringLiteral("прочитать файл"), path_, errno));
     }
     pos_ = 0;
     end_ = static_cast<size_t>(read);

@@ -34,7 +34,7 @@ class TabTextReader {
     std::string& NewField();
 
     QString path_;
-    QFile file_;
+    QFile file_;  // holds the descriptor, which is read directly
     std::vector<char> buffer_;
     size_t pos_ = 0;
     size_t end_ = 0;

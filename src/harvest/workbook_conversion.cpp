@@ -35,18 +35,19 @@ void ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString&
     log(QStringLiteral(": Запускаем формирование файла Excel..."));
     const qsizetype nameStart = tablePath.lastIndexOf(QLatin1Char('/')) + 1;
     const QString folder = tablePath.left(nameStart);
-    const QString workbookName = WorkbookFileName(tablePath.mid(nameStart));
+    const QString workbookPath = folder + WorkbookFileName(tablePath.mid(nameStart));
     try {
         std::unique_ptr<TextWorkbook> workbook =
             conversion.engine->OpenText(tablePath, ResultTableImportFormat(decimalSeparator));
         log(QStringLiteral(": Файл сформирован, в нем ") +
             QString::number(workbook->UsedRowCount()) + QStringLiteral(" строк"));
-        workbook->SaveAs(folder + workbookName);
+        workbook->SaveAs(workbookPath);
         workbook->Close();
         workbook.reset();
-        log(QStringLiteral(": Открываем файл с результатами ") + folder + workbookName);
-        if (conversion.open) {
-            conversion.open(folder + workbookName);
+        log(QStringLiteral(": Открываем файл с результатами ") + workbookPath);
+        if (conversion.opener != nullptr && !conversion.opener->Open(workbookPath)) {
+            log(QStringLiteral(": Не удалось открыть файл ") + workbookPath +
+                QStringLiteral(", откройте его вручную"));
         }
     } catch (const std::exception& e) {
         log(QStringLiteral(": Ошибка: ") + ErrorText(e));

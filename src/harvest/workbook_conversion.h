@@ -7,12 +7,18 @@
 
 namespace orgvizor {
 
+// Shows a finished workbook to the user (the window hands it to the desktop's default handler).
+class WorkbookOpener {
+  public:
+    virtual ~WorkbookOpener() = default;
+    // False when it could not be opened (no program on the desktop takes the file's type).
+    virtual bool Open(const QString& workbookPath) = 0;
+};
+
 // What the end of a run needs to turn its table into a workbook and show it.
 struct WorkbookConversion {
     WorkbookEngine* engine = nullptr;  // none: no spreadsheet program on this machine
-    // Shows the finished workbook to the user (the window opens it with the desktop's default
-    // handler); empty: nothing is shown, as in the headless program.
-    std::function<void(const QString& workbookPath)> open;
+    WorkbookOpener* opener = nullptr;  // none: nothing is shown, as in the headless program
 };
 
 // The workbook's file name for a table's file name: every ".tab", in any case, becomes ".xlsx".
@@ -25,7 +31,8 @@ TextImportFormat ResultTableImportFormat(QChar decimalSeparator);
 
 // The last step of a run that wrote rows: converts the closed table at `tablePath` (folder with
 // its trailing separator, then the file name) into the workbook beside it, reports the outcome
-// through `log` and shows the workbook. Does nothing when no row was written. Never throws.
+// through `log` and shows the workbook; a workbook that cannot be shown gets a line asking the
+// user to open it. Does nothing when no row was written. Never throws.
 void ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString& tablePath,
                             int rowsWritten, QChar decimalSeparator,
                             const std::function<void(const QString&)>& log);

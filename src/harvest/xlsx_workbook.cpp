@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -14,7 +15,7 @@
 
 #include "common/c_locale.h"
 #include "common/error.h"
-#include "common/text_codec.h"
+#include "common/file_error.h"
 #include "harvest/tab_text_reader.h"
 #include "harvest/xlsx_package_check.h"
 
@@ -230,11 +231,30 @@ struct WorkbookFree {
     void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
 };
 
-void Check(lxw_error error, const QString& path) {
-    if (error != LXW_NO_ERROR) {
-        throw Error(QStringLiteral("Не удалось записать книгу %1: %2")
-                        .arg(path, QString::fromUtf8(lxw_strerror(error))));
+// The library's errors of its file calls, after which errno holds the system's reason.
+bool IsFileError(lxw_error error) {
+    switch (error) {
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+            return true;
+        default:
+            return false;
     }
+}
+
+// `systemError`: errno right after the call, cleared before it.
+void Check(lxw_error error, const QString& path, int systemError = 0) {
+    if (error == LXW_NO_ERROR) {
+        return;
+    }
+    const QString action = QStringLiteral("записать книгу");
+    if (IsFileError(error) && systemError != 0) {
+        throw Error(FileErrorMessage(action, path, systemError));
+    }
+    // Not a failed file call: the library's own account of what it refused.
+    throw Error(FailureMessage(action, path, QString::fromUtf8(lxw_strerror(error))));
 }
 
 // Removes the file under construction unless it was finished.
@@ -255,8 +275,7 @@ class PartFile {
         std::filesystem::rename(std::filesystem::path(path_.toStdU16String()),
                                 std::filesystem::path(target.toStdU16String()), error);
         if (error) {
-            throw Error(QStringLiteral("Не удалось сохранить книгу %1: %2")
-                            .arg(target, DecodeAnsi(QByteArray::fromStdString(error.message()))));
+            throw Error(FileErrorMessage(QStringLiteral("сохранить книгу"), target, error.value()));
         }
         kept_ = true;
     }
@@ -339,7 +358,9 @@ void WriteWorkbook(const QString& textPath, const TextImportFormat& format,
         }
         rowsWithCells += anyCell ? 1 : 0;
     }
-    Check(workbook_close(workbook.release()), workbookPath);
+    errno = 0;
+    const lxw_error closed = workbook_close(workbook.release());
+    Check(closed, workbookPath, errno);
     CheckWorkbookPackage(part.path(), rowsWithCells);
     part.MoveTo(workbookPath);
 }

@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +19,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextDocument>
-#include <QUrl>
 #include <algorithm>
 
 #include "common/error.h"
@@ -82,7 +80,9 @@ class MainWindow::Observer : public LogFeeder {
 };
 
 MainWindow::MainWindow(const WindowSetup& setup)
-    : setup_(setup), observer_(std::make_unique<Observer>(this)) {
+    : setup_(setup),
+      workbookOpener_(this, setup.openWorkbook),
+      observer_(std::make_unique<Observer>(this)) {
     AnsiCodePageName();  // settle the code page before any run's thread starts
     if (setup_.boxes != nullptr) {
         boxes_ = setup_.boxes;
@@ -100,6 +100,7 @@ MainWindow::~MainWindow() {
     if (worker_.joinable()) {
         flags_.stopRequested = true;
         flags_.pauseRequested = false;
+        workbookOpener_.Abandon();  // this thread shows nothing more: no wait for it
         worker_.join();
     }
 }
@@ -524,20 +525,7 @@ void MainWindow::StartButtonClick() {
     startButton_->setEnabled(false);  // the run disables it too; this closes the gap until then
     RunDependencies deps{http_, clock_, flags_, live_, *observer_, setup_.hosts, setup_.folder};
     deps.workbook.engine = &workbookEngine_;
-    // The workbook is shown from the window's thread.
-    deps.workbook.open = [this](const QString& path) {
-        const auto open = setup_.openWorkbook;
-        QMetaObject::invokeMethod(
-            this,
-            [open, path] {
-                if (open) {
-                    open(path);
-                } else {
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-                }
-            },
-            Qt::QueuedConnection);
-    };
+    deps.workbook.opener = &workbookOpener_;
     auto run = std::make_shared<HarvestRun>(deps, CollectRunInputs());
     run_ = run;
     worker_ = std::thread([this, run] {

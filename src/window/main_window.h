@@ -25,6 +25,7 @@
 #include "net/http_client.h"
 #include "window/log_feeder.h"
 #include "window/message_boxes.h"
+#include "window/workbook_opener.h"
 
 class QDateEdit;
 class QLabel;
@@ -60,8 +61,9 @@ struct WindowSetup {
     // Asks for the directory account (the login account.txt holds now, if any); none when the
     // user cancels. None: the account dialog.
     std::function<std::optional<Account>(const QString& login)> askAccount;
-    // Shows a finished workbook; none: the desktop's default handler opens it.
-    std::function<void(const QString& workbookPath)> openWorkbook;
+    // Shows a finished workbook, false when it could not; none: the desktop's default handler
+    // opens it.
+    std::function<bool(const QString& workbookPath)> openWorkbook;
 };
 
 // The settings that a run reads afresh: kept in atomics that the spin edits update.
@@ -188,6 +190,7 @@ class MainWindow : public QWidget, private LogSink {
     RunFlags flags_;
     WindowLiveSettings live_;
     XlsxWorkbookEngine workbookEngine_;
+    WindowWorkbookOpener workbookOpener_;
     std::unique_ptr<Observer> observer_;
     std::shared_ptr<HarvestRun> run_;  // the run under way, if any
     std::thread worker_;

@@ -419,20 +419,28 @@ TEST_F(DiskTrouble, AFolderWhereTheTableCannotBeCreated) {
         GTEST_SKIP() << "this process cannot make a folder read-only for its child";
     }
 
-    CliOptions options;
-    options.beforeStart = [](QProcess& cli) {
-        cli.setChildProcessModifier(DropPermissionOverrides);
-    };
-    const CliResult run = RunCli(folder_, "categories", service, options);
+    // The reasons are Russian whatever the locale the program runs under.
+    for (const QString locale : {"ru_RU.UTF-8", "C.UTF-8"}) {
+        SCOPED_TRACE(locale.toStdString());
+        CliOptions options;
+        options.beforeStart = [locale](QProcess& cli) {
+            cli.setChildProcessModifier(DropPermissionOverrides);
+            QProcessEnvironment env = cli.processEnvironment();
+            env.insert("LC_ALL", locale);
+            env.insert("LANG", locale);
+            cli.setProcessEnvironment(env);
+        };
+        const CliResult run = RunCli(folder_, "categories", service, options);
+        EXPECT_EQ(run.exitCode, 1);
+        // The table's error first; the log file, in the same folder, fails after it (the run's
+        // totals follow).
+        const QString folder = QRegularExpression::escape(folder_.path());
+        const QRegularExpression said(
+            "^Не удалось создать файл " + folder + "data-?\\d+\\.tab: Отказано в доступе\n" +
+            "Не удалось создать файл " + folder + "log--?\\d+\\.txt: Отказано в доступе\n");
+        EXPECT_TRUE(said.match(run.err).hasMatch()) << run.err.toStdString();
+    }
     QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(run.exitCode, 1);
-    // The table's error first; the log file, in the same folder, fails after it.
-    EXPECT_TRUE(run.err.startsWith("Не удалось создать файл " + folder_.path() + "data"))
-        << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("\nНе удалось создать файл " + folder_.path() + "log-"))
-        << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("Permission denied") || run.err.contains("Отказано в доступе"))
-        << run.err.toStdString();
     EXPECT_TRUE(folder_.Matching("data*").isEmpty());
     EXPECT_EQ(service.Count("ContractorCard.Read"), 0);
 }
@@ -462,8 +470,10 @@ TEST_F(DiskTrouble, AFullDiskInTheMiddleOfARunKeepsEveryRowWrittenBefore) {
                           {},
                           60000});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("Не удалось записать в файл " + folder_.path() + "data"))
-        << run.err.toStdString();
+    const QRegularExpression said("Не удалось записать в файл " +
+                                  QRegularExpression::escape(folder_.path()) +
+                                  "data-?\\d+\\.tab: Файл слишком велик\n");
+    EXPECT_TRUE(said.match(run.err).hasMatch()) << run.err.toStdString();
     EXPECT_EQ(ReadFileBytes(folder_.TablePath()), full.left(end));
     // The company whose row could not be written (number `kept`, counting from 0) was asked
     // once, and none after it.

@@ -38,10 +38,7 @@ TEST_P(StartupFilesRun, SaysWhatTheFileNeedsAndRuns) {
                                         "распаковать архив программы полностью, со всеми файлами"});
             break;
         case Said::CannotOpen:
-            ASSERT_EQ(said.size(), 1) << run.err.toStdString();
-            EXPECT_TRUE(said[0].startsWith(CannotOpenPrefix(folder.path(), c.file)))
-                << said[0].toStdString();
-            EXPECT_GT(said[0].size(), CannotOpenPrefix(folder.path(), c.file).size());
+            EXPECT_EQ(said, QStringList{CannotOpenMessage(folder.path(), c)});
             break;
     }
     ASSERT_FALSE(run.LogMessages().isEmpty());

@@ -1,19 +1,25 @@
 #include "common/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "common/error.h"
 #include "common/list_entry.h"
 #include "common/text_codec.h"
+#include "support/thrown_error.h"
 
 namespace orgvizor {
 namespace {
+
+using testing::ThrownErrorText;
 
 QString WriteBytes(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
     const QString path = dir.filePath(QString::fromLatin1(name));
@@ -166,6 +172,86 @@ TEST(TextFile, ANewFileReplacesALinkPlantedUnderItsName) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"log-123.txt", "victim.txt"}));  // no temporary file left
     EXPECT_THROW(WriteNewFile(dir.filePath("missing/log-1.txt"), "x"), Error);
+}
+
+// A disk that is full after `bytes` for as long as it lives: longer writes fail with EFBIG, and
+// the signal that would end the process instead is ignored.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, previous_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+// Every way reading or writing a file fails names the file and the system's reason in Russian,
+// whatever the process's locale.
+TEST(TextFile, FailuresNameTheFileAndTheReasonInRussian) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("folder");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString missing = dir.filePath("missing/a.txt");
+    EXPECT_EQ(ThrownErrorText([&] { ReadTextFile(folder); }),
+              "Не удалось открыть файл " + folder + ": Это каталог");
+    EXPECT_EQ(ThrownErrorText([&] { ReadFileBytes(folder); }),
+              "Не удалось открыть файл " + folder + ": Это каталог");
+    EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(folder, "x"); }),
+              "Не удалось создать файл " + folder + ": Это каталог");
+    EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(missing, "x"); }),
+              "Не удалось создать файл " + missing + ": Нет такого файла или каталога");
+    EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(missing, "x"); }),
+              "Не удалось создать файл " + missing + ": Нет такого файла или каталога");
+}
+
+TEST(TextFile, AFullDiskIsNamedAsSuchAndLeavesTheOldFile) {
+    QTemporaryDir dir;
+    const QString settings = WriteBytes(dir, "settings.ini", "old");
+    const QString log = dir.filePath("log-1.txt");
+    {
+        const FileSizeLimit limit(16);
+        EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(settings, QByteArray(64, 'x')); }),
+                  "Не удалось записать файл " + settings + ": Файл слишком велик");
+        EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(log, QByteArray(64, 'x')); }),
+                  "Не удалось записать файл " + log + ": Файл слишком велик");
+    }
+    EXPECT_EQ(ReadBytes(settings), "old");
+    EXPECT_FALSE(QFile::exists(log));
+}
+
+TEST(TextFile, FilesThatMayNotBeReadOrWrittenAreRefusedAccess) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads and writes every file";
+    }
+    QTemporaryDir dir;
+    const QString locked = WriteBytes(dir, "inns.txt", "7701000001");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    EXPECT_EQ(ThrownErrorText([&] { ReadTextFile(locked); }),
+              "Не удалось открыть файл " + locked + ": Отказано в доступе");
+    // An existing file the user may not write, which QSaveFile refuses before any system call.
+    EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(locked, "x"); }),
+              "Не удалось создать файл " + locked + ": Отказано в доступе");
+    // A folder where no new file may be made.
+    const QString closed = dir.filePath("closed");
+    ASSERT_TRUE(QDir().mkdir(closed));
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(closed + "/a.txt", "x"); }),
+              "Не удалось создать файл " + closed + "/a.txt: Отказано в доступе");
+    EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(closed + "/log-1.txt", "x"); }),
+              "Не удалось создать файл " + closed + "/log-1.txt: Отказано в доступе");
+    QFile::setPermissions(closed,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(ListFile, SplitsAtTheFirstEqualsSign) {

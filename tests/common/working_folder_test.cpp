@@ -8,9 +8,12 @@
 #include <QTemporaryDir>
 
 #include "common/error.h"
+#include "support/thrown_error.h"
 
 namespace orgvizor {
 namespace {
+
+using testing::ThrownErrorText;
 
 void Write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -92,7 +95,18 @@ TEST(WorkingFolder, TheFirstStartMakesItWithTheListsAndKeepsTheUsersOwn) {
     EXPECT_EQ(Read(folder.path + "okved.txt"), "shipped okved.txt");
 
     folder.path = "/proc/no-such/Orgvizor/";  // cannot be made
-    EXPECT_THROW(PrepareWorkingFolder(folder), Error);
+    EXPECT_EQ(ThrownErrorText([&] { PrepareWorkingFolder(folder); }),
+              "Не удалось создать папку /proc/no-such/Orgvizor/: Нет такого файла или каталога");
+}
+
+TEST(WorkingFolder, AShippedListThatCannotBeReadIsNamedWithTheReason) {
+    Installed installed;
+    QFile::remove(installed.share + "okved.txt");
+    ASSERT_TRUE(QDir().mkdir(installed.share + "okved.txt"));
+    const WorkingFolder folder =
+        ChooseWorkingFolder(installed.bin, installed.dir.path() + "/Orgvizor");
+    EXPECT_EQ(ThrownErrorText([&] { PrepareWorkingFolder(folder); }),
+              "Не удалось открыть файл " + installed.share + "okved.txt: Это каталог");
 }
 
 }  // namespace

@@ -81,8 +81,7 @@ TEST(ExportedInns, AnUnreadableTableIsLoggedAndLeftOut) {
         ReadExportedInns(folder, [&](const QString& line) { logged.append(line); });
     EXPECT_EQ(exported.inns, Set({"7701000001"}));
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged[0].startsWith(": Не удалось открыть файл " + folder + "data2.tab"))
-        << logged[0].toStdString();
+    EXPECT_EQ(logged[0], ": Не удалось открыть файл " + folder + "data2.tab: Отказано в доступе");
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <QTemporaryDir>
 
 #include "common/error.h"
+#include "support/thrown_error.h"
 
 namespace orgvizor {
 namespace {
+
+using testing::ThrownErrorText;
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
@@ -71,14 +74,17 @@ TEST(ResultTable, ALinkUnderTheTablesNameIsRefused) {
     }
     const QString path = dir.filePath("data42.tab");
     ASSERT_TRUE(QFile::link(victim, path));
-    EXPECT_THROW(ResultTable(path, false), Error);
+    EXPECT_EQ(ThrownErrorText([&] { ResultTable(path, false); }),
+              "Не удалось создать файл " + path + ": Слишком много уровней символьных ссылок");
     QFile file(victim);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "keep");
 }
 
 TEST(ResultTable, UncreatableFileIsAnError) {
-    EXPECT_THROW(ResultTable("/nonexistent-folder/data.tab", false), Error);
+    EXPECT_EQ(
+        ThrownErrorText([] { ResultTable("/nonexistent-folder/data.tab", false); }),
+        "Не удалось создать файл /nonexistent-folder/data.tab: Нет такого файла или каталога");
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <QTemporaryDir>
 
 #include "common/error.h"
+#include "support/thrown_error.h"
 
 namespace orgvizor {
 namespace {
 
+using testing::ThrownErrorText;
 using Lines = std::vector<std::vector<std::string>>;
 
 Lines ReadAllLines(const QString& path) {
@@ -83,8 +85,13 @@ TEST(TabTextReader, TextLongerThanTheBufferIsReadWhole) {
     }
 }
 
-TEST(TabTextReader, MissingFileIsAnError) {
-    EXPECT_THROW(TabTextReader("/nonexistent-folder/data1.tab"), Error);
+TEST(TabTextReader, MissingFileOrAFolderIsAnError) {
+    EXPECT_EQ(
+        ThrownErrorText([] { TabTextReader("/nonexistent-folder/data1.tab"); }),
+        "Не удалось открыть файл /nonexistent-folder/data1.tab: Нет такого файла или каталога");
+    QTemporaryDir dir;
+    EXPECT_EQ(ThrownErrorText([&] { TabTextReader{dir.path()}; }),
+              "Не удалось открыть файл " + dir.path() + ": Это каталог");
 }
 
 }  // namespace

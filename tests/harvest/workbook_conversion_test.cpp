@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "harvest/company_row.h"
+#include "support/recording_opener.h"
 
 namespace orgvizor {
 namespace {
@@ -67,6 +68,8 @@ class ScriptedEngine : public WorkbookEngine {
     qint64 rows_;
 };
 
+using testing::RecordingOpener;
+
 struct Case {
     const char* what;
     bool engine;
@@ -76,6 +79,7 @@ struct Case {
     QStringList log;
     QStringList calls;
     QStringList opened;
+    bool openerFails = false;
 };
 
 const QString kMissing = ": Ошибка: Excel не обнаружен! Формирование выходного файла невозможно.";
@@ -96,6 +100,17 @@ const Case kCases[] = {
       ": Открываем файл с результатами /work folder/data123456.xlsx"},
      {"OpenText " + kTable, "UsedRowCount", "SaveAs " + kWorkbook, "Close", "released"},
      {kWorkbook}},
+    {"the workbook cannot be opened: the user is asked to open it",
+     true,
+     true,
+     Failure::None,
+     3,
+     {kStarting, ": Файл сформирован, в нем 4 строк",
+      ": Открываем файл с результатами /work folder/data123456.xlsx",
+      ": Не удалось открыть файл /work folder/data123456.xlsx, откройте его вручную"},
+     {"OpenText " + kTable, "UsedRowCount", "SaveAs " + kWorkbook, "Close", "released"},
+     {kWorkbook},
+     true},
     {"import fails",
      true,
      true,
@@ -135,22 +150,22 @@ TEST(WorkbookConversion, LogLinesCallsAndOpeningForEveryOutcome) {
         SCOPED_TRACE(c.what);
         ScriptedEngine engine(c.available, c.failure, c.rowsWritten + 1);
         QStringList log;
-        QStringList opened;
+        RecordingOpener opener(!c.openerFails);
         WorkbookConversion conversion;
         conversion.engine = c.engine ? &engine : nullptr;
-        conversion.open = [&](const QString& path) { opened.append(path); };
+        conversion.opener = &opener;
         ConvertTableToWorkbook(conversion, kTable, c.rowsWritten, QLatin1Char(','),
                                [&](const QString& line) { log.append(line); });
         EXPECT_EQ(log, c.log);
         EXPECT_EQ(engine.calls, c.calls);
-        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(opener.asked, c.opened);
     }
 }
 
 TEST(WorkbookConversion, TheTableIsImportedWithItsNumberColumnsAndTheRegionalSeparator) {
     ScriptedEngine engine(true, Failure::None, 2);
     WorkbookConversion conversion;
-    conversion.engine = &engine;  // no open callback: nothing is shown, the line is still written
+    conversion.engine = &engine;  // no opener: nothing is shown, the line is still written
     QStringList log;
     ConvertTableToWorkbook(conversion, "/f/data-77.tab", 1, QChar(0x066B),
                            [&](const QString& line) { log.append(line); });

@@ -16,6 +16,7 @@
 #include "common/error.h"
 #include "harvest/result_table.h"
 #include "harvest/workbook_conversion.h"
+#include "support/recording_opener.h"
 #include "support/russian_locale.h"
 #include "support/xlsx_sheet.h"
 
@@ -391,8 +392,8 @@ TEST(XlsxWorkbook, SavingIntoAMissingFolderIsAnError) {
         workbook->SaveAs(workbookPath);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.text().startsWith("Не удалось записать книгу " + workbookPath + ": "))
-            << e.text().toStdString();
+        EXPECT_EQ(e.text(),
+                  "Не удалось записать книгу " + workbookPath + ": Нет такого файла или каталога");
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"data5.tab"});
@@ -520,7 +521,7 @@ class XlsxRunEnd : public ::testing::Test {
         QStringList log;
         WorkbookConversion conversion;
         conversion.engine = &engine_;
-        conversion.open = [this](const QString& path) { opened_.append(path); };
+        conversion.opener = &opener_;
         ConvertTableToWorkbook(conversion, tablePath_, 3, QLatin1Char(','),
                                [&](const QString& line) { log.append(line); });
         return log;
@@ -529,7 +530,7 @@ class XlsxRunEnd : public ::testing::Test {
     QTemporaryDir dir_;
     QString tablePath_;
     XlsxWorkbookEngine engine_;
-    QStringList opened_;
+    testing::RecordingOpener opener_;
 };
 
 TEST_F(XlsxRunEnd, WorkbookBesideTheTableWithTheRowCountLine) {
@@ -538,7 +539,7 @@ TEST_F(XlsxRunEnd, WorkbookBesideTheTableWithTheRowCountLine) {
         Convert(),
         (QStringList{": Запускаем формирование файла Excel...", ": Файл сформирован, в нем 4 строк",
                      ": Открываем файл с результатами " + folder + "data123456.xlsx"}));
-    EXPECT_EQ(opened_, QStringList{folder + "data123456.xlsx"});
+    EXPECT_EQ(opener_.asked, QStringList{folder + "data123456.xlsx"});
     const XlsxSheet sheet = ReadFirstSheet(folder + "data123456.xlsx");
     EXPECT_EQ(sheet.RowCount(), 4);
     EXPECT_EQ(sheet.Cell(3, kRevenue)->number, 4.25);
@@ -550,10 +551,9 @@ TEST_F(XlsxRunEnd, FailedSaveLeavesTheTableAndNoWorkbook) {
     const QStringList log = Convert();
     ASSERT_EQ(log.size(), 3);
     EXPECT_EQ(log[1], ": Файл сформирован, в нем 4 строк");
-    EXPECT_TRUE(log[2].startsWith(": Ошибка: Не удалось сохранить книгу " + dir_.path() +
-                                  "/data123456.xlsx: "))
-        << log[2].toStdString();
-    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_EQ(log[2], ": Ошибка: Не удалось сохранить книгу " + dir_.path() +
+                          "/data123456.xlsx: Это каталог");
+    EXPECT_TRUE(opener_.asked.isEmpty());
     EXPECT_EQ(ReadBytes(tablePath_), tableBytes);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"data123456.tab"});
 }
@@ -562,9 +562,9 @@ TEST_F(XlsxRunEnd, MissingTableIsLoggedAsAnError) {
     QFile::remove(tablePath_);
     const QStringList log = Convert();
     ASSERT_EQ(log.size(), 2);
-    EXPECT_TRUE(log[1].startsWith(": Ошибка: Не удалось открыть файл " + tablePath_))
-        << log[1].toStdString();
-    EXPECT_TRUE(opened_.isEmpty());
+    EXPECT_EQ(log[1], ": Ошибка: Не удалось открыть файл " + tablePath_ +
+                          ": Нет такого файла или каталога");
+    EXPECT_TRUE(opener_.asked.isEmpty());
     EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
 }
 

@@ -17,7 +17,7 @@ namespace orgvizor::testing {
 enum class FileState { Missing, Unreadable, Directory, Empty, BinaryJunk };
 
 // What the program says about the file: nothing, the missing list's warning, or an error that
-// names the file ("Не удалось открыть файл <path>: <reason>").
+// names the file and the reason ("Не удалось открыть файл <path>: <reason>").
 enum class Said { Nothing, MissingListWarning, CannotOpen };
 
 struct StartupFileCase {
@@ -100,9 +100,26 @@ inline bool PutIntoState(const QString& folder, const char* name, FileState stat
     return state != FileState::Unreadable || file.setPermissions(QFileDevice::Permissions());
 }
 
-inline QString CannotOpenPrefix(const QString& folder, const char* name) {
-    return QStringLiteral("Не удалось открыть файл ") + folder + QString::fromUtf8(name) +
-           QStringLiteral(": ");
+// The system's reason why a file in the state cannot be read or written, as the programs give
+// it whatever the locale.
+inline QString ReasonOf(FileState state) {
+    switch (state) {
+        case FileState::Unreadable:
+            return QStringLiteral("Отказано в доступе");
+        case FileState::Directory:
+            return QStringLiteral("Это каталог");
+        case FileState::Missing:
+        case FileState::Empty:
+        case FileState::BinaryJunk:
+            break;
+    }
+    return QStringLiteral("<no reason: the file can be read>");
+}
+
+// The message about a file of `folder` (with its trailing separator) that cannot be read.
+inline QString CannotOpenMessage(const QString& folder, const StartupFileCase& c) {
+    return QStringLiteral("Не удалось открыть файл ") + folder + QString::fromUtf8(c.file) +
+           QStringLiteral(": ") + ReasonOf(c.state);
 }
 
 }  // namespace orgvizor::testing

@@ -257,8 +257,7 @@ TEST(WindowStartUp, EveryStateOfAStartUpFileOpensTheWindowWithItsMessage) {
                 ASSERT_EQ(boxes.shown.size(), 1u) << where;
                 EXPECT_EQ(boxes.shown[0].title, "Парсер организаций Orgvizor");
                 EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Error) << where;
-                EXPECT_TRUE(boxes.shown[0].text.startsWith(CannotOpenPrefix(folder.path(), c.file)))
-                    << where << ": " << boxes.shown[0].text.toStdString();
+                EXPECT_EQ(boxes.shown[0].text, CannotOpenMessage(folder.path(), c)) << where;
                 break;
         }
         // A settings file that cannot be read counts as empty: every option at its default.
@@ -269,7 +268,16 @@ TEST(WindowStartUp, EveryStateOfAStartUpFileOpensTheWindowWithItsMessage) {
         EXPECT_EQ(Control<QSpinBox>(*window, "IntervalSpinEdit")->value(), settingsRead ? 5 : 1)
             << where;
         EXPECT_EQ(LogLines(*window).size(), 5) << where;
+        const size_t shownBeforeClose = boxes.shown.size();
         window->close();  // a file that cannot be written back gets its message, nothing more
+        const bool writtenBack =
+            QByteArray(c.file) == "selection1.txt" || QByteArray(c.file) == "inns.txt";
+        if (writtenBack && c.said == Said::CannotOpen) {
+            ASSERT_EQ(boxes.shown.size(), shownBeforeClose + 1) << where;
+            EXPECT_EQ(boxes.shown.back().text, "Не удалось создать файл " + folder.path() + c.file +
+                                                   ": " + ReasonOf(c.state))
+                << where;
+        }
     }
 }
 

@@ -81,7 +81,10 @@ std::unique_ptr<MainWindow> MakeWindow(WindowSetup setup, RecordingBoxes& boxes)
         setup.askAccount = [](const QString&) { return std::optional<Account>(); };
     }
     if (!setup.openWorkbook) {
-        setup.openWorkbook = [](const QString& path) { OpenedWorkbooks().append(path); };
+        setup.openWorkbook = [](const QString& path) {
+            OpenedWorkbooks().append(path);
+            return true;
+        };
     }
     return std::make_unique<MainWindow>(setup);
 }

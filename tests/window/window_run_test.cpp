@@ -270,6 +270,40 @@ TEST_F(WindowRun, StartWithoutAnAccountAsksForItFirst) {
     WriteFileBytes(folder_.File("account.txt"), fixtureAccount);
 }
 
+// On a desktop with no program for workbooks the log asks the user to open it, and the log file
+// has that line too.
+TEST_F(WindowRun, AWorkbookTheDesktopCannotOpenIsLeftToTheUser) {
+    StandIn service(ServiceData());
+    WindowSetup setup;
+    setup.folder = folder_.path();
+    setup.hosts = HostsOf(service);
+    QStringList shown;
+    setup.openWorkbook = [&](const QString& path) {
+        shown.append(path);
+        return false;
+    };
+    auto window = MakeWindow(setup, boxes_);
+    ASSERT_TRUE(window->FormShow());
+    window->show();
+    Click(*window, "StartButton");
+    ASSERT_TRUE(WaitForEnd(*window));
+    const QStringList workbooks = folder_.Matching("data*.xlsx");
+    ASSERT_EQ(workbooks.size(), 1);
+    const QString workbook = folder_.File(workbooks.front());
+    EXPECT_EQ(shown, QStringList{workbook});
+    const QStringList messages = LogMessages(*window);
+    const qsizetype opening = messages.indexOf(": Открываем файл с результатами " + workbook);
+    ASSERT_GE(opening, 0) << messages.join('\n').toStdString();
+    ASSERT_LT(opening + 1, messages.size());
+    EXPECT_EQ(messages[opening + 1],
+              ": Не удалось открыть файл " + workbook + ", откройте его вручную");
+    EXPECT_TRUE(messages.last().startsWith(": Работа завершена, лог записан в "));
+    EXPECT_TRUE(boxes_.shown.empty());
+    const QStringList logs = folder_.Matching("log-*.txt");
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_EQ(ReadTextLines(folder_.File(logs.front())), LogLines(*window));
+}
+
 TEST_F(WindowRun, PauseHoldsTheRunAndResumeFinishesIt) {
     StandIn service(WithSlowCard("-102,", 1500));
     auto window = Start(service);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace orgvizor {
+
+// Why a file operation failed, in Russian whatever the process's locale (the users read Russian,
+// and a program started under another locale would give the C library's English): the texts a
+// Russian desktop gives for errno's usual values, "ошибка N" for the rest.
+QString FileErrorReason(int errnoValue);
+
+// The message of a failed file operation, the one form every file error reaches the user in:
+// "Не удалось <action> <path>: <reason>", where `action` names the operation and what it works
+// on ("открыть файл", "записать в файл", "сохранить книгу").
+QString FileErrorMessage(const QString& action, const QString& path, int errnoValue);
+
+// The same form with a reason that is no errno value (a library's own account of a failure).
+QString FailureMessage(const QString& action, const QString& path, const QString& reason);
+
+}  // namespace orgvizor

@@ -1,0 +1,25 @@
+#pragma once
+
+// A desktop that records the workbooks it is asked to show; one without a program for the file's
+// type shows none and says so.
+
+#include <QStringList>
+
+#include "harvest/workbook_conversion.h"
+
+namespace orgvizor::testing {
+
+class RecordingOpener : public WorkbookOpener {
+  public:
+    explicit RecordingOpener(bool opens = true) : opens_(opens) {}
+    bool Open(const QString& workbookPath) override {
+        asked.append(workbookPath);
+        return opens_;
+    }
+    QStringList asked;
+
+  private:
+    bool opens_;
+};
+
+}  // namespace orgvizor::testing
