@@ -14,11 +14,18 @@ struct RunFlags {
     bool Stopping() const { return stopRequested.load(); }
 };
 
-// While a pause is requested and no stop, sleeps in steps of 100 ms; returns at once otherwise.
-inline void WaitWhilePaused(const RunFlags& flags, TickClock& clock) {
-    while (flags.pauseRequested.load() && !flags.stopRequested.load()) {
+// While a pause is requested and `stopping` says no, sleeps in steps of 100 ms; returns at once
+// otherwise.
+template <typename Stopping>
+void WaitWhilePaused(const RunFlags& flags, TickClock& clock, Stopping stopping) {
+    while (flags.pauseRequested.load() && !stopping()) {
         clock.Sleep(100);
     }
+}
+
+// The same until the run's stop.
+inline void WaitWhilePaused(const RunFlags& flags, TickClock& clock) {
+    WaitWhilePaused(flags, clock, [&flags] { return flags.Stopping(); });
 }
 
 // The settings that a run reads afresh each time it needs them, since the user may change them

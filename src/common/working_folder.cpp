@@ -69,8 +69,8 @@ void PrepareWorkingFolder(const WorkingFolder& folder) {
     for (int i = 0; i < kReferenceListCount; ++i) {
         const QString name = QLatin1String(FilesOf(ReferenceList(i)).listFile);
         const QString source = folder.shippedLists + name;
-        if (QFileInfo::exists(folder.path + name) || !QFileInfo::exists(source)) {
-            continue;
+        if (QFileInfo::exists(folder.path + name)) {
+            continue;  // the user's own, or copied before
         }
         if (const std::optional<QByteArray> shipped = ReadFileBytes(source)) {
             ReplaceFileContents(folder.path + name, *shipped);

@@ -174,9 +174,9 @@ Account HarvestRun::Start() {
 }
 
 void HarvestRun::ReadExportedTables() {
-    const ExportedInns exported =
+    ExportedInns exported =
         ReadExportedInns(deps_.folder, [this](const QString& message) { Log(message); });
-    exportedInns_ = exported.inns;
+    exportedInns_ = std::move(exported.inns);
     Log(QStringLiteral(": В таблицах data*.tab (") + QString::number(exported.tables) +
         QStringLiteral(") найдено ") + QString::number(exportedInns_.size()) +
         QStringLiteral(" ИНН выгруженных ранее организаций, они не будут загружаться."));
@@ -364,7 +364,7 @@ void HarvestRun::QueueRow(std::shared_ptr<const SiteVisit> visit, const QString&
 
 void HarvestRun::WriteDoneRows() {
     while (!pendingRows_.empty()) {
-        const PendingRow& next = pendingRows_.front();
+        PendingRow& next = pendingRows_.front();
         if (next.visit && !next.visit->done.load()) {
             return;
         }
@@ -373,7 +373,7 @@ void HarvestRun::WriteDoneRows() {
     }
 }
 
-void HarvestRun::WritePendingRow(const PendingRow& pending) {
+void HarvestRun::WritePendingRow(PendingRow& pending) {
     if (!pending.visit) {
         table_->Append(pending.row);
         ReportProgress();
@@ -385,9 +385,8 @@ void HarvestRun::WritePendingRow(const PendingRow& pending) {
     if (pending.visit->ended) {
         return;  // a stop cut the visit short: the company is not complete
     }
-    CompanyRow row = pending.row;
-    row[kSiteEmails] = pending.visit->emails;
-    table_->Append(row);
+    pending.row[kSiteEmails] = pending.visit->emails;
+    table_->Append(pending.row);
     ReportProgress();
 }
 

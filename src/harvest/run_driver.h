@@ -104,7 +104,7 @@ class HarvestRun {
     };
     void QueueRow(std::shared_ptr<const SiteVisit> visit, const QString& name);
     void WriteDoneRows();
-    void WritePendingRow(const PendingRow& pending);
+    void WritePendingRow(PendingRow& pending);
     void FinishPendingRows();
     void AbandonPendingRows() noexcept;
     void AppendLoggedLines(const QStringList& lines);

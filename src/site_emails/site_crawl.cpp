@@ -54,9 +54,7 @@ bool SiteCrawler::Stopping() const {
 }
 
 void SiteCrawler::WaitWhilePaused() const {
-    while (env_.flags.pauseRequested.load() && !Stopping()) {
-        env_.clock.Sleep(100);
-    }
+    orgvizor::WaitWhilePaused(env_.flags, env_.clock, [this] { return Stopping(); });
 }
 
 void SiteCrawler::Scan(const QString& page, QString& siteEmails) {

@@ -1,5 +1,4 @@
 #include "window/main_window.h"
-#include "window/account_dialog.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -25,6 +24,7 @@
 #include "common/log_line.h"
 #include "common/text_codec.h"
 #include "common/working_folder.h"
+#include "window/account_dialog.h"
 
 namespace orgvizor {
 namespace {
