@@ -22,15 +22,11 @@
 #include <thread>
 
 #include "common/log_line.h"
+#include "printed_boxes.h"
 #include "window/main_window.h"
 
 namespace orgvizor {
 namespace {
-
-class SilentBoxes : public MessageBoxes {
-  public:
-    void Show(const QString&, const QString&, Icon) override {}
-};
 
 struct Options {
     int lines = 100000;
@@ -119,7 +115,7 @@ constexpr qint64 kSettleMs = 1000;
 
 int Run(const Options& options) {
     QTemporaryDir folder;
-    SilentBoxes boxes;
+    orgvizor::bench::PrintedBoxes boxes;
     WindowSetup setup;
     setup.folder = folder.path() + QLatin1Char('/');
     setup.boxes = &boxes;

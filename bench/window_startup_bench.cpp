@@ -19,16 +19,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "printed_boxes.h"
 #include "window/main_window.h"
 
 namespace {
-
-class SilentBoxes : public orgvizor::MessageBoxes {
-  public:
-    void Show(const QString&, const QString& text, Icon) override {
-        std::fprintf(stderr, "message box: %s\n", qPrintable(text));
-    }
-};
 
 bool CopyLists(const QString& to) {
     for (const char* name : {"cities.txt", "categories.txt", "okved.txt"}) {
@@ -41,7 +35,7 @@ bool CopyLists(const QString& to) {
     return true;
 }
 
-double StartOneWindow(const QString& folder, SilentBoxes& boxes) {
+double StartOneWindow(const QString& folder, orgvizor::bench::PrintedBoxes& boxes) {
     QElapsedTimer timer;
     timer.start();
     orgvizor::WindowSetup setup;
@@ -77,7 +71,7 @@ int main(int argc, char* argv[]) {
     if (!dir.isValid() || !CopyLists(folder)) {
         return 1;
     }
-    SilentBoxes boxes;
+    orgvizor::bench::PrintedBoxes boxes;
     StartOneWindow(folder, boxes);
     const double first = static_cast<double>(sinceMain.nsecsElapsed()) / 1e6;
 

@@ -151,6 +151,25 @@ class FixedLiveSettings : public LiveSettings {
     int pages_;
 };
 
+// The exit status of each way a run can end; the manual page and the README give this table.
+int ExitStatus(RunEnd end, int stopSignal) {
+    switch (end) {
+        case RunEnd::Finished:
+            return 0;
+        case RunEnd::Stopped:
+            return 128 + (stopSignal > 0 ? stopSignal : SIGINT);  // as a shell reports a signal
+        case RunEnd::SignInRefused:
+            return 3;
+        case RunEnd::NoDataAccess:
+            return 4;
+        case RunEnd::FileNotWritten:
+            return 5;
+        case RunEnd::Failed:
+            break;
+    }
+    return 1;
+}
+
 void PrintOnStandardError(const QString& text) {
     // In the locale's character set, as standard output and the log are written.
     const QByteArray bytes = EncodeAnsi(text) + '\n';
@@ -203,12 +222,16 @@ int RunHeadless(const Arguments& args) {
     PrintingObserver observer;
     RunDependencies deps{
         http, clock, flags, live, observer, ServiceHosts::FromBuildAndEnvironment(), folder};
+    if (QFileInfo(folder) != QFileInfo(QCoreApplication::applicationDirPath())) {
+        deps.folderName = folder;  // the messages name it: it is not the program's folder
+    }
     // The workbook is written without a spreadsheet program; the headless program shows nothing.
     XlsxWorkbookEngine workbookEngine;
     deps.workbook.engine = &workbookEngine;
     HarvestRun run(deps, setup.inputs);
 
     std::atomic<bool> finished{false};
+    std::atomic<int> stopSignal{0};  // the first signal that asked for a stop
     RunOutcome outcome;
     std::thread worker([&] {
         outcome = run.Execute();
@@ -218,7 +241,9 @@ int RunHeadless(const Arguments& args) {
     const timespec step{0, 50 * 1000 * 1000};
     bool stopNoted = false;
     while (!finished) {
-        if (sigtimedwait(&stopSignals, nullptr, &step) > 0) {
+        if (const int signal = sigtimedwait(&stopSignals, nullptr, &step); signal > 0) {
+            int none = 0;
+            stopSignal.compare_exchange_strong(none, signal);
             flags.stopRequested = true;
             flags.pauseRequested = false;
             // As the stop button writes it, so the log tells why the run ended early; a later
@@ -241,11 +266,13 @@ int RunHeadless(const Arguments& args) {
         printer.join();
     }
     if (outcome.errorEscaped) {
-        PrintOnStandardError(outcome.errorText);
+        PrintOnStandardError(outcome.errorText);  // whole, as the log has it
     }
-    // The totals as the window's status line gives them at the end, the last line of all.
-    PrintOnStandardError(RunTotalsText(outcome.progress, outcome.tablePath));
-    const int status = outcome.errorEscaped ? 1 : 0;
+    // How the run ended with its totals, as the window's status line gives them at the end: the
+    // last line of all.
+    PrintOnStandardError(
+        RunEndText(outcome.end, outcome.reason, outcome.progress, outcome.tablePath));
+    const int status = ExitStatus(outcome.end, stopSignal.load());
     if (!printed) {
         std::_Exit(status);  // the printing thread cannot be joined
     }

@@ -20,6 +20,12 @@ class FatalError : public Error {
     using Error::Error;
 };
 
+// A file of the run's results (the table, the workbook, the log) that could not be written.
+class FileWriteError : public FatalError {
+  public:
+    using FatalError::FatalError;
+};
+
 // The text of any caught exception, as the user should read it.
 inline QString ErrorText(const std::exception& e) {
     return QString::fromUtf8(e.what());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The signals that end a run early. They are not errors: each is thrown where the reason arose,
 // after that place has logged it, carries nothing, and is caught by the run driver's end blocks,
 // which close and convert the table so far and write the log without showing a message.
@@ -10,8 +12,11 @@ namespace orgvizor {
 // A stop request (the stop button, closing the window, a signal to the headless program).
 struct RunStopped {};
 
-// The sign-in was refused: the run ends before a table is opened.
-struct SignInFailed {};
+// No sign-in: the run ends before a table is opened. The reason is empty when the service
+// refused the account (a wrong login or password), else the error that ended the sign-in.
+struct SignInFailed {
+    QString reason;
+};
 
 // A card lacks the company's state, so the account has no access to the data: the run ends
 // after the rows written so far.

@@ -1,8 +1,12 @@
 #include "directory_client/session.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "common/error.h"
+#include "common/file_error.h"
 #include "common/text_file.h"
 #include "directory_client/json_text.h"
 
@@ -16,7 +20,45 @@ QString CookieFile(const QString& folder) {
     return folder + QStringLiteral("cookies.txt");
 }
 
+// The note beside cookies.txt: which login the saved session is for, and which cookies.txt it
+// was written with. cookies.txt itself keeps the form the Windows tool reads and writes.
+QString OwnerNoteFile(const QString& folder) {
+    return folder + QStringLiteral("cookies-owner.txt");
+}
+
+const QString kNoteLogin = QStringLiteral("login-sha256");
+const QString kNoteCookies = QStringLiteral("cookies-sha256");
+
+QString Sha256Hex(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+void RemoveIfPresent(const QString& path) {
+    QFile file(path);
+    if (file.exists() && !file.remove() && QFileInfo::exists(path)) {
+        throw Error(FileErrorMessage(QStringLiteral("удалить файл"), path, errno));
+    }
+}
+
 }  // namespace
+
+QString LoginHash(const QString& login) {
+    return Sha256Hex(login.toUtf8());
+}
+
+std::optional<QString> SavedSessionLoginHash(const QString& folder) {
+    const auto note = ReadTextLines(OwnerNoteFile(folder));
+    const auto cookies = ReadFileBytes(CookieFile(folder));
+    if (!note || !cookies || AccountValue(*note, kNoteCookies) != Sha256Hex(*cookies)) {
+        return std::nullopt;
+    }
+    return AccountValue(*note, kNoteLogin);
+}
+
+void ForgetSavedSession(const QString& folder) {
+    RemoveIfPresent(CookieFile(folder));
+    RemoveIfPresent(OwnerNoteFile(folder));
+}
 
 QString AccountValue(const QStringList& lines, const QString& name) {
     for (const QString& line : lines) {
@@ -64,9 +106,18 @@ QString SignInBody(const Account& account, const ServiceHosts& hosts) {
                         QStringLiteral("{\"data\":") + data + QLatin1Char('}'));
 }
 
-void Session::Establish(const Account& account) {
+void Session::Establish() {
     bool needSignIn = true;
-    if (QFileInfo::exists(CookieFile(folder_))) {
+    std::optional<QString> savedFor;
+    try {
+        savedFor = SavedSessionLoginHash(folder_);
+    } catch (const std::exception&) {
+        // An unreadable note or cookies.txt: restoring below meets and reports the latter.
+    }
+    if (savedFor && *savedFor != LoginHash(account_.login)) {
+        caller_.env().log(QStringLiteral(
+            ": Сохранённая сессия (cookies.txt) принадлежит другому логину, авторизуемся заново"));
+    } else if (QFileInfo::exists(CookieFile(folder_))) {
         try {
             needSignIn = !RestoreAndTest();
         } catch (const std::exception& e) {
@@ -80,7 +131,7 @@ void Session::Establish(const Account& account) {
         }
     }
     if (needSignIn) {
-        SignIn(account);
+        SignIn();
     }
 }
 
@@ -99,13 +150,16 @@ bool Session::SessionTest() {
     return page.contains(kSessionMarker);
 }
 
-void Session::SignIn(const Account& account) {
+void Session::SignIn() {
     RunEnvironment& env = caller_.env();
     env.log(QStringLiteral(": Авторизуемся на сайте..."));
-    const QString body = SignInBody(account, env.hosts);
+    const QString body = SignInBody(account_, env.hosts);
     if (env.flags.Stopping()) {
         throw RunStopped{};
     }
+    // The session test after the sign-in must judge the credentials just sent, not a session
+    // that the store still holds from before (another account's, or one the service dropped).
+    env.http.ClearCookies();
     try {
         env.http.Get(env.hosts.SignInPageUrl());
         try {
@@ -121,9 +175,11 @@ void Session::SignIn(const Account& account) {
         }
         WaitWhilePaused(env.flags, env.clock);
         if (!SessionTest()) {
-            env.log(QStringLiteral(
-                ": Не удалось авторизоваться, завершаем работу. Проверьте логин и пароль в файле "
-                "account.txt в папке программы!"));
+            const QString where = folderName_.isEmpty() ? QStringLiteral("в папке программы")
+                                                        : QStringLiteral("в папке ") + folderName_;
+            env.log(QStringLiteral(": Не удалось авторизоваться, завершаем работу. Проверьте "
+                                   "логин и пароль в файле account.txt ") +
+                    where + QLatin1Char('!'));
             throw SignInFailed{};
         }
         env.log(kSignedIn);
@@ -131,16 +187,22 @@ void Session::SignIn(const Account& account) {
     } catch (const std::exception& e) {
         env.http.CloseConnection();
         env.log(QStringLiteral(": ") + ErrorText(e));
-        throw SignInFailed{};
+        throw SignInFailed{ErrorText(e)};
     }
 }
 
 void Session::SaveCookies() {
     const QStringList lines = caller_.env().http.CookieLines();
-    if (!lines.isEmpty()) {
-        // The file holds the signed-in session: only its owner may read it.
-        WriteAnsiLines(CookieFile(folder_), lines, FileAccess::OwnerOnly);
+    if (lines.isEmpty()) {
+        return;
     }
+    // The file holds the signed-in session: only its owner may read it.
+    WriteAnsiLines(CookieFile(folder_), lines, FileAccess::OwnerOnly);
+    const auto written = ReadFileBytes(CookieFile(folder_));
+    WriteAnsiLines(OwnerNoteFile(folder_),
+                   {kNoteLogin + QLatin1Char('=') + LoginHash(account_.login),
+                    kNoteCookies + QLatin1Char('=') + Sha256Hex(written.value_or(QByteArray()))},
+                   FileAccess::OwnerOnly);
 }
 
 }  // namespace orgvizor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "common/run_end.h"
 #include "directory_client/service_call.h"
@@ -27,26 +28,43 @@ QString AccountValue(const QStringList& lines, const QString& name);
 // The SAP.Authenticate request body.
 QString SignInBody(const Account& account, const ServiceHosts& hosts);
 
-// The session of one run: restoring saved cookies, the session test, the sign-in, saving
-// cookies.
+// The login a saved session was made for, as the note beside cookies.txt records it: known
+// only when the note is there and cookies.txt is still the file the note was written with (the
+// Windows tool, for one, writes cookies.txt without a note).
+std::optional<QString> SavedSessionLoginHash(const QString& folder);
+// The form in which the note names a login.
+QString LoginHash(const QString& login);
+
+// Drops the saved session of the folder (cookies.txt and its note), for an account that is no
+// longer the one the session was made for. Throws Error when a file cannot be removed.
+void ForgetSavedSession(const QString& folder);
+
+// The session of one run for one account: restoring saved cookies, the session test, the
+// sign-in, saving cookies.
 class Session {
   public:
-    Session(ServiceCaller& caller, const QString& folder) : caller_(caller), folder_(folder) {}
+    // `folderName` names the folder in the message of a refused sign-in ("в папке программы").
+    Session(ServiceCaller& caller, const QString& folder, const Account& account,
+            const QString& folderName = {})
+        : caller_(caller), folder_(folder), account_(account), folderName_(folderName) {}
 
-    // Restores cookies.txt, tests the session and signs in when needed. Throws SignInFailed or
-    // RunStopped when the run has to end.
-    void Establish(const Account& account);
+    // Restores cookies.txt (unless it was saved for another login), tests the session and signs
+    // in when needed. Throws SignInFailed or RunStopped when the run has to end.
+    void Establish();
 
-    // Writes every cookie of the store to cookies.txt; an empty store leaves the file alone.
+    // Writes every cookie of the store to cookies.txt, and beside it the note of the account
+    // they belong to; an empty store leaves both alone.
     void SaveCookies();
 
   private:
     bool RestoreAndTest();
     bool SessionTest();
-    void SignIn(const Account& account);
+    void SignIn();
 
     ServiceCaller& caller_;
     QString folder_;
+    Account account_;
+    QString folderName_;
 };
 
 }  // namespace orgvizor

@@ -69,7 +69,7 @@ void ResultTable::Close() {
 
 void ResultTable::WriteAll(const QByteArray& bytes) {
     if (fd_ < 0) {
-        throw FatalError(QStringLiteral("Файл %1 закрыт").arg(path_));
+        throw FileWriteError(QStringLiteral("Файл %1 закрыт").arg(path_));
     }
     const char* data = bytes.constData();
     size_t left = static_cast<size_t>(bytes.size());
@@ -84,7 +84,7 @@ void ResultTable::WriteAll(const QByteArray& bytes) {
             if (::ftruncate(fd_, completeSize_) == 0) {
                 ::lseek(fd_, completeSize_, SEEK_SET);
             }
-            throw FatalError(FileErrorMessage(QStringLiteral("записать в файл"), path_, error));
+            throw FileWriteError(FileErrorMessage(QStringLiteral("записать в файл"), path_, error));
         }
         data += written;
         left -= static_cast<size_t>(written);

@@ -91,34 +91,30 @@ RunOutcome HarvestRun::Execute() {
     deps_.observer.StartEnabled(false);
     bool controlsDisabled = false;
     try {
-        const Account account = Start();
-        Session(caller_, deps_.folder).Establish(account);
+        account_ = Start();
+        Session(caller_, deps_.folder, account_, deps_.folderName).Establish();
         if (inputs_.mode == HarvestMode::Inn && inputs_.innLines.isEmpty()) {
             Log(QStringLiteral(": ИНН для поиска не заданы, завершаем работу"));
             throw NothingToSearch{};
         }
         deps_.observer.OptionControlsEnabled(false);
         controlsDisabled = true;
-        OpenTable();
-        try {
-            try {
-                HarvestLoops();
-            } catch (const RunStopped&) {
-            } catch (const CardAccessMissing&) {
-            }
-            FinishPendingRows();
-        } catch (...) {
-            AbandonPendingRows();
-            TableEndBlock();
-            throw;
-        }
-        TableEndBlock();
+        RunTheTable(outcome);
     } catch (const RunStopped&) {
-    } catch (const SignInFailed&) {
+        outcome.end = RunEnd::Stopped;
+    } catch (const SignInFailed& failed) {
+        outcome.end = failed.reason.isEmpty() ? RunEnd::SignInRefused : RunEnd::Failed;
+        outcome.reason = failed.reason.isEmpty()
+                             ? QStringLiteral("не удалось войти с логином и паролем из файла ") +
+                                   deps_.folder + QStringLiteral("account.txt")
+                             : QStringLiteral("не удалось войти: ") + failed.reason;
     } catch (const NothingToSearch&) {
+        outcome.end = RunEnd::Failed;
+        outcome.reason = QStringLiteral("ИНН для поиска не заданы");
+    } catch (const FileWriteError& e) {
+        EndByError(outcome, RunEnd::FileNotWritten, ErrorText(e));
     } catch (const std::exception& e) {
-        outcome.errorEscaped = true;
-        outcome.errorText = ErrorText(e);
+        EndByError(outcome, RunEnd::Failed, ErrorText(e));
     }
     if (controlsDisabled && !table_) {
         // The table could not be opened, so its end block never ran: give the controls back.
@@ -135,12 +131,47 @@ RunOutcome HarvestRun::Execute() {
     } catch (const std::exception& e) {
         // A log that cannot be written either (often for the same reason, in the same folder)
         // must not hide the error that ended the run: that one comes first.
-        outcome.errorText = outcome.errorEscaped
-                                ? outcome.errorText + QLatin1Char('\n') + ErrorText(e)
-                                : ErrorText(e);
-        outcome.errorEscaped = true;
+        const QString text = outcome.errorEscaped
+                                 ? outcome.errorText + QLatin1Char('\n') + ErrorText(e)
+                                 : ErrorText(e);
+        EndByError(outcome, outcome.end == RunEnd::Failed ? RunEnd::Failed : RunEnd::FileNotWritten,
+                   text);
     }
     return outcome;
+}
+
+void HarvestRun::EndByError(RunOutcome& outcome, RunEnd end, const QString& text) {
+    outcome.end = end;
+    outcome.reason = text;
+    outcome.errorEscaped = true;
+    outcome.errorText = text;
+}
+
+void HarvestRun::RunTheTable(RunOutcome& outcome) {
+    try {
+        OpenTable();
+    } catch (const std::exception& e) {
+        throw FileWriteError(ErrorText(e));
+    }
+    try {
+        try {
+            HarvestLoops();
+        } catch (const RunStopped&) {
+            outcome.end = RunEnd::Stopped;
+        } catch (const CardAccessMissing&) {
+            outcome.end = RunEnd::NoDataAccess;
+            outcome.reason = QStringLiteral("у учётной записи нет доступа к базе организаций");
+        }
+        FinishPendingRows();
+        if (outcome.end == RunEnd::Finished && deps_.flags.Stopping()) {
+            outcome.end = RunEnd::Stopped;  // the rows still waiting for their sites were dropped
+        }
+    } catch (...) {
+        AbandonPendingRows();
+        TableEndBlock(outcome);
+        throw;
+    }
+    TableEndBlock(outcome);
 }
 
 Account HarvestRun::Start() {
@@ -165,7 +196,6 @@ Account HarvestRun::Start() {
     for (const ListEntry& entry : inputs_.regionList) {
         regionTexts_.push_back(entry.text);
     }
-    exportedIds_.clear();
     ReadSkipList();
     if (inputs_.options.skipExported) {
         ReadExportedTables();
@@ -445,16 +475,22 @@ void HarvestRun::ReportProgress() {
     deps_.observer.RunProgressChanged(progress_);
 }
 
-void HarvestRun::TableEndBlock() {
+void HarvestRun::TableEndBlock(RunOutcome& outcome) {
     try {
-        Session(caller_, deps_.folder).SaveCookies();
+        Session(caller_, deps_.folder, account_).SaveCookies();
     } catch (const std::exception& e) {
         Log(QStringLiteral(": Ошибка: ") + ErrorText(e));
     }
     table_->Close();
     deps_.observer.OptionControlsEnabled(true);
-    ConvertTableToWorkbook(deps_.workbook, table_->path(), table_->rowsWritten(), decimalSeparator_,
-                           [this](const QString& message) { Log(message); });
+    const QString failure =
+        ConvertTableToWorkbook(deps_.workbook, table_->path(), table_->rowsWritten(),
+                               decimalSeparator_, [this](const QString& message) { Log(message); });
+    if (!failure.isEmpty() && (outcome.end == RunEnd::Finished || outcome.end == RunEnd::Stopped)) {
+        // Logged already; the run's end says it too, as its rows are in the table only.
+        outcome.end = RunEnd::FileNotWritten;
+        outcome.reason = failure;
+    }
 }
 
 void HarvestRun::RunEndBlock(RunOutcome& outcome) {

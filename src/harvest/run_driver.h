@@ -54,10 +54,16 @@ struct RunDependencies {
     ServiceHosts hosts;
     QString folder;                    // absolute, with its trailing separator
     WorkbookConversion workbook = {};  // no engine: the run logs that Excel is missing
+    // How the message of a refused sign-in names the folder of account.txt: empty when it is the
+    // program's own folder ("в папке программы"), else the folder's path.
+    QString folderName = {};
 };
 
 struct RunOutcome {
-    bool errorEscaped = false;  // an error ended the run; its text is errorText
+    RunEnd end = RunEnd::Finished;
+    // Why the run ended, for an end other than Finished and Stopped (the user reads it).
+    QString reason;
+    bool errorEscaped = false;  // an error escaped the run's own logging; its text is errorText
     QString errorText;
     QString tablePath;  // empty when no table was opened
     int rowsWritten = 0;
@@ -75,6 +81,8 @@ class HarvestRun {
 
     RunOutcome Execute();
 
+    HarvestMode Mode() const { return inputs_.mode; }
+
     // A line from outside the run (the pause and stop buttons): it joins the run's log, in the
     // order of arrival, and goes into the log file. Safe from any thread.
     void Note(const QString& message);
@@ -82,8 +90,10 @@ class HarvestRun {
   private:
     void Log(const QString& message);
     Account Start();
-    void ReadSkipList();
+    void RunTheTable(RunOutcome& outcome);
+    static void EndByError(RunOutcome& outcome, RunEnd end, const QString& text);
     void OpenTable();
+    void ReadSkipList();
     void HarvestLoops();
     void HarvestKey(const NamedCode& region, const NamedCode& key);
     void WalkSearchPage(const QString& answer, const NamedCode& region, const NamedCode& key,
@@ -109,7 +119,7 @@ class HarvestRun {
     void AbandonPendingRows() noexcept;
     void AppendLoggedLines(const QStringList& lines);
     void ReportProgress();
-    void TableEndBlock();
+    void TableEndBlock(RunOutcome& outcome);
     void RunEndBlock(RunOutcome& outcome);
 
     RunDependencies deps_;
@@ -122,6 +132,7 @@ class HarvestRun {
     AnsiLines logLines_;      // the log file's bytes so far
     QSet<QString> skipList_;  // case-folded taxpayer numbers
     QSet<QString> exportedIds_;
+    Account account_;
     std::vector<QString> regionTexts_;
     std::unique_ptr<ResultTable> table_;
     CompanyRow row_;

@@ -25,6 +25,15 @@ QStringList Counts(const RunProgress& p) {
     return parts;
 }
 
+// A reason of several lines (an error, then the log's that followed it) as one line.
+QString OneLine(const QString& text) {
+    QStringList parts = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& part : parts) {
+        part = part.trimmed();
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 QString KeyName(HarvestMode mode) {
     switch (mode) {
         case HarvestMode::Okved:
@@ -54,8 +63,24 @@ QString RunProgressText(const RunProgress& p) {
     return parts.join(kSeparator);
 }
 
-QString RunTotalsText(const RunProgress& p, const QString& tablePath) {
-    QString text = QStringLiteral("Готово: ") + Counts(p).join(kSeparator);
+QString RunEndText(RunEnd end, const QString& reason, const RunProgress& p,
+                   const QString& tablePath) {
+    QString text;
+    switch (end) {
+        case RunEnd::Finished:
+            text = QStringLiteral("Готово: ");
+            break;
+        case RunEnd::Stopped:
+            text = QStringLiteral("Остановлено: ");
+            break;
+        case RunEnd::SignInRefused:
+        case RunEnd::NoDataAccess:
+        case RunEnd::FileNotWritten:
+        case RunEnd::Failed:
+            text = QStringLiteral("Ошибка: ") + OneLine(reason) + kSeparator;
+            break;
+    }
+    text += Counts(p).join(kSeparator);
     if (!tablePath.isEmpty()) {
         text += kSeparator + QStringLiteral("таблица ") + tablePath;
     }

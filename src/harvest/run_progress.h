@@ -26,8 +26,22 @@ struct RunProgress {
 // неудачных попыток 1 · 00:12:05 · 596 в час", while the run goes on.
 QString RunProgressText(const RunProgress& progress);
 
-// "Готово: записано 120 · пропущено 3 · неудачных попыток 1 · 00:12:05 · 596 в час" and, when a
-// table was written, " · таблица PATH".
-QString RunTotalsText(const RunProgress& progress, const QString& tablePath);
+// How a run ended. Each way has its own last line, and in the headless program its own exit
+// status.
+enum class RunEnd {
+    Finished,        // the searches ran to their end
+    Stopped,         // a stop request ended it
+    SignInRefused,   // the service refused the account's login and password
+    NoDataAccess,    // a card showed that the account has no access to the companies' data
+    FileNotWritten,  // the table, the workbook or the log could not be written
+    Failed,          // any other error, the sign-in's among them
+};
+
+// The run's last words, for the status line and the headless program's last line: how it ended
+// and the totals, e.g. "Готово: записано 120 · пропущено 3 · неудачных попыток 1 · 00:12:05 ·
+// 596 в час" and, when a table was written, " · таблица PATH". "Остановлено: …" after a stop;
+// "Ошибка: REASON · записано …" when an error ended the run (REASON on one line).
+QString RunEndText(RunEnd end, const QString& reason, const RunProgress& progress,
+                   const QString& tablePath);
 
 }  // namespace orgvizor

@@ -21,16 +21,17 @@ TextImportFormat ResultTableImportFormat(QChar decimalSeparator) {
     return format;
 }
 
-void ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString& tablePath,
-                            int rowsWritten, QChar decimalSeparator,
-                            const std::function<void(const QString&)>& log) {
+QString ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString& tablePath,
+                               int rowsWritten, QChar decimalSeparator,
+                               const std::function<void(const QString&)>& log) {
     if (rowsWritten <= 0) {
-        return;
+        return {};
     }
     if (conversion.engine == nullptr || !conversion.engine->Available()) {
-        log(QStringLiteral(
-            ": Ошибка: Excel не обнаружен! Формирование выходного файла невозможно."));
-        return;
+        const QString text =
+            QStringLiteral("Excel не обнаружен! Формирование выходного файла невозможно.");
+        log(QStringLiteral(": Ошибка: ") + text);
+        return text;
     }
     log(QStringLiteral(": Запускаем формирование файла Excel..."));
     const qsizetype nameStart = tablePath.lastIndexOf(QLatin1Char('/')) + 1;
@@ -51,9 +52,13 @@ void ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString&
         }
     } catch (const std::exception& e) {
         log(QStringLiteral(": Ошибка: ") + ErrorText(e));
+        return ErrorText(e);
     } catch (...) {
-        log(QStringLiteral(": Ошибка: неизвестная ошибка при формировании файла Excel"));
+        const QString text = QStringLiteral("неизвестная ошибка при формировании файла Excel");
+        log(QStringLiteral(": Ошибка: ") + text);
+        return text;
     }
+    return {};
 }
 
 }  // namespace orgvizor

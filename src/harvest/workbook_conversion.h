@@ -32,9 +32,11 @@ TextImportFormat ResultTableImportFormat(QChar decimalSeparator);
 // The last step of a run that wrote rows: converts the closed table at `tablePath` (folder with
 // its trailing separator, then the file name) into the workbook beside it, reports the outcome
 // through `log` and shows the workbook; a workbook that cannot be shown gets a line asking the
-// user to open it. Does nothing when no row was written. Never throws.
-void ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString& tablePath,
-                            int rowsWritten, QChar decimalSeparator,
-                            const std::function<void(const QString&)>& log);
+// user to open it. Does nothing when no row was written. Never throws: returns the text of the
+// error that left no workbook (logged already), empty when the workbook was written or none was
+// due.
+QString ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString& tablePath,
+                               int rowsWritten, QChar decimalSeparator,
+                               const std::function<void(const QString&)>& log);
 
 }  // namespace orgvizor

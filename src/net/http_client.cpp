@@ -294,6 +294,10 @@ bool HttpClient::RestoreCookie(const QString& setCookieLine, const QString& host
     return curl_easy_setopt(impl_->curl, CURLOPT_COOKIELIST, line.constData()) == CURLE_OK;
 }
 
+void HttpClient::ClearCookies() {
+    curl_easy_setopt(impl_->curl, CURLOPT_COOKIELIST, "ALL");
+}
+
 QStringList HttpClient::CookieLines() const {
     curl_slist* cookies = nullptr;
     QStringList lines;

@@ -119,6 +119,8 @@ class HttpClient {
     bool RestoreCookie(const QString& setCookieLine, const QString& host);
     // Every cookie of the store in Set-Cookie form, in the store's order.
     QStringList CookieLines() const;
+    // Drops every cookie of the store.
+    void ClearCookies();
 
   private:
     struct Impl;

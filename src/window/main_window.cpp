@@ -65,8 +65,10 @@ class MainWindow::Observer : public LogFeeder {
         });
     }
     void RunProgressChanged(const RunProgress& progress) override {
-        PostAfterWaitingLines(
-            [w = window_, text = RunProgressText(progress)] { w->ShowStatus(text); });
+        PostAfterWaitingLines([w = window_, progress] {
+            w->runProgress_ = progress;
+            w->ShowRunStatus();
+        });
     }
     void OptionControlsEnabled(bool enabled) override {
         PostAfterWaitingLines([w = window_, enabled] { w->SetOptionControlsEnabled(enabled); });
@@ -125,6 +127,9 @@ void MainWindow::ConnectControls() {
             [this](int value) { live_.pages = value; });
     live_.interval = intervalSpinEdit_->value();
     live_.pages = scanPagesLimitEdit_->value();
+    // The clock of the status line moves each second, also while a slow request holds the run.
+    clockTimer_.setInterval(1000);
+    connect(&clockTimer_, &QTimer::timeout, this, [this] { ShowRunStatus(); });
     logsMemo_->installEventFilter(this);
     innsMemo_->installEventFilter(this);
 }
@@ -448,16 +453,36 @@ void MainWindow::PauseButtonClick() {
     if (flags_.pauseRequested) {
         WriteButtonLine(QStringLiteral(": отключаем паузу"));
         flags_.pauseRequested = false;
+        runClock_.Resume();
     } else {
         WriteButtonLine(QStringLiteral(": включаем паузу"));
         flags_.pauseRequested = true;
+        runClock_.Pause();
     }
+    ShowRunStatus();
 }
 
 void MainWindow::StopButtonClick() {
     flags_.stopRequested = true;
     flags_.pauseRequested = false;
+    runClock_.Resume();
     WriteButtonLine(QStringLiteral(": Останавливаем работу"));
+    ShowRunStatus();
+}
+
+void MainWindow::ShowRunStatus() {
+    if (!RunUnderway()) {
+        return;
+    }
+    RunProgress progress = runProgress_;
+    progress.elapsedMs = runClock_.ElapsedMs();
+    QString text = RunProgressText(progress);
+    if (flags_.stopRequested) {
+        text = QStringLiteral("Останавливаем работу · ") + text;
+    } else if (flags_.pauseRequested) {
+        text = QStringLiteral("Пауза · ") + text;
+    }
+    ShowStatus(text);
 }
 
 namespace {
@@ -491,12 +516,13 @@ RunInputs MainWindow::CollectRunInputs() const {
 }
 
 bool MainWindow::AccountButtonClick() {
-    QString login;
+    std::optional<Account> saved;
     try {
-        login = ReadAccount(setup_.folder).login;
+        saved = ReadAccount(setup_.folder);
     } catch (const Error&) {
         // No account.txt yet: nothing to offer.
     }
+    QString login = saved ? saved->login : QString();
     if (login == kLoginPlaceholder) {
         login.clear();
     }
@@ -507,6 +533,11 @@ bool MainWindow::AccountButtonClick() {
     }
     try {
         WriteAccount(setup_.folder, *entered);
+        if (!saved || saved->login != entered->login || saved->password != entered->password) {
+            // The saved session is the old account's: the next run signs in with the new one.
+            cookiesOfOldAccount_ = true;
+            ForgetSavedSession(setup_.folder);
+        }
     } catch (const Error& e) {
         ShowError(ErrorText(e));
         return false;
@@ -523,11 +554,23 @@ void MainWindow::StartButtonClick() {
         AccountButtonClick();
     }
     startButton_->setEnabled(false);  // the run disables it too; this closes the gap until then
+    if (cookiesOfOldAccount_) {
+        http_.ClearCookies();  // no run uses the client now
+        cookiesOfOldAccount_ = false;
+    }
     RunDependencies deps{http_, clock_, flags_, live_, *observer_, setup_.hosts, setup_.folder};
     deps.workbook.engine = &workbookEngine_;
     deps.workbook.opener = &workbookOpener_;
+    if (!setup_.executableFolder.isEmpty() &&
+        QFileInfo(setup_.executableFolder) != QFileInfo(setup_.folder)) {
+        deps.folderName = setup_.folder;  // messages name it: it is not the program's folder
+    }
     auto run = std::make_shared<HarvestRun>(deps, CollectRunInputs());
     run_ = run;
+    runProgress_ = RunProgress{};
+    runProgress_.mode = run->Mode();
+    runClock_.Start();
+    clockTimer_.start();
     worker_ = std::thread([this, run] {
         const RunOutcome outcome = run->Execute();
         QMetaObject::invokeMethod(
@@ -541,10 +584,21 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
         worker_.join();
     }
     run_.reset();
-    ShowStatus(RunTotalsText(outcome.progress, outcome.tablePath), true);
+    clockTimer_.stop();
+    RunProgress totals = outcome.progress;
+    totals.elapsedMs = runClock_.ElapsedMs();
+    ShowStatus(RunEndText(outcome.end, outcome.reason, totals, outcome.tablePath), true);
     startButton_->setEnabled(true);
     if (outcome.errorEscaped) {
         ShowError(outcome.errorText);
+    }
+    if (outcome.end == RunEnd::SignInRefused && !closeAfterRun_ &&
+        boxes_->Ask(kApplicationTitle,
+                    QStringLiteral("Не удалось войти: сервис не принял логин и пароль из файла ") +
+                        setup_.folder + QStringLiteral("account.txt.\nПроверьте учётную запись."),
+                    MessageBoxes::Icon::Warning, QStringLiteral("Учётная запись…"),
+                    QStringLiteral("Закрыть"))) {
+        AccountButtonClick();
     }
     if (closeAfterRun_) {
         close();

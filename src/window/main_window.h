@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <atomic>
@@ -25,6 +26,7 @@
 #include "net/http_client.h"
 #include "window/log_feeder.h"
 #include "window/message_boxes.h"
+#include "window/run_clock.h"
 #include "window/workbook_opener.h"
 
 class QDateEdit;
@@ -142,6 +144,9 @@ class MainWindow : public QWidget, private LogSink {
     // A message box now, or, during the start, once the window is filled and shown.
     void Say(const QString& title, const QString& text, MessageBoxes::Icon icon);
     void WriteButtonLine(const QString& message);
+    // The status line of a run under way: where it is, its clock, and whether it is paused or
+    // stopping.
+    void ShowRunStatus();
 
     WindowSetup setup_;
     std::unique_ptr<QtMessageBoxes> ownBoxes_;
@@ -182,6 +187,11 @@ class MainWindow : public QWidget, private LogSink {
     // The controls bound to the settings keys, in the order of SettingKeys().
     std::array<QWidget*, kSettingKeyCount> settingControls_{};
     bool filesSavedAtClose_ = false;
+    // Another account was saved: the store's cookies are the old one's until the next start.
+    bool cookiesOfOldAccount_ = false;
+    RunProgress runProgress_;  // as the run under way last reported it
+    RunClock runClock_;
+    QTimer clockTimer_;
     bool closeAfterRun_ = false;
 
     // What runs use; the HTTP client lives as long as the window so its cookies serve later runs.

@@ -1,18 +1,40 @@
 #include "window/message_boxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace orgvizor {
 
-void QtMessageBoxes::Show(const QString& title, const QString& text, Icon icon) {
-    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
-    if (icon == Icon::Warning) {
-        boxIcon = QMessageBox::Warning;
-    } else if (icon == Icon::Error) {
-        boxIcon = QMessageBox::Critical;
+namespace {
+
+QMessageBox::Icon BoxIcon(MessageBoxes::Icon icon) {
+    switch (icon) {
+        case MessageBoxes::Icon::Warning:
+            return QMessageBox::Warning;
+        case MessageBoxes::Icon::Error:
+            return QMessageBox::Critical;
+        case MessageBoxes::Icon::None:
+            break;
     }
-    QMessageBox box(boxIcon, title, text, QMessageBox::Ok, parent_);
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+void QtMessageBoxes::Show(const QString& title, const QString& text, Icon icon) {
+    QMessageBox box(BoxIcon(icon), title, text, QMessageBox::Ok, parent_);
     box.exec();
+}
+
+bool QtMessageBoxes::Ask(const QString& title, const QString& text, Icon icon,
+                         const QString& accept, const QString& reject) {
+    QMessageBox box(BoxIcon(icon), title, text, QMessageBox::NoButton, parent_);
+    QPushButton* accepting = box.addButton(accept, QMessageBox::AcceptRole);
+    QPushButton* rejecting = box.addButton(reject, QMessageBox::RejectRole);
+    box.setDefaultButton(rejecting);
+    box.setEscapeButton(rejecting);
+    box.exec();
+    return box.clickedButton() == accepting;
 }
 
 }  // namespace orgvizor

@@ -6,13 +6,17 @@ class QWidget;
 
 namespace orgvizor {
 
-// The window's modal message boxes, each with a single OK button. Tests put a recorder in place
-// of the real boxes.
+// The window's modal message boxes: a message with a single OK button, or a choice between two
+// buttons. Tests put a recorder in place of the real boxes.
 class MessageBoxes {
   public:
     enum class Icon { None, Warning, Error };
     virtual ~MessageBoxes() = default;
     virtual void Show(const QString& title, const QString& text, Icon icon) = 0;
+    // True when the user takes `accept`; `reject` (also Esc and the title bar's close) is the
+    // default button.
+    virtual bool Ask(const QString& title, const QString& text, Icon icon, const QString& accept,
+                     const QString& reject) = 0;
 };
 
 class QtMessageBoxes : public MessageBoxes {
@@ -20,6 +24,8 @@ class QtMessageBoxes : public MessageBoxes {
     explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
     void Show(const QString& title, const QString& text, Icon icon) override;
+    bool Ask(const QString& title, const QString& text, Icon icon, const QString& accept,
+             const QString& reject) override;
 
   private:
     QWidget* parent_;

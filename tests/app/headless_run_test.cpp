@@ -256,6 +256,35 @@ TEST_F(HeadlessRun, SignInThenReuseOfTheSavedSession) {
     EXPECT_FALSE((first.out + first.err + second.out + second.err).contains(kPassword));
 }
 
+// A saved session is used only for the login it was made for: after account.txt names another
+// account, the run signs in as that account and judges its credentials alone. A cookies.txt
+// without the note of its login (as the Windows tool writes it) is restored as before.
+TEST_F(HeadlessRun, ASavedSessionServesOnlyTheLoginItWasMadeFor) {
+    StandIn service(ServiceData());
+    UseInns("7700000001");
+    ASSERT_EQ(RunCli(folder_, "inn", service).exitCode, 0);
+    const QByteArray firstAccount = ReadFileBytes(folder_.File("account.txt"));
+
+    folder_.Write("account.txt", "login=other\r\npassword=wrong\r\n");
+    const CliResult other = RunCli(folder_, "inn", service);
+    EXPECT_EQ(other.exitCode, 3) << other.err.toStdString();
+    const QStringList log = other.LogMessages();
+    EXPECT_TRUE(log.contains(
+        ": Сохранённая сессия (cookies.txt) принадлежит другому логину, авторизуемся заново"));
+    EXPECT_TRUE(log.contains(": Авторизуемся на сайте..."));
+    EXPECT_FALSE(log.contains(": Авторизовались успешно"));
+    EXPECT_EQ(service.Count("SAP.Authenticate"), 2);
+    EXPECT_EQ(service.Count("ContractorAddressee.List"), 1);  // the first run's only
+
+    folder_.Write("account.txt", firstAccount);
+    ASSERT_TRUE(QFile::remove(folder_.File("cookies-owner.txt")));
+    const CliResult windowsCookies = RunCli(folder_, "inn", service);
+    EXPECT_EQ(windowsCookies.exitCode, 0) << windowsCookies.err.toStdString();
+    EXPECT_TRUE(windowsCookies.LogMessages().contains(": Авторизовались успешно"));
+    EXPECT_EQ(service.Count("SAP.Authenticate"), 2);  // restored, no sign-in
+    EXPECT_TRUE(QFileInfo::exists(folder_.File("cookies-owner.txt")));
+}
+
 TEST_F(HeadlessRun, SavedCookieLinesWithJunkRestoreTheSession) {
     StandIn service(ServiceData());
     UseInns("7700000001");
@@ -297,10 +326,15 @@ TEST_F(HeadlessRun, RefusedSignInEndsTheRunWithoutATable) {
     StandIn service(ServiceData());
     folder_.Write("account.txt", "login=tester\r\npassword=wrong\r\n");
     const CliResult run = RunCli(folder_, "inn", service);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(
-        run.LogMessages().contains(": Не удалось авторизоваться, завершаем работу. Проверьте логин "
-                                   "и пароль в файле account.txt в папке программы!"));
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.LastLine().startsWith("Ошибка: не удалось войти с логином и паролем из файла " +
+                                          folder_.File("account.txt") + " · записано 0 · "))
+        << run.err.toStdString();
+    // The working folder here is not the program's folder: the message names it.
+    EXPECT_TRUE(run.LogMessages().contains(
+        ": Не удалось авторизоваться, завершаем работу. Проверьте логин и пароль в файле "
+        "account.txt в папке " +
+        folder_.path() + "!"));
     EXPECT_TRUE(folder_.Matching("data*.tab").isEmpty());
     EXPECT_TRUE(folder_.Matching("data*.xlsx").isEmpty());
     EXPECT_EQ(folder_.Matching("log-*.txt").size(), 1);
@@ -325,7 +359,9 @@ TEST_F(HeadlessRun, MissingAccountFileIsAnError) {
     QFile::remove(folder_.File("account.txt"));
     const CliResult run = RunCli(folder_, "inn", service);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("Файл account.txt с данными для авторизации не найден!"));
+    EXPECT_TRUE(run.LastLine().startsWith(
+        "Ошибка: Файл account.txt с данными для авторизации не найден! · записано 0 · "))
+        << run.err.toStdString();
     EXPECT_EQ(folder_.Matching("log-*.txt").size(), 1);
     EXPECT_EQ(service.Requests().size(), 0);
 }
@@ -373,7 +409,10 @@ TEST_F(HeadlessRun, CardWithoutStateEndsTheRun) {
         WithFaults(ServiceData(), {Fault("ContractorCard.Read", "-102,", {}, "no_state")}));
     UseInns("7700000001\r\n7700000002\r\n7800000105");
     const CliResult run = RunCli(folder_, "inn", service);
-    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.exitCode, 4);
+    EXPECT_TRUE(run.LastLine().startsWith(
+        "Ошибка: у учётной записи нет доступа к базе организаций · записано 1 · "))
+        << run.err.toStdString();
     const QStringList log = run.LogMessages();
     const qsizetype at = log.indexOf(": в карточке компании нет нужных данных!");
     ASSERT_GT(at, 0);
@@ -402,7 +441,8 @@ TEST_F(HeadlessRun, StopDuringARequestKeepsEverythingWritten) {
         QThread::msleep(200);
         ::kill(static_cast<pid_t>(cli.processId()), SIGTERM);
     });
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(run.exitCode, 128 + SIGINT) << run.err.toStdString();  // the first signal's
+    EXPECT_TRUE(run.LastLine().startsWith("Остановлено: записано 1 · ")) << run.err.toStdString();
     // The stop ended the slow transfer; the service logs it once it has answered.
     const QList<LoggedRequest> requests = service.RequestsAfterSlowAnswer("slow");
     ASSERT_FALSE(requests.isEmpty());
@@ -508,7 +548,8 @@ TEST_F(HeadlessRun, HangUpStopsTheRunLikeTheStopButton) {
         QThread::msleep(300);
         ::kill(static_cast<pid_t>(cli.processId()), SIGHUP);
     });
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_EQ(run.exitCode, 128 + SIGHUP) << run.err.toStdString();
+    EXPECT_TRUE(run.LastLine().startsWith("Остановлено: записано 1 · ")) << run.err.toStdString();
     const QStringList log = run.LogMessages();
     EXPECT_EQ(log.count(": Останавливаем работу"), 1);
     EXPECT_TRUE(log.last().startsWith(": Работа завершена, лог записан в "));

@@ -175,7 +175,7 @@ TEST(ParallelSites, AStopDuringASilentPageEndsTheRunAtOnceWithTheCompleteRows) {
             cli.waitForFinished(60000);
             stopToEndMs = sinceStop.elapsed();
         });
-        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        ASSERT_EQ(run.exitCode, 128 + SIGINT) << run.err.toStdString();
         // The page would answer after a minute and time out after 30 s: the stop ended it.
         EXPECT_LT(stopToEndMs, 10000);
         EXPECT_TRUE(run.LogMessages().contains(": Загружаем сайт: http://silent.localhost:" +

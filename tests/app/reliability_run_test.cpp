@@ -327,7 +327,7 @@ TEST(ContinueHarvest, TheNextRunSkipsTheCompaniesOfEarlierTables) {
                            }
                            ::kill(static_cast<pid_t>(cli.processId()), signal);
                        }});
-        EXPECT_EQ(first.exitCode, signal == SIGINT ? 0 : -1);
+        EXPECT_EQ(first.exitCode, signal == SIGINT ? 128 + SIGINT : -1);
         const QStringList firstTables = folder.Matching("data*.tab");
         ASSERT_EQ(firstTables.size(), 1);
         const QStringList firstRows = CompleteTableLines(folder.File(firstTables[0])).mid(1);
@@ -431,7 +431,9 @@ TEST_F(DiskTrouble, AFolderWhereTheTableCannotBeCreated) {
             cli.setProcessEnvironment(env);
         };
         const CliResult run = RunCli(folder_, "categories", service, options);
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, 5);
+        EXPECT_TRUE(run.LastLine().startsWith("Ошибка: Не удалось создать файл " + folder_.path()))
+            << run.err.toStdString();
         // The table's error first; the log file, in the same folder, fails after it (the run's
         // totals follow).
         const QString folder = QRegularExpression::escape(folder_.path());
@@ -469,7 +471,9 @@ TEST_F(DiskTrouble, AFullDiskInTheMiddleOfARunKeepsEveryRowWrittenBefore) {
                           },
                           {},
                           60000});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_TRUE(run.LastLine().startsWith("Ошибка: Не удалось записать в файл " + folder_.path()))
+        << run.err.toStdString();
     const QRegularExpression said("Не удалось записать в файл " +
                                   QRegularExpression::escape(folder_.path()) +
                                   "data-?\\d+\\.tab: Файл слишком велик\n");
@@ -528,6 +532,10 @@ TEST_F(DiskTrouble, NoSizeOfAFullDiskLeavesACutFileOrAFalseSuccess) {
                 ADD_FAILURE() << "cut workbook: " << e.what();
             }
         }
+        // Success is reported exactly when the table, the workbook and the log were all written.
+        const bool allWritten = workbooks.size() == 1 && folder.Matching("log-*.txt").size() == 1;
+        EXPECT_EQ(run.exitCode == 0, allWritten) << run.err.toStdString();
+        EXPECT_EQ(run.LastLine().startsWith("Готово: "), allWritten) << run.err.toStdString();
         if (!reportedDone && !folder.Matching("data*.tab").isEmpty() &&
             run.out.contains(": Запускаем формирование файла Excel...")) {
             EXPECT_TRUE(run.out.contains(": Ошибка: ")) << run.out.right(600).toStdString();

@@ -168,6 +168,11 @@ QStringList CliResult::LogMessages() const {
     return messages;
 }
 
+QString CliResult::LastLine() const {
+    const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
 QString MessageOf(const QString& logLine) {
     static const QRegularExpression stamp(R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
     const QRegularExpressionMatch match = stamp.match(logLine);

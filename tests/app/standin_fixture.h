@@ -65,6 +65,7 @@ struct CliResult {
     QString out;
     QString err;
     QStringList LogMessages() const;  // stdout lines without their date and time
+    QString LastLine() const;         // the last line on standard error: how the run ended
 };
 
 // A working folder with the client's files.

@@ -41,11 +41,22 @@ TEST(RunProgress, TheStatusLineDuringAndAfterARun) {
          "ИНН 4 из 10 · записано 120 · пропущено 3 · неудачных попыток 1 · 00:12:05 · 595 в час"},
         {"before the first second: no rate yet", RunProgressText(justStarted),
          "записано 0 · пропущено 0 · неудачных попыток 0 · 00:00:00"},
-        {"totals", RunTotalsText(categories, "/home/u/Orgvizor/data123.tab"),
+        {"totals", RunEndText(RunEnd::Finished, {}, categories, "/home/u/Orgvizor/data123.tab"),
          "Готово: записано 120 · пропущено 3 · неудачных попыток 1 · 00:12:05 · 595 в час · "
          "таблица /home/u/Orgvizor/data123.tab"},
-        {"totals of a run that opened no table", RunTotalsText(justStarted, {}),
+        {"totals of a run that opened no table", RunEndText(RunEnd::Finished, {}, justStarted, {}),
          "Готово: записано 0 · пропущено 0 · неудачных попыток 0 · 00:00:00"},
+        {"a stopped run", RunEndText(RunEnd::Stopped, {}, justStarted, "/t/data1.tab"),
+         "Остановлено: записано 0 · пропущено 0 · неудачных попыток 0 · 00:00:00 · "
+         "таблица /t/data1.tab"},
+        {"an error's reason of several lines on one line",
+         RunEndText(RunEnd::FileNotWritten,
+                    "Не удалось записать в файл /t/data1.tab: Нет места\n"
+                    "Не удалось создать файл /t/log-1.txt: Нет места",
+                    justStarted, "/t/data1.tab"),
+         "Ошибка: Не удалось записать в файл /t/data1.tab: Нет места; Не удалось создать файл "
+         "/t/log-1.txt: Нет места · записано 0 · пропущено 0 · неудачных попыток 0 · 00:00:00 · "
+         "таблица /t/data1.tab"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.text, c.expected) << c.what;

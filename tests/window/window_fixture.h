@@ -31,8 +31,32 @@ class RecordingBoxes : public MessageBoxes {
             onShow();
         }
     }
+    bool Ask(const QString& title, const QString& text, Icon icon, const QString& accept,
+             const QString& reject) override {
+        asked.push_back({title, text, icon, accept, reject});
+        if (onShow) {
+            onShow();
+        }
+        return answers.empty() ? false : TakeAnswer();
+    }
     std::vector<ShownBox> shown;
+    struct AskedBox {
+        QString title;
+        QString text;
+        Icon icon;
+        QString accept;
+        QString reject;
+    };
+    std::vector<AskedBox> asked;
+    std::vector<bool> answers;     // the answers to give, first to last; then "reject"
     std::function<void()> onShow;  // sees the window as the box would
+
+  private:
+    bool TakeAnswer() {
+        const bool answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
 };
 
 // The workbooks that runs asked the window to show.
