@@ -369,6 +369,83 @@ TEST_F(WindowRun, ClosingMidRunSavesTheFilesStopsAndClosesAfterTheEnd) {
     EXPECT_FALSE(StandIn::AnyReceivedAfterLast(requests));
 }
 
+// The status line tells the run's state: its clock moves each second while a slow answer holds
+// the run, stands still while paused, and the end says a stop was a stop.
+TEST_F(WindowRun, TheStatusLineShowsThePauseTheClockAndTheStop) {
+    StandIn service(WithSlowCard("-102,", 6000));
+    auto window = StartTaxpayerRunHeldAtTheSecondCard(service);
+    ASSERT_TRUE(window);
+    auto* status = Control<QLabel>(*window, "StatusLabel");
+    const QString running = status->text();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() != running; }, 2500))
+        << "the clock stood still: " << running.toStdString();
+    EXPECT_FALSE(status->text().startsWith("Пауза"));
+
+    Click(*window, "PauseButton");
+    const QString paused = status->text();
+    EXPECT_TRUE(paused.startsWith("Пауза · регион 1 из 1 · ИНН 2 из 3 · ")) << paused.toStdString();
+    QTest::qWait(2200);
+    EXPECT_EQ(status->text(), paused);  // the clock of a paused run stands still
+
+    Click(*window, "StopButton");
+    ASSERT_TRUE(WaitForEnd(*window));
+    QTest::qWait(0);
+    EXPECT_TRUE(status->text().startsWith("Остановлено: записано 1 · "))
+        << status->text().toStdString();
+}
+
+// A run signs in as the account of account.txt: another account saved in the dialog, or a
+// cookies.txt removed while the window is open, never lets the old session stand in for a
+// refused sign-in. The refusal is said, and the account dialog offered.
+TEST_F(WindowRun, ARefusedSignInIsNeverTakenForTheOldSession) {
+    const QByteArray fixtureAccount = ReadFileBytes(folder_.File("account.txt"));
+    for (const bool byDialog : {true, false}) {
+        SCOPED_TRACE(byDialog ? "another account saved in the dialog" : "cookies.txt removed");
+        StandIn service(ServiceData());
+        WorkFolder folder;
+        folder.CopyFrom(SourcePath("tests/app/data/folder"));
+        WindowSetup setup;
+        setup.folder = folder.path();
+        setup.hosts = HostsOf(service);
+        int askedForAccount = 0;
+        setup.askAccount = [&](const QString&) -> std::optional<Account> {
+            ++askedForAccount;
+            return Account{"tester", "wrong"};
+        };
+        RecordingBoxes boxes;
+        auto window = MakeWindow(setup, boxes);
+        ASSERT_TRUE(window->FormShow());
+        Click(*window, "StartButton");
+        ASSERT_TRUE(WaitForEnd(*window));
+        ASSERT_TRUE(LogContains(*window, ": Авторизовались успешно"));
+        if (byDialog) {
+            ASSERT_TRUE(window->AccountButtonClick());
+            EXPECT_FALSE(QFile::exists(folder.File("cookies.txt")));
+        } else {
+            ASSERT_TRUE(QFile::remove(folder.File("cookies.txt")));
+            folder.Write("account.txt", "login=tester\r\npassword=wrong\r\n");
+        }
+        const int asked = askedForAccount;
+        boxes.answers = {true};  // take the offered dialog
+        Click(*window, "StartButton");
+        ASSERT_TRUE(WaitForEnd(*window));
+        QTest::qWait(0);
+        const QStringList messages = LogMessages(*window);
+        EXPECT_FALSE(messages.contains(": Авторизовались успешно"))
+            << messages.join('\n').toStdString();
+        EXPECT_TRUE(messages.filter(": Не удалось авторизоваться, завершаем работу.").size() == 1);
+        EXPECT_EQ(service.Count("SAP.Authenticate"), 2);
+        EXPECT_EQ(folder.Matching("data*.tab").size(), 1);  // the first run's only
+        ASSERT_EQ(boxes.asked.size(), 1u);
+        EXPECT_EQ(boxes.asked[0].accept, "Учётная запись…");
+        EXPECT_EQ(askedForAccount, asked + 1);
+        EXPECT_TRUE(Control<QLabel>(*window, "StatusLabel")
+                        ->text()
+                        .startsWith("Ошибка: не удалось войти с логином и паролем из файла "));
+    }
+    WriteFileBytes(folder_.File("account.txt"), fixtureAccount);
+}
+
 TEST_F(WindowRun, AnErrorThatEscapesTheRunIsReportedAfterItsEnd) {
     StandIn service(ServiceData());
     QFile::remove(folder_.File("account.txt"));
