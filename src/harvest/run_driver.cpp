@@ -243,14 +243,12 @@ void HarvestRun::HarvestLoops() {
         progress_.key = 0;
         for (const NamedCode& rawKey : keys) {
             ++progress_.key;
-            NamedCode key = rawKey;
-            if (inputs_.mode == HarvestMode::Inn) {
-                key.code = key.name = TrimBlanks(rawKey.code);
-                if (key.code.isEmpty()) {
-                    continue;
-                }
+            if (inputs_.mode == HarvestMode::Inn && !IsTaxpayerNumber(rawKey.code)) {
+                Log(QStringLiteral(": Пропускаем \"") + rawKey.code +
+                    QStringLiteral("\": ИНН состоит из 10 или 12 цифр"));
+                continue;
             }
-            HarvestKey(region, key);
+            HarvestKey(region, rawKey);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "harvest/run_options.h"
 
+#include <QRegularExpression>
+
 #include "common/text_helpers.h"
 
 namespace orgvizor {
@@ -33,11 +35,19 @@ std::vector<NamedCode> RunKeys(const RunInputs& inputs) {
     if (inputs.mode != HarvestMode::Inn) {
         return SearchedEntries(inputs.selectedKeys, kNoCategory);
     }
+    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
     std::vector<NamedCode> keys;
     for (const QString& line : inputs.innLines) {
-        keys.push_back({line, line});
+        for (const QString& piece : line.split(separators, Qt::SkipEmptyParts)) {
+            keys.push_back({piece, piece});
+        }
     }
     return keys;
+}
+
+bool IsTaxpayerNumber(const QString& piece) {
+    static const QRegularExpression number(QStringLiteral("^([0-9]{10}|[0-9]{12})$"));
+    return number.match(piece).hasMatch();
 }
 
 }  // namespace orgvizor

@@ -43,7 +43,12 @@ std::vector<NamedCode> SearchedEntries(const std::vector<ListEntry>& selected,
 // The regions of a run: the pseudo-region alone in the taxpayer-number mode.
 std::vector<NamedCode> RunRegions(const RunInputs& inputs);
 
-// The keys of a run: the mode's selected entries, or the taxpayer-number lines as they stand.
+// The keys of a run: the mode's selected entries, or the taxpayer numbers of the lines: each
+// line split at blanks, commas and semicolons ("7705987974, 7743362620" is two numbers), empty
+// pieces passed over. The pieces come as written: IsTaxpayerNumber tells which the run searches.
 std::vector<NamedCode> RunKeys(const RunInputs& inputs);
+
+// Whether a piece of the taxpayer-number list can be one: 10 digits (a company) or 12 (a person).
+bool IsTaxpayerNumber(const QString& piece);
 
 }  // namespace orgvizor

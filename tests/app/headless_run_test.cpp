@@ -228,6 +228,23 @@ TEST_F(HeadlessRun, TaxpayerNumberModeAsksEachNumberOnce) {
     EXPECT_EQ(run.LogMessages().filter("Делаем поиск").first(), ": Делаем поиск по ИНН 7700000001");
 }
 
+// Numbers typed on one line, as copied from a letter, are searched one by one; what cannot be a
+// taxpayer number is logged with its text and passed over.
+TEST_F(HeadlessRun, NumbersOnOneLineAreSearchedEachAndOthersSkippedAloud) {
+    StandIn service(ServiceData());
+    UseInns("7700000001, 7700000002;7799999999\r\nООО Ромашка\r\n");
+    const CliResult run = RunCli(folder_, "inn", service);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.LogMessages().filter("Делаем поиск"),
+              (QStringList{": Делаем поиск по ИНН 7700000001", ": Делаем поиск по ИНН 7700000002",
+                           ": Делаем поиск по ИНН 7799999999"}));
+    EXPECT_EQ(run.LogMessages().filter("Пропускаем"),
+              (QStringList{": Пропускаем \"ООО\": ИНН состоит из 10 или 12 цифр",
+                           ": Пропускаем \"Ромашка\": ИНН состоит из 10 или 12 цифр"}));
+    EXPECT_EQ(TableLines().size(), 3);  // the header and the two companies
+    EXPECT_EQ(service.Mismatches(), QStringList());
+}
+
 TEST_F(HeadlessRun, SignInThenReuseOfTheSavedSession) {
     StandIn service(ServiceData());
     UseInns("7700000001");

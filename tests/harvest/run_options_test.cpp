@@ -34,7 +34,30 @@ TEST(RunOptions, RegionsAndKeysByMode) {
     in.mode = HarvestMode::Inn;
     in.selectedRegions = {{"Питер", "78"}};
     EXPECT_EQ(Names(RunRegions(in)), (std::vector<QString>{"Регион не задан="}));
-    EXPECT_EQ(RunKeys(in).size(), 3u);  // lines as they stand; the loop trims and skips
+    EXPECT_EQ(Names(RunKeys(in)),
+              (std::vector<QString>{"7700000001=7700000001", "7800000002=7800000002"}));
+}
+
+// Numbers typed several to a line are searched one by one; a piece that cannot be a taxpayer
+// number comes as written, for the run to pass over with a log line.
+TEST(RunOptions, TaxpayerNumbersSplitAtBlanksCommasAndSemicolons) {
+    RunInputs in;
+    in.mode = HarvestMode::Inn;
+    in.innLines = {"7705987974, 7743362620", "\t770598797401;;7700000001 ;", " , ", "77-00 abc"};
+    std::vector<QString> pieces;
+    for (const NamedCode& key : RunKeys(in)) {
+        pieces.push_back(key.code);
+    }
+    EXPECT_EQ(pieces, (std::vector<QString>{"7705987974", "7743362620", "770598797401",
+                                            "7700000001", "77-00", "abc"}));
+    const struct {
+        const char* piece;
+        bool number;
+    } cases[] = {{"7705987974", true},   {"770598797401", true}, {"770598797", false},
+                 {"77059879740", false}, {"7705987974a", false}, {"７７０５９８７９７４", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsTaxpayerNumber(QString::fromUtf8(c.piece)), c.number) << c.piece;
+    }
 }
 
 TEST(HeadlessSetup, SavedSelectionsAndDefaults) {
