@@ -300,10 +300,16 @@ void MainWindow::SaveSettings() {
         return;
     }
     try {
-        SaveStoredSettings(setup_.folder + QStringLiteral("settings.ini"), SettingsFromControls());
+        WriteSettingsFile();
     } catch (const std::exception& e) {
         ShowError(ErrorText(e));
     }
+}
+
+void MainWindow::WriteSettingsFile() {
+    settingsUnsaved_ = true;  // until the write succeeds: the close tries again
+    SaveStoredSettings(setup_.folder + QStringLiteral("settings.ini"), SettingsFromControls());
+    settingsUnsaved_ = false;
 }
 
 void MainWindow::RestoreSelection(ReferenceList which, const SavedSelection& saved) {
@@ -357,23 +363,49 @@ void MainWindow::RestoreInns(const StartupFiles& files) {
     innsMemo_->setPlainText(text);
 }
 
-void MainWindow::FormClose() {
-    for (int i = 0; i < kReferenceListCount; ++i) {
-        SaveSelection(ReferenceList(i));
+QStringList MainWindow::FormClose() {
+    QStringList failures;
+    auto attempt = [&failures](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const std::exception& e) {
+            failures.append(ErrorText(e));
+        }
+    };
+    if (settingsUnsaved_) {
+        attempt([this] { WriteSettingsFile(); });
     }
-    QString text = innsMemo_->toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    WriteTextFile(setup_.folder + QStringLiteral("inns.txt"), text, innsEncoding_);
+    for (int i = 0; i < kReferenceListCount; ++i) {
+        attempt([this, i] { SaveSelection(ReferenceList(i)); });
+    }
+    attempt([this] {
+        QString text = innsMemo_->toPlainText();
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        WriteTextFile(setup_.folder + QStringLiteral("inns.txt"), text, innsEncoding_);
+    });
+    return failures;
+}
+
+void MainWindow::SaveFilesAtClose() {
+    for (;;) {
+        const QStringList failures = FormClose();
+        if (failures.isEmpty() ||
+            !boxes_->Ask(kApplicationTitle,
+                         QStringLiteral("Не все файлы удалось сохранить:\n\n") +
+                             failures.join(QLatin1Char('\n')) +
+                             QStringLiteral("\n\nПовторить сохранение или закрыть программу, не "
+                                            "сохранив эти файлы?"),
+                         MessageBoxes::Icon::Warning, QStringLiteral("Повторить"),
+                         QStringLiteral("Закрыть без сохранения"))) {
+            return;
+        }
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!filesSavedAtClose_) {
         filesSavedAtClose_ = true;
-        try {
-            FormClose();
-        } catch (const std::exception& e) {
-            ShowError(ErrorText(e));  // the window still closes
-        }
+        SaveFilesAtClose();  // the window closes whatever could not be saved
     }
     if (RunUnderway()) {
         // The run is stopped and ends through its end blocks; the window closes when it has.

@@ -89,8 +89,9 @@ class MainWindow : public QWidget, private LogSink {
     // shows the window and, over it, the messages the start had. Returns false when a folder
     // check failed (its message comes before the window shows): the program then ends at once.
     bool FormShow();
-    // Saves the selections and the taxpayer numbers.
-    void FormClose();
+    // Saves the selections and the taxpayer numbers (and the settings, when their last save
+    // failed), each file on its own; returns the messages of those that could not be written.
+    QStringList FormClose();
 
     bool RunUnderway() const { return worker_.joinable(); }
 
@@ -127,6 +128,9 @@ class MainWindow : public QWidget, private LogSink {
     void BindSettingControls();
     void ApplySettings(const StoredSettings& settings);
     void SaveSettings();
+    void WriteSettingsFile();
+    // FormClose until every file is saved, or the user closes without what could not be.
+    void SaveFilesAtClose();
     void RestoreSelection(ReferenceList which, const SavedSelection& saved);
     void SaveSelection(ReferenceList which) const;
     void RestoreInns(const StartupFiles& files);
@@ -187,6 +191,7 @@ class MainWindow : public QWidget, private LogSink {
     // The controls bound to the settings keys, in the order of SettingKeys().
     std::array<QWidget*, kSettingKeyCount> settingControls_{};
     bool filesSavedAtClose_ = false;
+    bool settingsUnsaved_ = false;  // the last write of settings.ini failed
     // Another account was saved: the store's cookies are the old one's until the next start.
     bool cookiesOfOldAccount_ = false;
     RunProgress runProgress_;  // as the run under way last reported it

@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
@@ -482,6 +483,39 @@ TEST(Selections, RestoredIgnoringCaseAndSavedAtClose) {
     EXPECT_TRUE(SelectedTexts(*next, "OkvedListBox").isEmpty());
     EXPECT_EQ(Control<QPlainTextEdit>(*next, "InnsMemo")->toPlainText(), " 7700000001 \n\nИНН\n");
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A file the close cannot write (here a folder in its place, which no user can replace) costs
+// no other file: the one message names it with its reason and offers to try again.
+TEST(Selections, AFileTheCloseCannotWriteLosesNoOtherAndMayBeRetried) {
+    for (const bool fixedBeforeRetry : {false, true}) {
+        SCOPED_TRACE(fixedBeforeRetry ? "mended, then retried" : "retried in vain, then closed");
+        WindowFolder folder;
+        folder.WriteDefaultLists();
+        ASSERT_TRUE(QDir().mkdir(folder.File("selection1.txt")));
+        RecordingBoxes boxes;
+        auto window = MakeWindow(folder.path(), boxes);
+        ASSERT_TRUE(window->FormShow());
+        Control<QPlainTextEdit>(*window, "InnsMemo")->setPlainText("7705987974\n7743362620");
+        boxes.answers = {true};  // "Повторить" once; then the default, closing without it
+        boxes.onShow = [&] {
+            if (fixedBeforeRetry && boxes.asked.size() == 1) {
+                QDir(folder.File("selection1.txt")).removeRecursively();
+            }
+        };
+        window->close();
+        ASSERT_EQ(boxes.asked.size(), fixedBeforeRetry ? 1u : 2u);
+        EXPECT_TRUE(boxes.asked[0].text.contains("Не удалось создать файл " +
+                                                 folder.File("selection1.txt") + ": Это каталог"))
+            << boxes.asked[0].text.toStdString();
+        EXPECT_EQ(boxes.asked[0].accept, "Повторить");
+        EXPECT_EQ(boxes.asked[0].reject, "Закрыть без сохранения");
+        EXPECT_EQ(folder.Read("inns.txt"), "7705987974\r\n7743362620");
+        EXPECT_TRUE(folder.Exists("selection2.txt"));
+        EXPECT_TRUE(folder.Exists("selection3.txt"));
+        EXPECT_EQ(QFileInfo(folder.File("selection1.txt")).isFile(), fixedBeforeRetry);
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 TEST(Selections, MissingTaxpayerFileIsWrittenInTheAnsiCodePage) {
