@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "app/headless_inputs.h"
+#include "app/stop_signals.h"
+#include "common/folder_lock.h"
 #include "common/text_codec.h"
 #include "common/working_folder.h"
 #include "harvest/run_driver.h"
@@ -20,6 +22,9 @@
 
 namespace orgvizor {
 namespace {
+
+// Another program works in the folder: nothing is done.
+constexpr int kFolderInUseStatus = 6;
 
 // How long the output of a finished run may take to be read.
 constexpr int kLastOutputWaitMs = 5000;
@@ -199,6 +204,12 @@ int RunHeadless(const Arguments& args) {
         PrintOnStandardError(QStringLiteral("Папка не найдена: ") + folder);
         return 2;
     }
+    QString refusal;
+    const std::unique_ptr<FolderLock> lock = FolderLock::Take(folder, &refusal);
+    if (!lock) {
+        PrintOnStandardError(refusal);
+        return kFolderInUseStatus;
+    }
     HeadlessSetup setup = ReadHeadlessSetup(folder, args.mode, QDate::currentDate());
     for (const QString& warning : setup.warnings) {
         PrintOnStandardError(warning);
@@ -207,13 +218,7 @@ int RunHeadless(const Arguments& args) {
     // SIGINT, SIGTERM and SIGHUP (a closed terminal) act as the stop button: they are taken by
     // this thread, which never writes output, so a blocked standard output cannot hold them up.
     // A closed standard output is a failed write, not the end of the program.
-    std::signal(SIGPIPE, SIG_IGN);
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    StopSignals stopSignals;
 
     HttpClient http;
     SteadyTickClock clock;
@@ -238,10 +243,9 @@ int RunHeadless(const Arguments& args) {
         finished = true;
     });
     std::thread printer([&] { observer.PrintUntilFinished(); });
-    const timespec step{0, 50 * 1000 * 1000};
     bool stopNoted = false;
     while (!finished) {
-        if (const int signal = sigtimedwait(&stopSignals, nullptr, &step); signal > 0) {
+        if (const int signal = stopSignals.Wait(50); signal > 0) {
             int none = 0;
             stopSignal.compare_exchange_strong(none, signal);
             flags.stopRequested = true;

@@ -5,16 +5,24 @@
 // for the run to end; the finished workbook is then not opened.
 
 #include <QApplication>
+#include <QDir>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <atomic>
+#include <thread>
 
+#include "app/stop_signals.h"
+#include "common/folder_lock.h"
 #include "common/working_folder.h"
 #include "window/main_window.h"
 #include "window/qt_translation.h"
 
 namespace {
+
+// Another program works in the folder: nothing is done.
+constexpr int kFolderInUseStatus = 6;
 
 struct ScreenshotRequest {
     QString file;
@@ -49,7 +57,49 @@ void ScheduleScreenshot(orgvizor::MainWindow& window, const ScreenshotRequest& r
 
 }  // namespace
 
+// Takes the stop signals for the window: each asks it to close, as its close button would (a run
+// under way is stopped and ends through its end blocks, the close saves the files), once.
+class SignalWatcher {
+  public:
+    SignalWatcher(orgvizor::StopSignals& source, QWidget& window)
+        : thread_([this, &source, &window] {
+              while (!done_) {
+                  const int signal = source.Wait(200);
+                  if (signal > 0 && received_.exchange(signal) == 0) {
+                      QMetaObject::invokeMethod(
+                          &window, [&window] { window.close(); }, Qt::QueuedConnection);
+                  }
+              }
+          }) {}
+    ~SignalWatcher() {
+        done_ = true;
+        thread_.join();
+    }
+    // The exit status after a signal (128 and its number, as a shell gives it), else 0.
+    int ExitStatus() const { return received_ > 0 ? 128 + received_ : 0; }
+
+  private:
+    std::atomic<bool> done_{false};
+    std::atomic<int> received_{0};
+    std::thread thread_;
+};
+
+// Claims the working folder for this program; false, once the user has been told which program
+// holds it, when another one does.
+bool TakeFolder(const QString& folder, std::unique_ptr<orgvizor::FolderLock>& lock) {
+    QDir().mkpath(folder);  // a first start's folder; the start says it if it cannot be made
+    QString refusal;
+    lock = orgvizor::FolderLock::Take(folder, &refusal);
+    if (lock) {
+        return true;
+    }
+    orgvizor::QtMessageBoxes().Show(orgvizor::kApplicationTitle, refusal,
+                                    orgvizor::MessageBoxes::Icon::Warning);
+    return false;
+}
+
 int main(int argc, char* argv[]) {
+    orgvizor::StopSignals stopSignals;  // before any thread starts
     QApplication app(argc, argv);
     orgvizor::InstallQtTranslation(app, QLocale::system());
     // No application display name: Qt would append it to the titles of the message boxes.
@@ -59,6 +109,10 @@ int main(int argc, char* argv[]) {
     const orgvizor::WorkingFolder working = orgvizor::ChooseWorkingFolder(setup.executableFolder);
     setup.folder = working.path;
     setup.shippedLists = working.shippedLists;
+    std::unique_ptr<orgvizor::FolderLock> folderLock;
+    if (!TakeFolder(setup.folder, folderLock)) {
+        return kFolderInUseStatus;
+    }
     if (!screenshot.file.isEmpty()) {
         setup.openWorkbook = [](const QString&) { return true; };  // nothing to open, nor to say
     }
@@ -71,5 +125,7 @@ int main(int argc, char* argv[]) {
     if (!screenshot.file.isEmpty()) {
         ScheduleScreenshot(window, screenshot);
     }
-    return QApplication::exec();
+    SignalWatcher watcher(stopSignals, window);
+    const int status = QApplication::exec();
+    return watcher.ExitStatus() != 0 ? watcher.ExitStatus() : status;
 }

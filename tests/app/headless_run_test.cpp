@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QThread>
 
+#include "common/folder_lock.h"
 #include "common/text_codec.h"
 #include "harvest/company_row.h"
 #include "standin_fixture.h"
@@ -243,6 +246,41 @@ TEST_F(HeadlessRun, NumbersOnOneLineAreSearchedEachAndOthersSkippedAloud) {
                            ": Пропускаем \"Ромашка\": ИНН состоит из 10 или 12 цифр"}));
     EXPECT_EQ(TableLines().size(), 3);  // the header and the two companies
     EXPECT_EQ(service.Mismatches(), QStringList());
+}
+
+// One program at a time in a folder: a second one says which program holds it and does
+// nothing; the lock of a program that has ended is taken over.
+TEST_F(HeadlessRun, AFolderInUseIsLeftAloneAndAStaleLockTakenOver) {
+    StandIn service(ServiceData());
+    UseInns("7700000001");
+    {
+        QString refusal;
+        const std::unique_ptr<FolderLock> held = FolderLock::Take(folder_.path(), &refusal);
+        ASSERT_TRUE(held) << refusal.toStdString();
+        const CliResult refused = RunCli(folder_, "inn", service);
+        EXPECT_EQ(refused.exitCode, 6);
+        EXPECT_TRUE(refused.LastLine().startsWith("Папка " + folder_.path() +
+                                                  " занята: в ней уже работает "))
+            << refused.err.toStdString();
+        EXPECT_TRUE(refused.LastLine().contains(
+            QStringLiteral("(процесс %1 ").arg(QCoreApplication::applicationPid())));
+        EXPECT_TRUE(service.Requests().isEmpty());
+        EXPECT_TRUE(folder_.Matching("log-*.txt").isEmpty());
+    }
+    // A lock left by a process that is gone, as after a crash.
+    QProcess gone;
+    gone.start("sleep", {"0.1"});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 gonePid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    folder_.Write("orgvizor.lock", QByteArray::number(gonePid) + "\norgvizor-cli\n" +
+                                       QSysInfo::machineHostName().toUtf8() + "\n");
+    const CliResult run = RunCli(folder_, "inn", service);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder_.File("orgvizor.lock")));  // released at the end
+    // A lock file that names no program holds nothing either.
+    folder_.Write("orgvizor.lock", "");
+    EXPECT_EQ(RunCli(folder_, "inn", service).exitCode, 0);
 }
 
 TEST_F(HeadlessRun, SignInThenReuseOfTheSavedSession) {

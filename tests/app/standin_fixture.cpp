@@ -179,6 +179,16 @@ QString MessageOf(const QString& logLine) {
     return match.hasMatch() ? logLine.mid(match.capturedLength()) : logLine;
 }
 
+QProcessEnvironment ProgramEnvironment(const StandIn& service) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORGVIZOR_APP_HOST", service.Host());
+    env.insert("ORGVIZOR_AUTH_HOST", service.Host());
+    env.insert("ORGVIZOR_SITE_HOST", "sbis.ru");
+    env.insert("ORGVIZOR_CA_FILE", ORGVIZOR_TEST_CERTS "/ca.pem");
+    SetRussianLocale(env);
+    return env;
+}
+
 CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& service,
                  const std::function<void(QProcess&)>& whileRunning) {
     CliOptions options;
@@ -189,13 +199,7 @@ CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& s
 CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& service,
                  const CliOptions& options) {
     QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ORGVIZOR_APP_HOST", service.Host());
-    env.insert("ORGVIZOR_AUTH_HOST", service.Host());
-    env.insert("ORGVIZOR_SITE_HOST", "sbis.ru");
-    env.insert("ORGVIZOR_CA_FILE", ORGVIZOR_TEST_CERTS "/ca.pem");
-    SetRussianLocale(env);
-    cli.setProcessEnvironment(env);
+    cli.setProcessEnvironment(ProgramEnvironment(service));
     if (options.beforeStart) {
         options.beforeStart(cli);
     }

@@ -93,6 +93,9 @@ struct CliOptions {
     int timeoutMs = 180000;
 };
 
+// The environment in which the programs talk to the stand-in, in the Russian locale.
+QProcessEnvironment ProgramEnvironment(const StandIn& service);
+
 // Runs orgvizor-cli in `folder` against the stand-in. `whileRunning` may act on the process
 // (send it a signal, say) once it has started. The exit code is -1 when the process crashed
 // or was killed.

@@ -1,0 +1,78 @@
+// The window program as a process: what a signal from outside (a logout, a shutdown, kill) does
+// to a run under way.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "../app/standin_fixture.h"
+
+namespace orgvizor::testing {
+namespace {
+
+QJsonObject WithSlowCards(int delayMs) {
+    QJsonObject data = ReadJsonFile(SourcePath("tests/app/data/service.json"));
+    data["faults"] = QJsonArray{QJsonObject{{"method", "ContractorCard.Read"},
+                                            {"kind", "slow"},
+                                            {"body_contains", ""},  // every card
+                                            {"delay_ms", delayMs}}};
+    return data;
+}
+
+// SIGTERM, SIGHUP and SIGINT end a run of the window as its close button does: the run stops
+// and its end blocks write the log and the workbook, the close saves the selections and the
+// taxpayer numbers, and the program ends with 128 and the signal's number.
+TEST(WindowProcess, AStopSignalEndsTheRunAsTheCloseButtonDoes) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        StandIn service(WithSlowCards(1500));
+        WorkFolder folder;
+        folder.CopyFrom(SourcePath("tests/app/data/folder"));
+        QFile::remove(folder.File("selection1.txt"));
+        QFile::remove(folder.File("inns.txt"));
+        // A copy of the program in a folder without the lists works in ORGVIZOR_DIR.
+        QTemporaryDir programFolder;
+        const QString program = programFolder.filePath("orgvizor");
+        ASSERT_TRUE(QFile::copy(ORGVIZOR_BINARY_DIR "/src/app/orgvizor", program));
+        QProcess window;
+        QProcessEnvironment env = ProgramEnvironment(service);
+        env.insert("ORGVIZOR_DIR", folder.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        window.setProcessEnvironment(env);
+        // Presses "СТАРТ" at once; the picture would be taken after the run.
+        window.start(program, {"--screenshot", programFolder.filePath("shot.png"), "--after-run"});
+        ASSERT_TRUE(window.waitForStarted(10000));
+        // Once the first card has been answered, the second is under way.
+        for (int waited = 0; service.Count("ContractorCard.Read") < 1 && waited < 60000;
+             waited += 50) {
+            QThread::msleep(50);
+        }
+        ASSERT_GE(service.Count("ContractorCard.Read"), 1);
+        QThread::msleep(300);
+        ::kill(static_cast<pid_t>(window.processId()), signal);
+        ASSERT_TRUE(window.waitForFinished(60000));
+        EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(window.exitCode(), 128 + signal);
+        const QStringList logs = folder.Matching("log-*.txt");
+        ASSERT_EQ(logs.size(), 1);
+        const QString log = QString::fromUtf8(ReadFileBytes(folder.File(logs[0])));
+        EXPECT_TRUE(log.contains(": Останавливаем работу")) << log.right(800).toStdString();
+        EXPECT_TRUE(log.contains(": Работа завершена, лог записан в ")) << log.toStdString();
+        const QStringList table =
+            QString::fromUtf8(ReadFileBytes(folder.TablePath())).split("\r\n", Qt::SkipEmptyParts);
+        EXPECT_GE(table.size(), 2);  // the header and the companies written before
+        EXPECT_EQ(folder.Matching("data*.xlsx").size(), 1);
+        EXPECT_TRUE(QFile::exists(folder.File("selection1.txt")));
+        EXPECT_TRUE(QFile::exists(folder.File("inns.txt")));
+        EXPECT_FALSE(QFile::exists(folder.File("orgvizor.lock")));
+    }
+}
+
+}  // namespace
+}  // namespace orgvizor::testing
