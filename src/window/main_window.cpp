@@ -11,12 +11,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -42,6 +45,14 @@ const QString kShiftHint = QStringLiteral(
 const QString kCtrlHint = QStringLiteral(
     "Зажмите Ctrl для выделения нескольких НЕпоследовательных городов/категорий В СПИСКЕ - так же, "
     "как с файлами в Windows");
+
+// A day-long run logs hundreds of thousands of lines: the view keeps the last ones, the log file
+// has them all.
+const QString kLogViewCutNotice = QStringLiteral(
+                                      "… ранние строки здесь не показаны: окно хранит последние %1 "
+                                      "строк лога, весь лог — в файле "
+                                      "log-….txt в рабочей папке")
+                                      .arg(QLocale(QLocale::Russian).toString(kLogViewLines));
 
 QString LogLine(const QString& message) {
     return FormatLogLine(message, QDateTime::currentDateTime());
@@ -447,6 +458,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::AppendLogLine(const QString& line) {
     observer_->ShowWaitingLines();  // a run's earlier lines come first
     logsMemo_->appendPlainText(line);
+    KeepLogViewBounded();
 }
 
 void MainWindow::WriteButtonLine(const QString& message) {
@@ -461,6 +473,26 @@ void MainWindow::WriteButtonLine(const QString& message) {
 
 void MainWindow::ClearLog() {
     logsMemo_->clear();
+    logViewCut_ = false;
+}
+
+void MainWindow::KeepLogViewBounded() {
+    QTextDocument* document = logsMemo_->document();
+    const int notice = logViewCut_ ? 1 : 0;
+    const int excess = document->blockCount() - notice - kLogViewLines;
+    if (excess <= 0) {
+        return;
+    }
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, notice);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
+    cursor.removeSelectedText();
+    if (!logViewCut_) {
+        cursor.insertText(kLogViewCutNotice);
+        cursor.insertBlock();
+        logViewCut_ = true;
+    }
 }
 
 void MainWindow::AppendLines(const QStringList& lines) {
@@ -475,6 +507,7 @@ void MainWindow::AppendLines(const QStringList& lines) {
     if (next < lines.size()) {
         logsMemo_->appendPlainText(lines.sliced(next).join(QChar::ParagraphSeparator));
     }
+    KeepLogViewBounded();
 }
 
 RunObserver& MainWindow::ObserverOfRuns() {

@@ -42,6 +42,9 @@ namespace orgvizor {
 
 inline const QString kApplicationTitle = QStringLiteral("Парсер организаций Orgvizor");
 
+// The log view keeps this many of the last lines (and a line at the top saying so).
+inline constexpr int kLogViewLines = 20000;
+
 // The files that a build which loads its TLS library from its own folder ships beside the
 // executable. This build links the system's TLS library, so it needs none.
 QStringList ShippedTlsLibraryFiles();
@@ -140,6 +143,8 @@ class MainWindow : public QWidget, private LogSink {
     void ClearLog() override;
     // The lines as AppendLogLine would show them one by one, in one change of the log view.
     void AppendLines(const QStringList& lines) override;
+    // Drops the oldest lines beyond kLogViewLines, keeping a notice at the top.
+    void KeepLogViewBounded();
     void RunFinished(const RunOutcome& outcome);
     void ShowError(const QString& text);
     // The status line on the progress bar: how far the run has come, or how it ended; with
@@ -192,6 +197,7 @@ class MainWindow : public QWidget, private LogSink {
     std::array<QWidget*, kSettingKeyCount> settingControls_{};
     bool filesSavedAtClose_ = false;
     bool settingsUnsaved_ = false;  // the last write of settings.ini failed
+    bool logViewCut_ = false;       // the log view dropped lines: its first line says so
     // Another account was saved: the store's cookies are the old one's until the next start.
     bool cookiesOfOldAccount_ = false;
     RunProgress runProgress_;  // as the run under way last reported it

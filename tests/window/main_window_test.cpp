@@ -559,6 +559,42 @@ TEST(Selections, FilesFromWindowsAreReadAndWrittenBackInWindows1251) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// A day-long run's log does not pile up in the window: the view keeps its last lines, with one
+// line at the top saying that earlier ones are in the log file.
+TEST(RunControls, TheLogViewKeepsItsLastLinesAndSaysSo) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    RunObserver& run = window->ObserverOfRuns();
+    run.LogCleared();
+    const int total = kLogViewLines + 1234;
+    for (int i = 1; i <= total; ++i) {
+        run.LogLineAppended(QStringLiteral("строка %1").arg(i));
+        if (i % 5000 == 0 || i == kLogViewLines) {
+            QTest::qWait(0);
+        }
+    }
+    window->AppendLogLine("последняя");
+    const QStringList lines = LogLines(*window);
+    ASSERT_EQ(lines.size(), kLogViewLines + 1);
+    EXPECT_TRUE(
+        lines[0].startsWith("… ранние строки здесь не показаны: окно хранит последние "
+                            "20 000 строк лога"))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("строка %1").arg(total - kLogViewLines + 2));
+    EXPECT_EQ(lines[kLogViewLines - 1], QStringLiteral("строка %1").arg(total));
+    EXPECT_EQ(lines.last(), "последняя");
+    EXPECT_EQ(lines.filter("ранние строки").size(), 1);
+    // A new run's log starts whole again.
+    run.LogCleared();
+    run.LogLineAppended("новый запуск");
+    QTest::qWait(0);
+    window->AppendLogLine("ещё");
+    EXPECT_EQ(LogLines(*window), (QStringList{"новый запуск", "ещё"}));
+}
+
 TEST(RunControls, PauseAndStopWhileIdleWriteTheirLines) {
     WindowFolder folder;
     folder.WriteDefaultLists();
