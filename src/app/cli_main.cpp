@@ -207,6 +207,9 @@ int RunHeadless(const Arguments& args) {
     XlsxWorkbookEngine workbookEngine;
     deps.workbook.engine = &workbookEngine;
     HarvestRun run(deps, setup.inputs);
+    if (!setup.settingsError.isEmpty()) {
+        run.Note(QStringLiteral(": ") + setup.settingsError);
+    }
 
     std::atomic<bool> finished{false};
     RunOutcome outcome;

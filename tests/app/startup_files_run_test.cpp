@@ -1,5 +1,6 @@
 // The headless program over a folder whose start-up files are missing, unreadable, directories,
-// empty or junk: it says what the window would say, and runs.
+// named pipes, empty or junk: it says what the window would say, and runs (or, for a file the
+// run needs, ends the run with the reason).
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,16 @@ TEST_P(StartupFilesRun, SaysWhatTheFileNeedsAndRuns) {
 
     const CliResult run = RunCli(folder, "inn", service);
 
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    if (c.said == Said::RunEnds) {
+        EXPECT_NE(run.exitCode, 0) << run.err.toStdString();
+    } else {
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
     QStringList said = run.err.split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(said.isEmpty());
     EXPECT_TRUE(said.takeLast().startsWith("Готово: записано 0 · пропущено 0 · "))
         << run.err.toStdString();
+    const QString cannotOpen = CannotOpenMessage(folder.path(), c);
     switch (c.said) {
         case Said::Nothing:
             EXPECT_EQ(said, QStringList());
@@ -38,8 +44,18 @@ TEST_P(StartupFilesRun, SaysWhatTheFileNeedsAndRuns) {
                                         "распаковать архив программы полностью, со всеми файлами"});
             break;
         case Said::CannotOpen:
-            EXPECT_EQ(said, QStringList{CannotOpenMessage(folder.path(), c)});
+        case Said::RunEnds:
+            EXPECT_EQ(said, QStringList{cannotOpen});
             break;
+        case Said::RunLogs:
+            EXPECT_EQ(said, QStringList());
+            EXPECT_TRUE(run.LogMessages().contains(": Ошибка: " + cannotOpen))
+                << run.out.toStdString();
+            break;
+    }
+    if (QByteArray(c.file) == "settings.ini" && c.said == Said::CannotOpen) {
+        // The run goes on with the defaults, and its log says why.
+        EXPECT_TRUE(run.LogMessages().contains(": " + cannotOpen)) << run.out.toStdString();
     }
     ASSERT_FALSE(run.LogMessages().isEmpty());
     EXPECT_TRUE(run.LogMessages().last().startsWith(": Работа завершена, лог записан в "));

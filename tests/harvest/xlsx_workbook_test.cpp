@@ -552,7 +552,7 @@ TEST_F(XlsxRunEnd, FailedSaveLeavesTheTableAndNoWorkbook) {
     ASSERT_EQ(log.size(), 3);
     EXPECT_EQ(log[1], ": Файл сформирован, в нем 4 строк");
     EXPECT_EQ(log[2], ": Ошибка: Не удалось сохранить книгу " + dir_.path() +
-                          "/data123456.xlsx: Это каталог");
+                          "/data123456.xlsx: Файл существует");
     EXPECT_TRUE(opener_.asked.isEmpty());
     EXPECT_EQ(ReadBytes(tablePath_), tableBytes);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"data123456.tab"});

@@ -247,6 +247,8 @@ TEST(WindowStartUp, EveryStateOfAStartUpFileOpensTheWindowWithItsMessage) {
         ASSERT_TRUE(window->FormShow()) << where;
         switch (c.said) {
             case Said::Nothing:
+            case Said::RunEnds:  // read by a run, not at the start
+            case Said::RunLogs:
                 EXPECT_TRUE(boxes.shown.empty()) << where;
                 break;
             case Said::MissingListWarning:
