@@ -361,7 +361,7 @@ void WritePackage(const QString& textPath, const TextImportFormat& format, const
     errno = 0;
     const lxw_error closed = workbook_close(workbook.release());
     Check(closed, workbookPath, errno);
-    CheckWorkbookPackage(package, rowsWithCells);
+    CheckWorkbookPackage(package, rowsWithCells, workbookPath);
 }
 
 void WriteWorkbook(const QString& textPath, const TextImportFormat& format,

@@ -2,6 +2,8 @@
 // named pipes, empty or junk: it says what the window would say, and runs (or, for a file the
 // run needs, ends the run with the reason).
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include "standin_fixture.h"
@@ -23,7 +25,20 @@ TEST_P(StartupFilesRun, SaysWhatTheFileNeedsAndRuns) {
     folder.Write("inns.txt", "7799999999");  // found nowhere: the run is short
     ASSERT_TRUE(PutIntoState(folder.path(), c.file, c.state));
 
-    const CliResult run = RunCli(folder, "inn", service);
+    CliOptions options;
+    if (c.said == Said::RunLogs) {
+        // The run goes on without what the file holds (cookies.txt: no session, so its searches
+        // fail until the user stops it): stopped once it has said why.
+        options.whileRunning = [](QProcess& cli) {
+            while (!cli.waitForFinished(50)) {
+                if (QString::fromUtf8(cli.peek(1 << 20)).contains(": Ошибка: Не удалось")) {
+                    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+                    return;
+                }
+            }
+        };
+    }
+    const CliResult run = RunCli(folder, "inn", service, options);
 
     if (c.said == Said::RunEnds) {
         EXPECT_NE(run.exitCode, 0) << run.err.toStdString();
