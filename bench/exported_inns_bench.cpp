@@ -34,8 +34,8 @@ int Run(int rows, int tables, int rounds) {
     for (int round = 0; round < rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
         const ExportedInns exported = ReadExportedInns(
-            folder, {[](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); },
-                     {}});
+            folder,
+            {[](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }, {}});
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         std::printf("round %d: %lld companies from %d tables in %.3f s\n", round + 1,
                     static_cast<long long>(exported.companies.size()), exported.tables,
