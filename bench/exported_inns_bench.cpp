@@ -1,4 +1,4 @@
-// Reads the taxpayer numbers of earlier result tables, as a run that skips the companies
+// Reads the companies of earlier result tables, as a run that skips the companies
 // exported before does at its start, and reports the time it takes:
 //
 //   exported_inns_bench [--rows N] [--tables T] [--rounds R]
@@ -34,10 +34,12 @@ int Run(int rows, int tables, int rounds) {
     for (int round = 0; round < rounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
         const ExportedInns exported = ReadExportedInns(
-            folder, [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
+            folder,
+            {[](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }, {}});
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::printf("round %d: %lld numbers from %d tables in %.3f s\n", round + 1,
-                    static_cast<long long>(exported.inns.size()), exported.tables, took.count());
+        std::printf("round %d: %lld companies from %d tables in %.3f s\n", round + 1,
+                    static_cast<long long>(exported.companies.size()), exported.tables,
+                    took.count());
     }
     return 0;
 }

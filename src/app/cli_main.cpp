@@ -234,6 +234,9 @@ int RunHeadless(const Arguments& args) {
     XlsxWorkbookEngine workbookEngine;
     deps.workbook.engine = &workbookEngine;
     HarvestRun run(deps, setup.inputs);
+    if (!setup.settingsError.isEmpty()) {
+        run.Note(QStringLiteral(": ") + setup.settingsError);
+    }
 
     std::atomic<bool> finished{false};
     std::atomic<int> stopSignal{0};  // the first signal that asked for a stop

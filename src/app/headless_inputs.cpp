@@ -13,6 +13,10 @@ HeadlessSetup ReadHeadlessSetup(const QString& folder, HarvestMode mode, const Q
             setup.warnings.append(list.error);
         }
     }
+    if (!files.settingsError.isEmpty()) {
+        setup.warnings.append(files.settingsError);
+        setup.settingsError = files.settingsError;
+    }
     for (const SavedSelection& selection : files.selections) {
         if (!selection.error.isEmpty()) {
             setup.warnings.append(selection.error);

@@ -16,6 +16,7 @@ struct HeadlessSetup {
     RunInputs inputs;
     StoredSettings settings;
     QStringList warnings;
+    QString settingsError;  // also goes into the run's log: the run goes on with the defaults
 };
 
 HeadlessSetup ReadHeadlessSetup(const QString& folder, HarvestMode mode, const QDate& today);

@@ -38,6 +38,7 @@ constexpr std::pair<int, const char*> kReasons[] = {
     {EOVERFLOW, "Значение слишком велико для такого типа данных"},
     {ESTALE, "Устаревший дескриптор файла"},
     {EDQUOT, "Превышена дисковая квота"},
+    {kNotRegularFile, "Это не обычный файл"},
 };
 
 }  // namespace

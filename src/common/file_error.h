@@ -4,6 +4,11 @@
 
 namespace orgvizor {
 
+// The reason the program gives when something other than a regular file (a named pipe, a device,
+// a socket) stands under a name it reads or writes: the system has no errno value for that. It
+// lies outside the range of errno values and is passed like one.
+inline constexpr int kNotRegularFile = 0x10000;
+
 // Why a file operation failed, in Russian whatever the process's locale (the users read Russian,
 // and a program started under another locale would give the C library's English): the texts a
 // Russian desktop gives for errno's usual values, "ошибка N" for the rest.

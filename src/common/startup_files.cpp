@@ -65,7 +65,8 @@ StartupFiles LoadStartupFiles(const QString& folder, const QDate& today) {
     for (size_t i = 0; i < kListFiles.size(); ++i) {
         files.lists[i] = LoadList(folder + QString::fromUtf8(kListFiles[i].listFile));
     }
-    files.settings = LoadStoredSettings(folder + QStringLiteral("settings.ini"), today);
+    files.settings =
+        LoadStoredSettings(folder + QStringLiteral("settings.ini"), today, &files.settingsError);
     for (size_t i = 0; i < kListFiles.size(); ++i) {
         files.selections[i] = LoadSelection(folder + QString::fromUtf8(kListFiles[i].selectionFile),
                                             kListFiles[i].defaultSelection);

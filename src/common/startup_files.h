@@ -45,11 +45,12 @@ struct SavedSelection {
 };
 
 // Everything the programs read from the working folder at start-up. Nothing here throws: a
-// settings file that cannot be read counts as empty, and any other file that cannot be read
-// leaves its part empty with the error's text, for the program to show.
+// settings file that cannot be read counts as empty, and any file that cannot be read leaves
+// its part empty with the error's text, for the program to show.
 struct StartupFiles {
     std::array<LoadedList, kReferenceListCount> lists;
     StoredSettings settings;
+    QString settingsError;  // the settings file exists but cannot be read
     std::array<SavedSelection, kReferenceListCount> selections;
     std::optional<TextFileContent> inns;  // nothing: no file, or one that cannot be read
     QString innsError;

@@ -94,12 +94,15 @@ StoredSettings DefaultSettings(const QDate& today) {
     return s;
 }
 
-StoredSettings LoadStoredSettings(const QString& path, const QDate& today) {
+StoredSettings LoadStoredSettings(const QString& path, const QDate& today, QString* error) {
     StoredSettings s = DefaultSettings(today);
     std::optional<ProfileFile> file;
     try {
         file.emplace(path);
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        if (error != nullptr) {
+            *error = e.text();
+        }
         return s;  // a file that cannot be read counts as an empty one
     }
     for (const SettingKey& key : kKeys) {

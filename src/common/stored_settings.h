@@ -71,7 +71,9 @@ StoredSettings DefaultSettings(const QDate& today);
 
 // Reads settings.ini; a missing or unreadable file, or value, takes the default, and values
 // outside a control's bounds are held at the nearest bound. `today` fixes the default dates.
-StoredSettings LoadStoredSettings(const QString& path, const QDate& today);
+// Why a file that exists could not be read goes to `error`, when given.
+StoredSettings LoadStoredSettings(const QString& path, const QDate& today,
+                                  QString* error = nullptr);
 
 // Writes all the keys, in the order of the table, in place (see WriteProfileValues).
 void SaveStoredSettings(const QString& path, const StoredSettings& settings,

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,9 +28,42 @@ QString DecodeText(const QByteArray& bytes, TextEncoding* encoding = nullptr);
 // windows-1251 lacks become "?" there.
 QByteArray EncodeText(const QString& text, TextEncoding encoding);
 
-// Opens the file for reading with the system's call, so that errno holds the reason of a failure;
-// a folder fails with EISDIR. Returns the descriptor, or -1.
+// The system's file calls: every file the programs read or write is opened through these (and
+// the result table and its reader, which keep the descriptor), so that the rules below hold for
+// all of them and errno holds the reason of a failure.
+
+// Opens a regular file for reading. The open never waits: a named pipe under the name would hold
+// a plain open, or its reads, for good, and a device (/dev/zero) never ends. A folder fails with
+// EISDIR, anything else that is no regular file with kNotRegularFile. Returns the descriptor, or
+// -1.
 int OpenForReading(const QString& path);
+
+enum class FileAccess { Default, OwnerOnly };
+
+// Creates the file for writing, exclusively: nothing already under the name (a file, a link,
+// even one that points nowhere) is overwritten or written through, and two programs never get
+// the same file; a taken name fails with EEXIST. Returns the descriptor, or -1.
+int CreateExclusively(const QString& path, FileAccess access = FileAccess::Default);
+
+// Whether anything is under the name, a link that points nowhere included.
+bool NameTaken(const QString& path);
+
+// A file just made under a name of its own, open for writing.
+struct NewFile {
+    QString path;
+    int fd = -1;
+};
+
+// Creates the first free file of a numbered series, nameOf(0), nameOf(1) and so on (a name made
+// of a tick count, say): a name that is taken, or for which `alsoTaken` holds, is passed over.
+// Throws Error when a name cannot be created for another reason.
+NewFile CreateFirstFreeFile(const std::function<QString(uint32_t)>& nameOf,
+                            const std::function<bool(const QString&)>& alsoTaken = {});
+
+// Closes every descriptor the process still holds on a file in the folder, removed files
+// included: what a library left open when it failed, whose space is not released until then.
+// The folder must be one that only the failed work used.
+void CloseFilesLeftOpenIn(const QString& folder);
 
 // The file's bytes, or nothing when no file exists at the path. Throws Error when it exists but
 // cannot be read.
@@ -52,16 +87,16 @@ std::vector<TextLine> SplitLinesKeepingEnds(const QString& text);
 // The file's lines, or nothing when it does not exist.
 std::optional<QStringList> ReadTextLines(const QString& path);
 
-enum class FileAccess { Default, OwnerOnly };
-
 // Writes the bytes as a whole, replacing the file; a failure (a full disk among them) leaves the
-// old file as it was. Throws Error on failure.
+// old file as it was. A link under the name is refused (ELOOP), never written through, and so is
+// a folder or anything else that is no regular file. Throws Error on failure.
 void ReplaceFileContents(const QString& path, const QByteArray& bytes,
                          FileAccess access = FileAccess::Default);
 
-// Writes a file under a name of its own (a run's log): written as a new file, then renamed into
-// place, so that a link planted under the name is replaced, never written through. A failure
-// leaves nothing under the name. Throws Error on failure.
+// Writes the bytes into a new file (a run's log) and closes it; a failure removes the file.
+// Throws Error on failure.
+void WriteNewFile(const NewFile& file, const QByteArray& bytes);
+// The same for a file created exclusively under the path: a taken name fails (EEXIST).
 void WriteNewFile(const QString& path, const QByteArray& bytes);
 
 // Writes the text as a whole, replacing the file; a failure leaves the old file as it was.

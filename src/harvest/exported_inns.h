@@ -1,7 +1,7 @@
 #pragma once
 
-// The taxpayer numbers of the companies that earlier runs wrote to their result tables, so that
-// a stopped or broken-off harvest can go on without asking the service for them again.
+// The companies that earlier runs wrote to their result tables, so that a stopped or broken-off
+// harvest can go on without asking the service for them again.
 
 #include <QSet>
 #include <QString>
@@ -10,17 +10,31 @@
 namespace orgvizor {
 
 struct ExportedInns {
-    QSet<QString> inns;
-    int tables = 0;  // the tables read
+    QSet<QString> companies;  // ExportedCompanyKey of each row's card link
+    int tables = 0;           // the tables read
+    int longLines = 0;        // lines left out for going over the bounds of a table's line
 };
 
-// Reads every data*.tab of the folder (which ends with its separator): the "ИНН" field of each
-// complete row, found by the header. A last line without its line end (a table whose run was
-// killed mid-write) does not count. A table that cannot be read is logged and left out.
-ExportedInns ReadExportedInns(const QString& folder,
-                              const std::function<void(const QString&)>& log);
+// What tells one company (a head office, a branch) from another in a table: its card link
+// names the taxpayer number and, for an establishment with one, the KPP ("7700000001/770001001").
+// Empty for a company without a taxpayer number, which no key tells apart from another.
+QString ExportedCompanyKey(const QString& cardLink);
 
-// The INN numbers of one table; throws Error when it cannot be read.
-QSet<QString> ReadTableInns(const QString& path);
+// What the reading of earlier tables may use: the tables are the folder's, and may be anything.
+struct ExportedReading {
+    std::function<void(const QString&)> log;
+    std::function<bool()> stopRequested;  // throws RunStopped between tables and reads once set
+};
+
+// Reads every data*.tab of the folder (which ends with its separator) that is a regular file:
+// the card link of each complete row, found by the header. A last line without its line end (a
+// table whose run was killed mid-write) does not count, nor does a line over the bounds of a
+// row. A table that cannot be read is logged and left out. Memory stays bounded whatever the
+// files hold.
+ExportedInns ReadExportedInns(const QString& folder, const ExportedReading& reading);
+
+// The companies of one table, added to `exported`; throws Error when it cannot be read.
+void ReadTableCompanies(const QString& path, ExportedInns& exported,
+                        const std::function<bool()>& stopRequested = {});
 
 }  // namespace orgvizor

@@ -1,9 +1,7 @@
 #include "harvest/result_table.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <cerrno>
 
 #include "common/error.h"
@@ -41,14 +39,20 @@ QString AssembleRowLine(const CompanyRow& row, bool withFleet) {
     return JoinFields(fields);
 }
 
-ResultTable::ResultTable(const QString& path, bool withFleet) : path_(path), withFleet_(withFleet) {
-    // A link planted under the table's name is refused, never written through.
-    fd_ = ::open(QFile::encodeName(path).constData(),
-                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+ResultTable::ResultTable(const QString& path, bool withFleet)
+    : ResultTable(NewFile{path, CreateExclusively(path)}, withFleet) {}
+
+ResultTable::ResultTable(const NewFile& file, bool withFleet)
+    : path_(file.path), withFleet_(withFleet), fd_(file.fd) {
     if (fd_ < 0) {
-        throw Error(FileErrorMessage(QStringLiteral("создать файл"), path, errno));
+        throw Error(FileErrorMessage(QStringLiteral("создать файл"), path_, errno));
     }
-    WriteAll(kByteOrderMark + HeaderLine(withFleet).toUtf8() + kLineEnd);
+    try {
+        WriteAll(kByteOrderMark + HeaderLine(withFleet).toUtf8() + kLineEnd);
+    } catch (...) {
+        Close();  // no destructor runs for a constructor that throws
+        throw;
+    }
 }
 
 ResultTable::~ResultTable() {

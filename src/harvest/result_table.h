@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/text_file.h"
 #include "harvest/company_row.h"
 
 namespace orgvizor {
@@ -14,8 +15,11 @@ namespace orgvizor {
 // write, so a crash never leaves half a line.
 class ResultTable {
   public:
-    // Creates (or empties) the file and writes the byte-order mark and the header. Throws Error.
+    // Creates the file, exclusively (a taken name fails: nothing is overwritten or written
+    // through), and writes the byte-order mark and the header. Throws Error.
     ResultTable(const QString& path, bool withFleet);
+    // The same in a file just made (CreateFirstFreeFile), which the table takes over.
+    ResultTable(const NewFile& file, bool withFleet);
     ~ResultTable();
     ResultTable(const ResultTable&) = delete;
     ResultTable& operator=(const ResultTable&) = delete;

@@ -205,11 +205,18 @@ Account HarvestRun::Start() {
 
 void HarvestRun::ReadExportedTables() {
     ExportedInns exported =
-        ReadExportedInns(deps_.folder, [this](const QString& message) { Log(message); });
-    exportedInns_ = std::move(exported.inns);
+        ReadExportedInns(deps_.folder, {[this](const QString& message) { Log(message); },
+                                        [this] { return deps_.flags.Stopping(); }});
+    exportedCompanies_ = std::move(exported.companies);
+    QString longLines;
+    if (exported.longLines > 0) {
+        longLines = QStringLiteral(" Пропущено слишком длинных строк: ") +
+                    QString::number(exported.longLines) + QLatin1Char('.');
+    }
     Log(QStringLiteral(": В таблицах data*.tab (") + QString::number(exported.tables) +
-        QStringLiteral(") найдено ") + QString::number(exportedInns_.size()) +
-        QStringLiteral(" ИНН выгруженных ранее организаций, они не будут загружаться."));
+        QStringLiteral(") найдено ") + QString::number(exportedCompanies_.size()) +
+        QStringLiteral(" ИНН выгруженных ранее организаций, они не будут загружаться.") +
+        longLines);
 }
 
 void HarvestRun::ReadSkipList() {
@@ -227,10 +234,23 @@ void HarvestRun::ReadSkipList() {
 }
 
 void HarvestRun::OpenTable() {
-    const QString name =
-        QStringLiteral("data") + TickAsSignedText(deps_.clock.TickCount()) + QStringLiteral(".tab");
-    Log(QStringLiteral(": Данные будут записываться в файл ") + deps_.folder + name);
-    table_ = std::make_unique<ResultTable>(deps_.folder + name, inputs_.options.transport);
+    // Named by the tick count, which starts again at every boot: a name that an earlier table or
+    // its workbook already has is passed over for the next.
+    const uint32_t tick = deps_.clock.TickCount();
+    const auto nameOf = [&](uint32_t step) {
+        return deps_.folder + QStringLiteral("data") + TickAsSignedText(tick + step) +
+               QStringLiteral(".tab");
+    };
+    NewFile file;
+    try {
+        file = CreateFirstFreeFile(
+            nameOf, [](const QString& path) { return NameTaken(WorkbookPathFor(path)); });
+    } catch (const Error&) {
+        Log(QStringLiteral(": Данные будут записываться в файл ") + nameOf(0));
+        throw;
+    }
+    Log(QStringLiteral(": Данные будут записываться в файл ") + file.path);
+    table_ = std::make_unique<ResultTable>(file, inputs_.options.transport);
 }
 
 void HarvestRun::HarvestLoops() {
@@ -317,18 +337,21 @@ void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const 
         ReportProgress();
         return;
     }
-    if (exportedInns_.contains(inn)) {
+    const QString kpp = index.Text(row, QStringLiteral("КПП"));
+    const QString cardLink = CompanyCardLink(deps_.hosts.site, inn, kpp);
+    // An earlier table's company is the same establishment (a branch has a KPP of its own).
+    const QString exportedKey = ExportedCompanyKey(cardLink);
+    if (!exportedKey.isEmpty() && exportedCompanies_.contains(exportedKey)) {
         Log(QStringLiteral(": ИНН ") + inn + QStringLiteral(" выгружен ранее, не выгружаем"));
         ++progress_.skipped;
         ReportProgress();
         return;
     }
-    const QString kpp = index.Text(row, QStringLiteral("КПП"));
     auto optionalText = [&](const QString& field) {
         return index.Has(field) ? index.Text(row, field) : QString();
     };
     row_.Clear();
-    row_[kCardLink] = CompanyCardLink(deps_.hosts.site, inn, kpp);
+    row_[kCardLink] = cardLink;
     row_[kRegionRequested] = region.name;
     row_[kRegionFromSite] = regionFromSite;
     row_[kCategoryRequested] = inputs_.mode == HarvestMode::Inn ? QString() : key.name;
@@ -494,12 +517,22 @@ void HarvestRun::TableEndBlock(RunOutcome& outcome) {
 void HarvestRun::RunEndBlock(RunOutcome& outcome) {
     deps_.observer.StartEnabled(true);
     deps_.observer.ProgressChanged(0, 0);
-    const QString name =
-        QStringLiteral("log-") + TickAsSignedText(deps_.clock.TickCount()) + QStringLiteral(".txt");
-    outcome.logPath = deps_.folder + name;
+    const uint32_t tick = deps_.clock.TickCount();
+    const auto nameOf = [&](uint32_t step) {
+        return deps_.folder + QStringLiteral("log-") + TickAsSignedText(tick + step) +
+               QStringLiteral(".txt");
+    };
+    NewFile file;
+    try {
+        file = CreateFirstFreeFile(nameOf);
+    } catch (const Error&) {
+        Log(QStringLiteral(": Работа завершена, лог записан в ") + nameOf(0));
+        throw;
+    }
+    outcome.logPath = file.path;
     Log(QStringLiteral(": Работа завершена, лог записан в ") + outcome.logPath);
     const std::lock_guard lock(logMutex_);
-    WriteNewFile(outcome.logPath, logLines_.Bytes());
+    WriteNewFile(file, logLines_.Bytes());
 }
 
 }  // namespace orgvizor

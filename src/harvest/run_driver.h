@@ -142,7 +142,7 @@ class HarvestRun {
     std::unique_ptr<CrawlWorkers> crawlWorkers_;
     std::deque<PendingRow> pendingRows_;
     size_t pendingLimit_ = 0;
-    QSet<QString> exportedInns_;  // of earlier tables, when the run skips them
+    QSet<QString> exportedCompanies_;  // of earlier tables (ExportedCompanyKey), when skipped
     RunProgress progress_;
     uint32_t startTick_ = 0;
 };

@@ -23,7 +23,9 @@ const char* FieldEnd(const char* begin, const char* limit) {
 
 }  // namespace
 
-TabTextReader::TabTextReader(const QString& path) : path_(path), buffer_(kBufferSize) {
+TabTextReader::TabTextReader(const QString& path, TabTextBounds bounds,
+                             std::function<bool()> stopRequested)
+    : path_(path), buffer_(kBufferSize), bounds_(bounds), stopRequested_(std::move(stopRequested)) {
     // Opened and read by the system's calls, whose errno names the reason of a failure.
     const int fd = OpenForReading(path);
     if (fd < 0 || !file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -35,6 +37,10 @@ TabTextReader::TabTextReader(const QString& path) : path_(path), buffer_(kBuffer
 }
 
 bool TabTextReader::Fill() {
+    if (stopRequested_ && stopRequested_()) {
+        pos_ = end_ = 0;
+        return false;
+    }
     ssize_t read = 0;
     do {
         read = ::read(file_.handle(), buffer_.data(), buffer_.size());
@@ -57,18 +63,44 @@ int TabTextReader::AppendUntil(std::string& field, bool quoted) {
             quoted ? static_cast<const char*>(std::memchr(begin, '"', size_t(limit - begin)))
                    : FieldEnd(begin, limit);
         if (stop == nullptr || stop == limit) {
-            field.append(begin, limit);
+            Keep(field, begin, limit);
             pos_ = end_;
             continue;
         }
-        field.append(begin, stop);
+        Keep(field, begin, stop);
         pos_ = size_t(stop - buffer_.data()) + 1;
         return static_cast<unsigned char>(*stop);
     }
     return -1;
 }
 
+// Adds the bytes to the field, unless the line has gone over its bounds: then its fields are
+// dropped and nothing more is kept until the next line.
+void TabTextReader::Keep(std::string& field, const char* begin, const char* end) {
+    if (tooLong_) {
+        return;
+    }
+    lineBytes_ += size_t(end - begin);
+    if (bounds_.lineBytes != 0 && lineBytes_ > bounds_.lineBytes) {
+        tooLong_ = true;
+        for (std::string& kept : fields_) {
+            std::string().swap(kept);
+        }
+        count_ = 0;
+        return;
+    }
+    field.append(begin, end);
+}
+
 std::string& TabTextReader::NewField() {
+    if (!tooLong_ && bounds_.fields != 0 && count_ == bounds_.fields) {
+        tooLong_ = true;
+        count_ = 0;
+    }
+    if (tooLong_) {
+        discarded_.clear();
+        return discarded_;
+    }
     if (count_ == fields_.size()) {
         fields_.emplace_back();
     }
@@ -80,6 +112,8 @@ std::string& TabTextReader::NewField() {
 bool TabTextReader::Next() {
     count_ = 0;
     lineEnded_ = false;
+    lineBytes_ = 0;
+    tooLong_ = false;
     int c = Get();
     if (c < 0) {
         return false;
@@ -96,10 +130,12 @@ bool TabTextReader::Next() {
                     c = Get();
                     break;
                 }
-                field.push_back('"');  // a quote inside the field
+                const char quote = '"';
+                Keep(field, &quote, &quote + 1);  // a quote inside the field
             }
         } else if (c != '\t' && c != '\r' && c != '\n') {
-            field.push_back(static_cast<char>(c));
+            const char first = static_cast<char>(c);
+            Keep(field, &first, &first + 1);
             c = AppendUntil(field, false);
         }
         if (c == '\t') {

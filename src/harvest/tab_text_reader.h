@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,25 @@ namespace orgvizor {
 // escaping, so quotes inside it are kept); any other field runs to the next tab or line end.
 // Lines end with CR LF, LF or CR. A byte-order mark at the start is skipped. Fields are handed
 // out as the bytes of the file; the reader keeps one buffer, whatever the file's length.
+// What one line may hold when the text comes from outside (an earlier table of the folder): a
+// longer line is read past without keeping it, so that memory stays bounded whatever the file.
+struct TabTextBounds {
+    size_t lineBytes = 0;  // the bytes of a line's fields; 0: no bound
+    size_t fields = 0;     // 0: no bound
+};
+
 class TabTextReader {
   public:
-    // Opens the file. Throws Error when it cannot be read.
-    explicit TabTextReader(const QString& path);
+    // Opens the file, a regular one only. Throws Error when it cannot be read. `stopRequested`,
+    // when given, is asked before every read from the file; once it holds, reading ends as at
+    // the end of the text.
+    explicit TabTextReader(const QString& path, TabTextBounds bounds = {},
+                           std::function<bool()> stopRequested = {});
 
     // Reads the next line; false at the end of the text (a last line end starts no new line).
+    // A line over the bounds comes back with no fields and lineTooLong().
     bool Next();
+    bool lineTooLong() const { return tooLong_; }
     // Whether the line read last ended with a line end (not with the end of the text, as a line
     // cut off by a crash does).
     bool lineEnded() const { return lineEnded_; }
@@ -31,6 +44,7 @@ class TabTextReader {
     int Peek() { return pos_ < end_ || Fill() ? static_cast<unsigned char>(buffer_[pos_]) : -1; }
     bool Fill();
     int AppendUntil(std::string& field, bool quoted);
+    void Keep(std::string& field, const char* begin, const char* end);
     std::string& NewField();
 
     QString path_;
@@ -41,6 +55,11 @@ class TabTextReader {
     std::vector<std::string> fields_;
     size_t count_ = 0;
     bool lineEnded_ = false;
+    TabTextBounds bounds_;
+    std::function<bool()> stopRequested_;
+    size_t lineBytes_ = 0;
+    bool tooLong_ = false;
+    std::string discarded_;  // the field that takes nothing, once a line is over the bounds
 };
 
 }  // namespace orgvizor

@@ -14,6 +14,11 @@ QString WorkbookFileName(const QString& tableFileName) {
     return name;
 }
 
+QString WorkbookPathFor(const QString& tablePath) {
+    const qsizetype nameStart = tablePath.lastIndexOf(QLatin1Char('/')) + 1;
+    return tablePath.left(nameStart) + WorkbookFileName(tablePath.mid(nameStart));
+}
+
 TextImportFormat ResultTableImportFormat(QChar decimalSeparator) {
     TextImportFormat format;
     format.numberColumns = NumberColumns();
@@ -34,9 +39,7 @@ QString ConvertTableToWorkbook(const WorkbookConversion& conversion, const QStri
         return text;
     }
     log(QStringLiteral(": Запускаем формирование файла Excel..."));
-    const qsizetype nameStart = tablePath.lastIndexOf(QLatin1Char('/')) + 1;
-    const QString folder = tablePath.left(nameStart);
-    const QString workbookPath = folder + WorkbookFileName(tablePath.mid(nameStart));
+    const QString workbookPath = WorkbookPathFor(tablePath);
     try {
         std::unique_ptr<TextWorkbook> workbook =
             conversion.engine->OpenText(tablePath, ResultTableImportFormat(decimalSeparator));

@@ -25,6 +25,9 @@ struct WorkbookConversion {
 // A name without ".tab" gets ".xlsx" appended, so the workbook never replaces the table.
 QString WorkbookFileName(const QString& tableFileName);
 
+// The workbook's path for a table's path (a folder, then the file name): beside the table.
+QString WorkbookPathFor(const QString& tablePath);
+
 // The cell types of the result table: the revenue, staff, both court case counts and the five
 // fleet columns are numbers with this decimal separator; everything else is text.
 TextImportFormat ResultTableImportFormat(QChar decimalSeparator);

@@ -40,7 +40,8 @@ struct Entry {
 
 class PackageReader {
   public:
-    PackageReader(const QString& path, qint64 sheetRows) : file_(path), sheetRows_(sheetRows) {}
+    PackageReader(const QString& path, qint64 sheetRows, QString shownAs)
+        : file_(path), sheetRows_(sheetRows), shownAs_(std::move(shownAs)) {}
 
     void Check() {
         if (!file_.open(QIODevice::ReadOnly)) {
@@ -53,7 +54,7 @@ class PackageReader {
 
   private:
     [[noreturn]] void Fail() const {
-        throw Error(QStringLiteral("Книга %1 записана не полностью").arg(file_.fileName()));
+        throw Error(QStringLiteral("Книга %1 записана не полностью").arg(shownAs_));
     }
 
     QByteArray ReadAt(qint64 offset, qint64 size) {
@@ -237,12 +238,13 @@ class PackageReader {
 
     QFile file_;
     qint64 sheetRows_;
+    QString shownAs_;
 };
 
 }  // namespace
 
-void CheckWorkbookPackage(const QString& path, qint64 sheetRows) {
-    PackageReader(path, sheetRows).Check();
+void CheckWorkbookPackage(const QString& path, qint64 sheetRows, const QString& workbookPath) {
+    PackageReader(path, sheetRows, workbookPath).Check();
 }
 
 }  // namespace orgvizor

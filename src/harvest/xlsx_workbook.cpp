@@ -1,14 +1,17 @@
 #include "harvest/xlsx_workbook.h"
 
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "common/c_locale.h"
 #include "common/error.h"
 #include "common/file_error.h"
+#include "common/text_file.h"
 #include "harvest/tab_text_reader.h"
 #include "harvest/xlsx_package_check.h"
 
@@ -227,8 +231,19 @@ QByteArray SheetName(const QString& textPath) {
     return name.toUtf8();
 }
 
+// Frees a workbook that was not closed (a failure before its end). The library's free leaves the
+// temporary file of a constant-memory sheet open, with every row written so far.
 struct WorkbookFree {
-    void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+    void operator()(lxw_workbook* workbook) const {
+        lxw_worksheet* sheet = nullptr;
+        LXW_FOREACH_WORKSHEET(sheet, workbook) {
+            if (sheet->optimize_tmpfile != nullptr) {
+                std::fclose(sheet->optimize_tmpfile);
+                sheet->optimize_tmpfile = nullptr;
+            }
+        }
+        lxw_workbook_free(workbook);
+    }
 };
 
 // The library's errors of its file calls, after which errno holds the system's reason.
@@ -257,48 +272,33 @@ void Check(lxw_error error, const QString& path, int systemError = 0) {
     throw Error(FailureMessage(action, path, QString::fromUtf8(lxw_strerror(error))));
 }
 
-// Removes the file under construction unless it was finished.
-class PartFile {
-  public:
-    explicit PartFile(QString path) : path_(std::move(path)) { QFile::remove(path_); }
-    ~PartFile() {
-        if (!kept_) {
-            QFile::remove(path_);
-        }
+// Puts the finished package under the workbook's name, which must be free: nothing already
+// there (a file, a link) is overwritten or written through.
+void PlaceWorkbook(const QString& package, const QString& workbookPath) {
+    const QString action = QStringLiteral("сохранить книгу");
+    const int claim = CreateExclusively(workbookPath);
+    if (claim < 0) {
+        throw Error(FileErrorMessage(action, workbookPath, errno));
     }
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
-
-    const QString& path() const { return path_; }
-    void MoveTo(const QString& target) {
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(path_.toStdU16String()),
-                                std::filesystem::path(target.toStdU16String()), error);
-        if (error) {
-            throw Error(FileErrorMessage(QStringLiteral("сохранить книгу"), target, error.value()));
-        }
-        kept_ = true;
+    ::close(claim);
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(package.toStdU16String()),
+                            std::filesystem::path(workbookPath.toStdU16String()), error);
+    if (error) {
+        QFile::remove(workbookPath);  // the empty file that held the name
+        throw Error(FileErrorMessage(action, workbookPath, error.value()));
     }
+}
 
-  private:
-    QString path_;
-    bool kept_ = false;
-};
-
-void WriteWorkbook(const QString& textPath, const TextImportFormat& format,
-                   const ImportedText& text, const QString& workbookPath) {
-    // The library writes numbers (cell values, column widths, margins) with the C library's
-    // printf: in the user's locale a Russian desktop would get "152,5", which no spreadsheet
-    // program reads as a number.
-    const CNumericLocaleScope cNumbers;
-    PartFile part(workbookPath + QStringLiteral(".part"));
-    const QFileInfo target(workbookPath);
-    QByteArray tempFolder = QFile::encodeName(target.absolutePath());
+// Writes the package at `package`, with the library's temporary files in `workFolder`.
+void WritePackage(const QString& textPath, const TextImportFormat& format, const ImportedText& text,
+                  const QString& workbookPath, const QString& workFolder, const QString& package) {
+    QByteArray tempFolder = QFile::encodeName(workFolder);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tempFolder.data();
     std::unique_ptr<lxw_workbook, WorkbookFree> workbook(
-        workbook_new_opt(QFile::encodeName(part.path()).constData(), &options));
+        workbook_new_opt(QFile::encodeName(package).constData(), &options));
     if (!workbook) {
         throw Error(QStringLiteral("Не удалось создать книгу %1").arg(workbookPath));
     }
@@ -361,8 +361,35 @@ void WriteWorkbook(const QString& textPath, const TextImportFormat& format,
     errno = 0;
     const lxw_error closed = workbook_close(workbook.release());
     Check(closed, workbookPath, errno);
-    CheckWorkbookPackage(part.path(), rowsWithCells);
-    part.MoveTo(workbookPath);
+    CheckWorkbookPackage(package, rowsWithCells, workbookPath);
+}
+
+void WriteWorkbook(const QString& textPath, const TextImportFormat& format,
+                   const ImportedText& text, const QString& workbookPath) {
+    // The library writes numbers (cell values, column widths, margins) with the C library's
+    // printf: in the user's locale a Russian desktop would get "152,5", which no spreadsheet
+    // program reads as a number.
+    const CNumericLocaleScope cNumbers;
+    // The library's files (its removed temporary files and the package) go into a folder of
+    // their own beside the workbook, removed with everything in it at the end.
+    const QFileInfo target(workbookPath);
+    errno = 0;
+    const QTemporaryDir workFolder(target.absolutePath() + QStringLiteral("/.") +
+                                   target.fileName() + QStringLiteral("-XXXXXX"));
+    if (!workFolder.isValid()) {
+        throw Error(FileErrorMessage(QStringLiteral("записать книгу"), workbookPath, errno));
+    }
+    const QString package = workFolder.filePath(QStringLiteral("package.xlsx"));
+    try {
+        WritePackage(textPath, format, text, workbookPath, workFolder.path(), package);
+    } catch (...) {
+        // A library that failed within workbook_close leaves its files open, and a removed file
+        // keeps its space (a full disk stays full) until the last descriptor is closed.
+        CloseFilesLeftOpenIn(workFolder.path());
+        throw;
+    }
+    CloseFilesLeftOpenIn(workFolder.path());  // a sheet without cells keeps its file even so
+    PlaceWorkbook(package, workbookPath);
 }
 
 class XlsxTextWorkbook : public TextWorkbook {

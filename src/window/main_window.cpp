@@ -192,6 +192,9 @@ bool MainWindow::FormShow() {
         FillList(ReferenceList(i), files.lists[size_t(i)]);
     }
     ApplySettings(files.settings);
+    if (!files.settingsError.isEmpty()) {
+        ShowError(files.settingsError);  // the defaults stand in for what it holds
+    }
     for (const QString& line : {kGreeting, QString(), kShiftHint, kCtrlHint, QString()}) {
         AppendLogLine(line);
     }

@@ -1,5 +1,8 @@
 // The headless program over a folder whose start-up files are missing, unreadable, directories,
-// empty or junk: it says what the window would say, and runs.
+// named pipes, empty or junk: it says what the window would say, and runs (or, for a file the
+// run needs, ends the run with the reason).
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -22,13 +25,36 @@ TEST_P(StartupFilesRun, SaysWhatTheFileNeedsAndRuns) {
     folder.Write("inns.txt", "7799999999");  // found nowhere: the run is short
     ASSERT_TRUE(PutIntoState(folder.path(), c.file, c.state));
 
-    const CliResult run = RunCli(folder, "inn", service);
+    CliOptions options;
+    if (c.said == Said::RunLogs) {
+        // The run goes on without what the file holds (cookies.txt: no session, so its searches
+        // fail until the user stops it): stopped once it has said why.
+        options.whileRunning = [](QProcess& cli) {
+            while (!cli.waitForFinished(50)) {
+                if (QString::fromUtf8(cli.peek(1 << 20)).contains(": Ошибка: Не удалось")) {
+                    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+                    return;
+                }
+            }
+        };
+    }
+    const CliResult run = RunCli(folder, "inn", service, options);
 
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString cannotOpen = CannotOpenMessage(folder.path(), c);
+    // How the run ended: an error, a stop (by the test), or its end.
+    QString ended = QStringLiteral("Готово: записано 0 · пропущено 0 · ");
+    int status = 0;
+    if (c.said == Said::RunEnds) {
+        ended = "Ошибка: " + cannotOpen + " · записано 0 · пропущено 0 · ";
+        status = 1;
+    } else if (c.said == Said::RunLogs) {
+        ended = "Остановлено: записано 0 · пропущено 0 · ";
+        status = 128 + SIGINT;
+    }
+    EXPECT_EQ(run.exitCode, status) << run.err.toStdString();
     QStringList said = run.err.split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(said.isEmpty());
-    EXPECT_TRUE(said.takeLast().startsWith("Готово: записано 0 · пропущено 0 · "))
-        << run.err.toStdString();
+    EXPECT_TRUE(said.takeLast().startsWith(ended)) << run.err.toStdString();
     switch (c.said) {
         case Said::Nothing:
             EXPECT_EQ(said, QStringList());
@@ -38,8 +64,18 @@ TEST_P(StartupFilesRun, SaysWhatTheFileNeedsAndRuns) {
                                         "распаковать архив программы полностью, со всеми файлами"});
             break;
         case Said::CannotOpen:
-            EXPECT_EQ(said, QStringList{CannotOpenMessage(folder.path(), c)});
+        case Said::RunEnds:
+            EXPECT_EQ(said, QStringList{cannotOpen});
             break;
+        case Said::RunLogs:
+            EXPECT_EQ(said, QStringList());
+            EXPECT_TRUE(run.LogMessages().contains(": Ошибка: " + cannotOpen))
+                << run.out.toStdString();
+            break;
+    }
+    if (QByteArray(c.file) == "settings.ini" && c.said == Said::CannotOpen) {
+        // The run goes on with the defaults, and its log says why.
+        EXPECT_TRUE(run.LogMessages().contains(": " + cannotOpen)) << run.out.toStdString();
     }
     ASSERT_FALSE(run.LogMessages().isEmpty());
     EXPECT_TRUE(run.LogMessages().last().startsWith(": Работа завершена, лог записан в "));

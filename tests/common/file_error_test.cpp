@@ -38,6 +38,8 @@ TEST(FileError, EveryUsualErrnoValueHasItsRussianReason) {
         {EINVAL, "Недопустимый аргумент"},
         {ESTALE, "Устаревший дескриптор файла"},
         {EINTR, "Прерван системный вызов"},
+        // The program's own reason for a pipe or a device where a file should be.
+        {kNotRegularFile, "Это не обычный файл"},
         // Values the table leaves out are named by their number.
         {ECONNREFUSED, "ошибка 111"},
         {4095, "ошибка 4095"},

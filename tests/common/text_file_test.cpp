@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -14,11 +15,13 @@
 #include "common/error.h"
 #include "common/list_entry.h"
 #include "common/text_codec.h"
+#include "support/file_size_limit.h"
 #include "support/thrown_error.h"
 
 namespace orgvizor {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::ThrownErrorText;
 
 QString WriteBytes(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
@@ -158,43 +161,79 @@ TEST(TextFile, LinesKeptEncodedWriteTheSameFile) {
     EXPECT_TRUE(kept.Bytes().isEmpty());
 }
 
-// A run's log goes under a new name: a link planted there beforehand is replaced, and the file it
-// points to stays as it was.
-TEST(TextFile, ANewFileReplacesALinkPlantedUnderItsName) {
+// A run's log is a new file: a name that is taken (by a file, or a link planted there, even one
+// that points nowhere) is refused, and what is there stays as it was.
+TEST(TextFile, ANewFileNeverTakesATakenName) {
     QTemporaryDir dir;
     const QString victim = WriteBytes(dir, "victim.txt", "keep");
-    const QString path = dir.filePath("log-123.txt");
-    ASSERT_TRUE(QFile::link(victim, path));
-    WriteNewFile(path, "line\r\n");
+    const QString link = dir.filePath("log-123.txt");
+    ASSERT_TRUE(QFile::link(victim, link));
+    const QString dangling = dir.filePath("log-124.txt");
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere.txt"), dangling));
+    for (const QString& path : {link, dangling, victim}) {
+        EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(path, "line\r\n"); }),
+                  "Не удалось создать файл " + path + ": Файл существует");
+    }
     EXPECT_EQ(ReadBytes(victim), "keep");
-    EXPECT_FALSE(QFileInfo(path).isSymLink());
-    EXPECT_EQ(ReadBytes(path), "line\r\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("nowhere.txt")));
+    const QString fresh = dir.filePath("log-125.txt");
+    WriteNewFile(fresh, "line\r\n");
+    EXPECT_EQ(ReadBytes(fresh), "line\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"log-123.txt", "victim.txt"}));  // no temporary file left
-    EXPECT_THROW(WriteNewFile(dir.filePath("missing/log-1.txt"), "x"), Error);
+              (QStringList{"log-123.txt", "log-125.txt", "victim.txt"}));  // the link stays
 }
 
-// A disk that is full after `bytes` for as long as it lives: longer writes fail with EFBIG, and
-// the signal that would end the process instead is ignored.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, previous_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+// The first free name of a series: names taken, or said to be, are passed over.
+TEST(TextFile, ANumberedSeriesGivesTheFirstFreeName) {
+    QTemporaryDir dir;
+    WriteBytes(dir, "data7.tab", "earlier");
+    WriteBytes(dir, "data8.xlsx", "earlier");
+    const auto name = [&](uint32_t step) {
+        return dir.filePath(QString("data%1.tab").arg(7 + step));
+    };
+    const NewFile file = CreateFirstFreeFile(name, [](const QString& path) {
+        return NameTaken(QString(path).replace(".tab", ".xlsx"));
+    });
+    EXPECT_EQ(file.path, dir.filePath("data9.tab"));
+    WriteNewFile(file, "new");
+    EXPECT_EQ(ReadBytes(dir.filePath("data7.tab")), "earlier");
+    EXPECT_EQ(ReadBytes(dir.filePath("data9.tab")), "new");
+    EXPECT_FALSE(QFile::exists(dir.filePath("data8.tab")));
+}
 
-  private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
+// Only regular files are read, and a named pipe or a device is refused at once, never waited on
+// or read for ever; a link to a file reads as the file.
+TEST(TextFile, OnlyRegularFilesAreRead) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("settings.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString toPipe = dir.filePath("cookies.txt");
+    ASSERT_TRUE(QFile::link(pipe, toPipe));
+    const QString toZero = dir.filePath("inns.txt");
+    ASSERT_TRUE(QFile::link("/dev/zero", toZero));
+    for (const QString& path : {pipe, toPipe, toZero, QString("/dev/null")}) {
+        EXPECT_EQ(ThrownErrorText([&] { ReadTextFile(path); }),
+                  "Не удалось открыть файл " + path + ": Это не обычный файл");
+    }
+    const QString file = WriteBytes(dir, "account.txt", "login=a\r\n");
+    const QString toFile = dir.filePath("skip.txt");
+    ASSERT_TRUE(QFile::link(file, toFile));
+    EXPECT_EQ(ReadTextLines(toFile), QStringList{"login=a"});
+}
+
+// A replaced file keeps its permissions; an owner-only one gets them whatever it had.
+TEST(TextFile, AReplacedFileKeepsItsPermissions) {
+    QTemporaryDir dir;
+    const QString path = WriteBytes(dir, "selection1.txt", "old");
+    const auto kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, kept));
+    ReplaceFileContents(path, "new");
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, kept & 0x7077);
+    ReplaceFileContents(path, "secret", FileAccess::OwnerOnly);
+    EXPECT_EQ(QFile::permissions(path) & 0x7077,
+              (QFileDevice::ReadOwner | QFileDevice::WriteOwner) & 0x7077);
+}
 
 // Every way reading or writing a file fails names the file and the system's reason in Russian,
 // whatever the process's locale.
@@ -239,7 +278,7 @@ TEST(TextFile, FilesThatMayNotBeReadOrWrittenAreRefusedAccess) {
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
     EXPECT_EQ(ThrownErrorText([&] { ReadTextFile(locked); }),
               "Не удалось открыть файл " + locked + ": Отказано в доступе");
-    // An existing file the user may not write, which QSaveFile refuses before any system call.
+    // An existing file the user may not write is not replaced either.
     EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(locked, "x"); }),
               "Не удалось создать файл " + locked + ": Отказано в доступе");
     // A folder where no new file may be made.

@@ -63,8 +63,9 @@ TEST(ResultTable, RowsAreQuotedWithApostrophesAndStayOnOneLine) {
     EXPECT_EQ(lines[2], QByteArray("\"") + QByteArray("\"\t\"").repeated(37) + "\"\r");
 }
 
-// A link planted under the table's name is refused, never written through.
-TEST(ResultTable, ALinkUnderTheTablesNameIsRefused) {
+// A table is a new file: a name that is taken, by an earlier table or by a link planted there,
+// is refused, and what is there stays as it was.
+TEST(ResultTable, ATakenNameIsRefusedAndKept) {
     QTemporaryDir dir;
     const QString victim = dir.filePath("victim.txt");
     {
@@ -72,13 +73,18 @@ TEST(ResultTable, ALinkUnderTheTablesNameIsRefused) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("keep");
     }
-    const QString path = dir.filePath("data42.tab");
-    ASSERT_TRUE(QFile::link(victim, path));
-    EXPECT_EQ(ThrownErrorText([&] { ResultTable(path, false); }),
-              "Не удалось создать файл " + path + ": Слишком много уровней символьных ссылок");
+    const QString link = dir.filePath("data42.tab");
+    ASSERT_TRUE(QFile::link(victim, link));
+    const QString dangling = dir.filePath("data43.tab");
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere.txt"), dangling));
+    for (const QString& path : {link, dangling, victim}) {
+        EXPECT_EQ(ThrownErrorText([&] { ResultTable(path, false); }),
+                  "Не удалось создать файл " + path + ": Файл существует");
+    }
     QFile file(victim);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "keep");
+    EXPECT_FALSE(QFile::exists(dir.filePath("nowhere.txt")));
 }
 
 TEST(ResultTable, UncreatableFileIsAnError) {

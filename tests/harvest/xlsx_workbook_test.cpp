@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -16,6 +17,7 @@
 #include "common/error.h"
 #include "harvest/result_table.h"
 #include "harvest/workbook_conversion.h"
+#include "support/file_size_limit.h"
 #include "support/recording_opener.h"
 #include "support/russian_locale.h"
 #include "support/xlsx_sheet.h"
@@ -552,10 +554,53 @@ TEST_F(XlsxRunEnd, FailedSaveLeavesTheTableAndNoWorkbook) {
     ASSERT_EQ(log.size(), 3);
     EXPECT_EQ(log[1], ": Файл сформирован, в нем 4 строк");
     EXPECT_EQ(log[2], ": Ошибка: Не удалось сохранить книгу " + dir_.path() +
-                          "/data123456.xlsx: Это каталог");
+                          "/data123456.xlsx: Файл существует");
     EXPECT_TRUE(opener_.asked.isEmpty());
     EXPECT_EQ(ReadBytes(tablePath_), tableBytes);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"data123456.tab"});
+}
+
+// The descriptors the process holds now.
+int OpenDescriptors() {
+    return int(QDir("/proc/self/fd")
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// A workbook that fails on a full disk leaves nothing open behind it: the library's removed
+// temporary files would keep their space, and the run's log, written next, would fail too.
+TEST(XlsxFullDisk, AFailedWorkbookLeavesNoFileOpenAndNothingBehind) {
+    QTemporaryDir dir;
+    const QString tablePath = dir.filePath("data7.tab");
+    {
+        ResultTable table(tablePath, true);
+        for (int k = 0; k < 3000; ++k) {
+            table.Append(GeneratedRow(k, true));
+        }
+    }
+    const qint64 tableSize = QFileInfo(tablePath).size();
+    XlsxWorkbookEngine engine;
+    const int before = OpenDescriptors();
+    QString error;
+    {
+        // Room for the table's size again, not for the sheet's data, the package and its parts.
+        const testing::FileSizeLimit disk(rlim_t(tableSize / 2));
+        std::unique_ptr<TextWorkbook> workbook =
+            engine.OpenText(tablePath, ResultTableImportFormat(QLatin1Char(',')));
+        try {
+            workbook->SaveAs(dir.filePath("data7.xlsx"));
+        } catch (const Error& e) {
+            error = e.text();
+        }
+    }
+    // The library's files are written on, or the package is found cut short.
+    EXPECT_TRUE(error.startsWith("Не удалось записать книгу " + dir.filePath("data7.xlsx")) ||
+                error == "Книга " + dir.filePath("data7.xlsx") + " записана не полностью")
+        << error.toStdString();
+    EXPECT_EQ(OpenDescriptors(), before) << error.toStdString();
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"data7.tab"});
 }
 
 TEST_F(XlsxRunEnd, MissingTableIsLoggedAsAnError) {

@@ -3,6 +3,7 @@
 // The start-up files in the states a user's folder may leave them in, with what each program
 // must make of them. The window test and the headless-program test both run this table.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -14,11 +15,14 @@
 
 namespace orgvizor::testing {
 
-enum class FileState { Missing, Unreadable, Directory, Empty, BinaryJunk };
+// Fifo: a named pipe, which a plain open (or read) would wait on for good.
+enum class FileState { Missing, Unreadable, Directory, Fifo, Empty, BinaryJunk };
 
 // What the program says about the file: nothing, the missing list's warning, or an error that
-// names the file and the reason ("Не удалось открыть файл <path>: <reason>").
-enum class Said { Nothing, MissingListWarning, CannotOpen };
+// names the file and the reason ("Не удалось открыть файл <path>: <reason>"). The files a run
+// reads (not the window's start) get that error when the run reads them: it ends the run
+// (RunEnds), or the run logs it and goes on (RunLogs).
+enum class Said { Nothing, MissingListWarning, CannotOpen, RunEnds, RunLogs };
 
 struct StartupFileCase {
     const char* file;
@@ -28,19 +32,27 @@ struct StartupFileCase {
 
 inline const std::vector<StartupFileCase>& StartupFileCases() {
     static const std::vector<StartupFileCase> cases = {
-        {"settings.ini", FileState::Unreadable, Said::Nothing},
-        {"settings.ini", FileState::Directory, Said::Nothing},
+        // A settings file that cannot be read counts as empty, and is said so.
+        {"settings.ini", FileState::Unreadable, Said::CannotOpen},
+        {"settings.ini", FileState::Directory, Said::CannotOpen},
+        {"settings.ini", FileState::Fifo, Said::CannotOpen},
         {"settings.ini", FileState::BinaryJunk, Said::Nothing},
         {"cities.txt", FileState::Missing, Said::MissingListWarning},
         {"cities.txt", FileState::Unreadable, Said::CannotOpen},
         {"cities.txt", FileState::Directory, Said::CannotOpen},
+        {"cities.txt", FileState::Fifo, Said::CannotOpen},
         {"cities.txt", FileState::Empty, Said::Nothing},
         {"cities.txt", FileState::BinaryJunk, Said::Nothing},
         {"categories.txt", FileState::Directory, Said::CannotOpen},
         {"selection1.txt", FileState::Unreadable, Said::CannotOpen},
         {"selection1.txt", FileState::Directory, Said::CannotOpen},
+        {"selection1.txt", FileState::Fifo, Said::CannotOpen},
         {"inns.txt", FileState::Unreadable, Said::CannotOpen},
         {"inns.txt", FileState::Directory, Said::CannotOpen},
+        {"inns.txt", FileState::Fifo, Said::CannotOpen},
+        {"account.txt", FileState::Fifo, Said::RunEnds},
+        {"skip.txt", FileState::Fifo, Said::RunEnds},
+        {"cookies.txt", FileState::Fifo, Said::RunLogs},
     };
     return cases;
 }
@@ -53,6 +65,8 @@ inline const char* StateName(FileState state) {
             return "unreadable";
         case FileState::Directory:
             return "a directory";
+        case FileState::Fifo:
+            return "a named pipe";
         case FileState::Empty:
             return "empty";
         case FileState::BinaryJunk:
@@ -80,6 +94,8 @@ inline bool PutIntoState(const QString& folder, const char* name, FileState stat
             return true;
         case FileState::Directory:
             return QDir().mkdir(path);
+        case FileState::Fifo:
+            return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
         case FileState::Unreadable:
         case FileState::Empty:
         case FileState::BinaryJunk:
@@ -108,6 +124,8 @@ inline QString ReasonOf(FileState state) {
             return QStringLiteral("Отказано в доступе");
         case FileState::Directory:
             return QStringLiteral("Это каталог");
+        case FileState::Fifo:
+            return QStringLiteral("Это не обычный файл");
         case FileState::Missing:
         case FileState::Empty:
         case FileState::BinaryJunk:

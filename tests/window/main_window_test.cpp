@@ -248,6 +248,8 @@ TEST(WindowStartUp, EveryStateOfAStartUpFileOpensTheWindowWithItsMessage) {
         ASSERT_TRUE(window->FormShow()) << where;
         switch (c.said) {
             case Said::Nothing:
+            case Said::RunEnds:  // read by a run, not at the start
+            case Said::RunLogs:
                 EXPECT_TRUE(boxes.shown.empty()) << where;
                 break;
             case Said::MissingListWarning:
@@ -270,14 +272,17 @@ TEST(WindowStartUp, EveryStateOfAStartUpFileOpensTheWindowWithItsMessage) {
             << where;
         EXPECT_EQ(LogLines(*window).size(), 5) << where;
         const size_t shownBeforeClose = boxes.shown.size();
-        window->close();  // a file that cannot be written back gets its message, nothing more
+        window->close();  // a file that cannot be written back gets its question, nothing more
+        EXPECT_EQ(boxes.shown.size(), shownBeforeClose) << where;
         const bool writtenBack =
             QByteArray(c.file) == "selection1.txt" || QByteArray(c.file) == "inns.txt";
         if (writtenBack && c.said == Said::CannotOpen) {
-            ASSERT_EQ(boxes.shown.size(), shownBeforeClose + 1) << where;
-            EXPECT_EQ(boxes.shown.back().text, "Не удалось создать файл " + folder.path() + c.file +
-                                                   ": " + ReasonOf(c.state))
+            ASSERT_EQ(boxes.asked.size(), 1u) << where;
+            EXPECT_TRUE(boxes.asked.back().text.contains(
+                "Не удалось создать файл " + folder.path() + c.file + ": " + ReasonOf(c.state)))
                 << where;
+        } else {
+            EXPECT_TRUE(boxes.asked.empty()) << where;
         }
     }
 }

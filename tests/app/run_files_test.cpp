@@ -1,0 +1,135 @@
+// The files a run writes and reads against the stand-in: a run's new files never take a name
+// that is taken, and a continued harvest tells a branch from its head office.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include "app/headless_inputs.h"
+#include "common/tick_clock.h"
+#include "harvest/run_driver.h"
+#include "harvest/xlsx_workbook.h"
+#include "standin_fixture.h"
+
+namespace orgvizor::testing {
+namespace {
+
+// A clock that moves only when the run sleeps, so that the names it gives are known.
+class FakeClock : public TickClock {
+  public:
+    uint32_t TickCount() override { return now; }
+    void Sleep(int milliseconds) override { now += static_cast<uint32_t>(milliseconds); }
+    uint32_t now = 1000000;
+};
+
+class NoPause : public LiveSettings {
+  public:
+    int IntervalSeconds() const override { return 0; }
+    int ScanPagesLimit() const override { return 1; }
+};
+
+// Plants a file under the log's name as the run reaches its end, where that name is taken.
+class PlantingObserver : public RunObserver {
+  public:
+    explicit PlantingObserver(std::function<void()> atEnd) : atEnd_(std::move(atEnd)) {}
+    void LogLineAppended(const QString&) override {}
+    void StartEnabled(bool enabled) override {
+        if (enabled && atEnd_) {
+            atEnd_();
+        }
+    }
+
+  private:
+    std::function<void()> atEnd_;
+};
+
+// Names that the clock gives are taken by files of earlier runs (after a reboot the tick count
+// starts again): an earlier table under the table's name, a workbook under the next one's
+// workbook name, a log under the log's name. The run passes each over for the next free name
+// and leaves every earlier file as it was.
+TEST(RunFiles, ATakenNameIsPassedOverAndNothingIsOverwritten) {
+    StandIn service(ReadJsonFile(SourcePath("tests/app/data/service.json")));
+    WorkFolder folder;
+    folder.CopyFrom(SourcePath("tests/app/data/folder"));
+    folder.Write("inns.txt", "7700000001\r\n");
+    folder.Write("settings.ini", "[Settings]\r\nInterval=0\r\nScanSites=0\r\n");
+    FakeClock clock;
+    const QByteArray earlier = "earlier run's file";
+    folder.Write("data1000000.tab", earlier);
+    folder.Write("data1000001.xlsx", earlier);
+    QString plantedLog;
+    PlantingObserver observer([&] {
+        plantedLog = folder.File("log-" + TickAsSignedText(clock.now) + ".txt");
+        WriteFileBytes(plantedLog, earlier);
+    });
+
+    const HeadlessSetup setup =
+        ReadHeadlessSetup(folder.path(), HarvestMode::Inn, QDate::currentDate());
+    HttpClient http;
+    RunFlags flags;
+    NoPause live;
+    ServiceHosts hosts;
+    hosts.app = hosts.auth = service.Host();
+    hosts.site = "sbis.ru";
+    hosts.caFile = ORGVIZOR_TEST_CERTS "/ca.pem";
+    RunDependencies deps{http, clock, flags, live, observer, hosts, folder.path()};
+    XlsxWorkbookEngine engine;
+    deps.workbook.engine = &engine;
+    const RunOutcome outcome = HarvestRun(deps, setup.inputs).Execute();
+
+    EXPECT_FALSE(outcome.errorEscaped) << outcome.errorText.toStdString();
+    EXPECT_EQ(outcome.rowsWritten, 1);
+    EXPECT_EQ(outcome.tablePath, folder.File("data1000002.tab"));
+    EXPECT_TRUE(QFile::exists(folder.File("data1000002.xlsx")));
+    ASSERT_FALSE(plantedLog.isEmpty());
+    EXPECT_NE(outcome.logPath, plantedLog);
+    EXPECT_TRUE(outcome.logPath.startsWith(folder.File("log-"))) << outcome.logPath.toStdString();
+    EXPECT_TRUE(ReadFileBytes(outcome.logPath).contains("data1000002.tab"));
+    for (const QString& name : {QString("data1000000.tab"), QString("data1000001.xlsx")}) {
+        EXPECT_EQ(ReadFileBytes(folder.File(name)), earlier) << name.toStdString();
+    }
+    EXPECT_EQ(ReadFileBytes(plantedLog), earlier);
+}
+
+// The branches of one company share its taxpayer number, each with a KPP of its own. A harvest
+// broken off after the first branch, then continued with the earlier tables skipped, writes
+// every other branch: the two tables together hold what one whole run writes.
+TEST(RunFiles, AContinuedHarvestWritesTheBranchesOfAnExportedCompany) {
+    StandIn service(ReadJsonFile(SourcePath("tests/app/data/service.json")));
+    WorkFolder folder;
+    folder.CopyFrom(SourcePath("tests/app/data/folder"));
+    QFile::remove(folder.File("skip.txt"));
+    folder.Write("inns.txt", "7711111111\r\n");
+    folder.Write("settings.ini", "[Settings]\r\nInterval=0\r\nScanSites=0\r\n");
+    const CliResult whole = RunCli(folder, "inn", service);
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    const QStringList tables = QDir(folder.path()).entryList({"data*.tab"}, QDir::Files);
+    ASSERT_EQ(tables.size(), 1);
+    const QByteArray wholeTable = ReadFileBytes(folder.File(tables[0]));
+    const QList<QByteArray> lines = wholeTable.split('\n');
+    ASSERT_GT(lines.size(), 3);  // the header, the branches, nothing after the last line end
+    for (const QString& name : QDir(folder.path()).entryList({"data*", "log-*"}, QDir::Files)) {
+        QFile::remove(folder.File(name));
+    }
+    // The harvest as broken off: the header and the first branch.
+    folder.Write("data1.tab", lines[0] + '\n' + lines[1] + '\n');
+
+    folder.Write("settings.ini", "[Settings]\r\nInterval=0\r\nScanSites=0\r\nSkipExported=1\r\n");
+    const CliResult next = RunCli(folder, "inn", service);
+    ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
+    const QStringList log = next.LogMessages();
+    EXPECT_TRUE(
+        log.contains(": В таблицах data*.tab (1) найдено 1 ИНН выгруженных ранее "
+                     "организаций, они не будут загружаться."));
+    EXPECT_EQ(log.count(": ИНН 7711111111 выгружен ранее, не выгружаем"), 1);
+    QStringList after = QDir(folder.path()).entryList({"data*.tab"}, QDir::Files);
+    after.removeAll("data1.tab");
+    ASSERT_EQ(after.size(), 1);
+    const QByteArray nextTable = ReadFileBytes(folder.File(after[0]));
+    EXPECT_EQ(lines[0] + '\n' + lines[1] + '\n' + nextTable.mid(lines[0].size() + 1), wholeTable);
+}
+
+}  // namespace
+}  // namespace orgvizor::testing
