@@ -293,6 +293,47 @@ void WriteNewFile(const NewFile& file, const QByteArray& bytes) {
     throw Error(FileErrorMessage(QStringLiteral("записать файл"), file.path, error));
 }
 
+bool AppendWhole(int fd, const QByteArray& bytes) {
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size < 0) {
+        return false;
+    }
+    if (WriteAll(fd, bytes)) {
+        return true;
+    }
+    const int error = errno != 0 ? errno : EIO;
+    if (::ftruncate(fd, size) == 0) {
+        ::lseek(fd, size, SEEK_SET);
+    }
+    errno = error;
+    return false;
+}
+
+void CloseNewFile(const NewFile& file) {
+    ::close(file.fd);
+}
+
+void DiscardNewFile(const NewFile& file) {
+    ::close(file.fd);
+    ::unlink(NativeName(file.path).constData());
+}
+
+void CloseAndMove(const NewFile& file, const NewFile& to) {
+    const bool closed = ::close(file.fd) == 0;
+    int error = errno;
+    ::close(to.fd);
+    if (closed &&
+        ::rename(NativeName(file.path).constData(), NativeName(to.path).constData()) == 0) {
+        return;
+    }
+    if (closed) {
+        error = errno;
+    }
+    ::unlink(NativeName(file.path).constData());
+    ::unlink(NativeName(to.path).constData());
+    throw Error(FileErrorMessage(QStringLiteral("записать файл"), to.path, error));
+}
+
 void WriteNewFile(const QString& path, const QByteArray& bytes) {
     const int fd = CreateExclusively(path);
     if (fd < 0) {

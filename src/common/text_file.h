@@ -93,6 +93,20 @@ std::optional<QStringList> ReadTextLines(const QString& path);
 void ReplaceFileContents(const QString& path, const QByteArray& bytes,
                          FileAccess access = FileAccess::Default);
 
+// Writes the bytes at the end of a file open for writing, all of them or none: a write that
+// fails part of the way is taken back, so the file never ends in a cut line. False with errno set
+// on failure.
+bool AppendWhole(int fd, const QByteArray& bytes);
+
+// Closes a new file, leaving it under its name.
+void CloseNewFile(const NewFile& file);
+// Closes a new file and removes it.
+void DiscardNewFile(const NewFile& file);
+
+// Closes `file` and puts it under the name of `to` (a name made for it, whose empty file it
+// replaces). Throws Error on failure, leaving nothing under either name.
+void CloseAndMove(const NewFile& file, const NewFile& to);
+
 // Writes the bytes into a new file (a run's log) and closes it; a failure removes the file.
 // Throws Error on failure.
 void WriteNewFile(const NewFile& file, const QByteArray& bytes);

@@ -62,7 +62,8 @@ HarvestRun::HarvestRun(const RunDependencies& deps, RunInputs inputs)
            deps.live,
            [this](const QString& message) { Log(message); },
            deps.hosts},
-      caller_(env_) {
+      caller_(env_),
+      log_(deps.folder, deps.clock.TickCount()) {
     const QString point = QLocale::system().decimalPoint();
     decimalSeparator_ = point.isEmpty() ? QLatin1Char('.') : point.front();
     deps_.flags.stopRequested = false;
@@ -75,7 +76,7 @@ HarvestRun::~HarvestRun() = default;
 void HarvestRun::Log(const QString& message) {
     const std::lock_guard lock(logMutex_);
     const QString line = logLineMaker_.Line(message);
-    logLines_.Append(line);
+    log_.Append(line);
     deps_.observer.LogLineAppended(line);
 }
 
@@ -466,7 +467,7 @@ void HarvestRun::AbandonPendingRows() noexcept {
 void HarvestRun::AppendLoggedLines(const QStringList& lines) {
     const std::lock_guard lock(logMutex_);
     for (const QString& line : lines) {
-        logLines_.Append(line);
+        log_.Append(line);
         deps_.observer.LogLineAppended(line);
     }
 }
@@ -532,7 +533,7 @@ void HarvestRun::RunEndBlock(RunOutcome& outcome) {
     outcome.logPath = file.path;
     Log(QStringLiteral(": Работа завершена, лог записан в ") + outcome.logPath);
     const std::lock_guard lock(logMutex_);
-    WriteNewFile(file, logLines_.Bytes());
+    log_.Finish(file);
 }
 
 }  // namespace orgvizor

@@ -19,6 +19,7 @@
 #include "harvest/company_row.h"
 #include "harvest/optional_records.h"
 #include "harvest/result_table.h"
+#include "harvest/run_log.h"
 #include "harvest/run_options.h"
 #include "harvest/run_progress.h"
 #include "harvest/workbook_conversion.h"
@@ -129,7 +130,7 @@ class HarvestRun {
     FilterFragments filters_;
     std::mutex logMutex_;  // the run's thread and Note() both append
     LogLineMaker logLineMaker_;
-    AnsiLines logLines_;      // the log file's bytes so far
+    RunLog log_;              // the log file, written as the lines come
     QSet<QString> skipList_;  // case-folded taxpayer numbers
     QSet<QString> exportedIds_;
     Account account_;

@@ -590,6 +590,34 @@ TEST_F(HeadlessRun, AClosedStandardOutputStopsThePrintingNotTheRun) {
     EXPECT_EQ(folder_.Matching("data*.xlsx").size(), 1);
 }
 
+// A run killed outright (a crash, a power cut) leaves its log up to the kill, in whole lines, as
+// log-<N>.txt.part: the lines are written as they come, not at the end.
+TEST_F(HeadlessRun, AKilledRunLeavesItsLogSoFarInWholeLines) {
+    QJsonObject slow = Fault("ContractorCard.Read", "-102,", {}, "slow");
+    slow["delay_ms"] = 5000;
+    StandIn service(WithFaults(ServiceData(), {slow}));
+    UseInns("7700000001\r\n7700000002\r\n7800000105");
+    QStringList printed;
+    const CliResult run = RunCli(folder_, "inn", service, [&](QProcess& cli) {
+        while (!cli.peek(1 << 20).contains("[ЧОП Альфа]") && cli.state() == QProcess::Running) {
+            cli.waitForReadyRead(100);
+        }
+        printed = QString::fromUtf8(cli.peek(1 << 20)).split('\n', Qt::SkipEmptyParts);
+        ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+    });
+    EXPECT_EQ(run.exitCode, -1);
+    EXPECT_TRUE(folder_.Matching("log-*.txt").isEmpty());
+    const QStringList parts = folder_.Matching("log-*.txt.part");
+    ASSERT_EQ(parts.size(), 1);
+    const QByteArray bytes = ReadFileBytes(folder_.File(parts[0]));
+    ASSERT_TRUE(bytes.endsWith("\r\n"));
+    const QStringList logged = DecodeAnsi(bytes).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_GE(logged.size(), printed.size());
+    EXPECT_EQ(logged.mid(0, printed.size()), printed);  // every line printed is in the file
+    EXPECT_TRUE(logged.last().endsWith(": Загружаем карточку компании [ЧОП Альфа]"))
+        << logged.last().toStdString();
+}
+
 // A closed terminal (SIGHUP) stops the run as the stop button does: its end blocks still run.
 TEST_F(HeadlessRun, HangUpStopsTheRunLikeTheStopButton) {
     QJsonObject slow = Fault("ContractorCard.Read", "-102,", {}, "slow");

@@ -1,0 +1,52 @@
+#include "harvest/run_log.h"
+
+#include <cerrno>
+
+#include "common/error.h"
+#include "common/file_error.h"
+#include "common/tick_clock.h"
+
+namespace orgvizor {
+
+RunLog::RunLog(const QString& folder, uint32_t tick) {
+    try {
+        part_ = CreateFirstFreeFile([&](uint32_t step) {
+            return folder + QStringLiteral("log-") + TickAsSignedText(tick + step) +
+                   QStringLiteral(".txt.part");
+        });
+    } catch (const Error&) {
+        // A folder that takes no file: the lines wait, and the end says what failed.
+    }
+}
+
+RunLog::~RunLog() {
+    if (part_.fd >= 0) {
+        CloseNewFile(part_);  // a run that never came to its end: the file stays as it is
+    }
+}
+
+void RunLog::Append(const QString& line) {
+    waiting_.Append(line);
+    if (part_.fd >= 0 && AppendWhole(part_.fd, waiting_.Bytes())) {
+        waiting_.Clear();
+    }
+}
+
+void RunLog::Finish(const NewFile& final) {
+    if (part_.fd < 0) {
+        WriteNewFile(final, waiting_.Bytes());
+        return;
+    }
+    const NewFile part = part_;
+    part_.fd = -1;
+    if (!AppendWhole(part.fd, waiting_.Bytes())) {
+        const int error = errno;
+        DiscardNewFile(part);
+        DiscardNewFile(final);
+        throw Error(FileErrorMessage(QStringLiteral("записать файл"), final.path, error));
+    }
+    waiting_.Clear();
+    CloseAndMove(part, final);
+}
+
+}  // namespace orgvizor

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "common/text_file.h"
+
+namespace orgvizor {
+
+// The run's log on disk while the run goes: each line is written to log-<N>.txt.part in the
+// working folder as it comes, so that memory stays flat over a day-long run and a run that is
+// killed leaves its log up to the last whole line; at the end the file takes its final name,
+// log-<M>.txt. Lines the file cannot take (no file could be made, a full disk) wait in memory and
+// go into the final file with the rest. Not for concurrent use.
+class RunLog {
+  public:
+    // `folder` with its trailing separator; the temporary file is named after `tick`.
+    RunLog(const QString& folder, uint32_t tick);
+    ~RunLog();
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+    void Append(const QString& line);
+
+    // Puts the whole log under `final`, a name made for it. Throws Error when it cannot be
+    // written: then nothing of it stays under either name.
+    void Finish(const NewFile& final);
+
+  private:
+    NewFile part_;       // fd -1: no file could be made, every line waits
+    AnsiLines waiting_;  // the lines not yet in the file, as its bytes
+};
+
+}  // namespace orgvizor
