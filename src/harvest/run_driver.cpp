@@ -317,7 +317,7 @@ void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const 
                                 const NamedCode& key) {
     const QString id = index.Text(row, QStringLiteral("ИдентификаторСПП"));
     const QString name = index.Text(row, QStringLiteral("Название"));
-    if (exportedIds_.contains(id)) {
+    if (exportedIds_.Contains(id)) {
         Log(QStringLiteral(": повтор компании ") + name + QStringLiteral(", уже выгружена"));
         ++progress_.skipped;
         ReportProgress();
@@ -362,12 +362,12 @@ void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const 
     row_[kInn] = inn;
     std::shared_ptr<const SiteVisit> visit = FillCompanySteps(id, name);
     if (crawlWorkers_) {
-        exportedIds_.insert(id);
+        exportedIds_.Insert(id);
         QueueRow(std::move(visit), name);
         return;
     }
     table_->Append(row_);
-    exportedIds_.insert(id);
+    exportedIds_.Insert(id);
     ReportProgress();
 }
 

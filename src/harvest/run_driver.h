@@ -16,6 +16,7 @@
 #include "directory_client/service_call.h"
 #include "directory_client/service_hosts.h"
 #include "directory_client/session.h"
+#include "harvest/company_ids.h"
 #include "harvest/company_row.h"
 #include "harvest/optional_records.h"
 #include "harvest/result_table.h"
@@ -132,7 +133,7 @@ class HarvestRun {
     LogLineMaker logLineMaker_;
     RunLog log_;              // the log file, written as the lines come
     QSet<QString> skipList_;  // case-folded taxpayer numbers
-    QSet<QString> exportedIds_;
+    CompanyIds exportedIds_;  // of this run
     Account account_;
     std::vector<QString> regionTexts_;
     std::unique_ptr<ResultTable> table_;
