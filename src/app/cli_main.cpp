@@ -219,14 +219,14 @@ int RunHeadless(const Arguments& args) {
     bool stopNoted = false;
     while (!finished) {
         if (sigtimedwait(&stopSignals, nullptr, &step) > 0) {
-            flags.stopRequested = true;
-            flags.pauseRequested = false;
             // As the stop button writes it, so the log tells why the run ended early; a later
-            // signal, while the run is ending, adds nothing.
+            // signal, while the run is ending, adds nothing. The line comes first: the run may
+            // end at once.
             if (!stopNoted) {
                 stopNoted = true;
                 run.Note(QStringLiteral(": Останавливаем работу"));
             }
+            flags.RequestStop();
         }
     }
     worker.join();

@@ -69,6 +69,8 @@ void Session::Establish(const Account& account) {
     if (QFileInfo::exists(CookieFile(folder_))) {
         try {
             needSignIn = !RestoreAndTest();
+        } catch (const HttpAborted&) {
+            throw RunStopped{};
         } catch (const std::exception& e) {
             caller_.env().http.CloseConnection();
             caller_.env().log(QStringLiteral(": Ошибка: ") + ErrorText(e));
@@ -128,6 +130,8 @@ void Session::SignIn(const Account& account) {
         }
         env.log(kSignedIn);
         SaveCookies();
+    } catch (const HttpAborted&) {
+        throw RunStopped{};
     } catch (const std::exception& e) {
         env.http.CloseConnection();
         env.log(QStringLiteral(": ") + ErrorText(e));

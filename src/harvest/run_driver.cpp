@@ -65,8 +65,7 @@ HarvestRun::HarvestRun(const RunDependencies& deps, RunInputs inputs)
       caller_(env_) {
     const QString point = QLocale::system().decimalPoint();
     decimalSeparator_ = point.isEmpty() ? QLatin1Char('.') : point.front();
-    deps_.flags.stopRequested = false;
-    deps_.flags.pauseRequested = false;
+    deps_.flags.Reset();
     deps_.observer.LogCleared();
 }
 

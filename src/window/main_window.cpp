@@ -98,8 +98,7 @@ MainWindow::MainWindow(const WindowSetup& setup)
 
 MainWindow::~MainWindow() {
     if (worker_.joinable()) {
-        flags_.stopRequested = true;
-        flags_.pauseRequested = false;
+        flags_.RequestStop();
         workbookOpener_.Abandon();  // this thread shows nothing more: no wait for it
         worker_.join();
     }
@@ -373,9 +372,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (RunUnderway()) {
         // The run is stopped and ends through its end blocks; the window closes when it has.
         closeAfterRun_ = true;
-        flags_.stopRequested = true;
-        flags_.pauseRequested = false;
+        // The line first: the run may end at once.
         WriteButtonLine(QStringLiteral(": Останавливаем работу"));
+        flags_.RequestStop();
         event->ignore();
         return;
     }
@@ -455,9 +454,9 @@ void MainWindow::PauseButtonClick() {
 }
 
 void MainWindow::StopButtonClick() {
-    flags_.stopRequested = true;
-    flags_.pauseRequested = false;
+    // The line first: the run may end at once.
     WriteButtonLine(QStringLiteral(": Останавливаем работу"));
+    flags_.RequestStop();
 }
 
 namespace {
