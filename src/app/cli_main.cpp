@@ -251,14 +251,14 @@ int RunHeadless(const Arguments& args) {
         if (const int signal = stopSignals.Wait(50); signal > 0) {
             int none = 0;
             stopSignal.compare_exchange_strong(none, signal);
-            flags.stopRequested = true;
-            flags.pauseRequested = false;
             // As the stop button writes it, so the log tells why the run ended early; a later
-            // signal, while the run is ending, adds nothing.
+            // signal, while the run is ending, adds nothing. The line comes first: the run may
+            // end at once.
             if (!stopNoted) {
                 stopNoted = true;
                 run.Note(QStringLiteral(": Останавливаем работу"));
             }
+            flags.RequestStop();
         }
     }
     worker.join();

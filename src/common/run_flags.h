@@ -1,25 +1,64 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <mutex>
 
 #include "common/tick_clock.h"
 
 namespace orgvizor {
 
 // The stop and pause requests: set by the controls (or a signal), read by the running engine.
-struct RunFlags {
-    std::atomic<bool> stopRequested{false};
+// A stop is requested through RequestStop alone, so that whatever waits for it is woken at once:
+// the engine's sleeps (through TickClock::SleepUnlessStopped) and the transfers under way (each
+// HTTP client registers a wake with StopWake).
+class RunFlags {
+  public:
     std::atomic<bool> pauseRequested{false};
 
-    bool Stopping() const { return stopRequested.load(); }
+    bool Stopping() const { return stopRequested_.load(); }
+
+    // Sets the stop, clears the pause, and wakes the sleeps and every registered wake. Safe
+    // from any thread.
+    void RequestStop();
+
+    // Clears the stop and the pause for a new run.
+    void Reset();
+
+    // Waits until a stop is requested or `milliseconds` have passed.
+    void WaitForStop(int milliseconds) const;
+
+  private:
+    friend class StopWake;
+
+    std::atomic<bool> stopRequested_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable stopped_;
+    std::list<std::function<void()>> wakes_;  // under mutex_
 };
 
-// While a pause is requested and `stopping` says no, sleeps in steps of 100 ms; returns at once
-// otherwise.
+// Registers a function that RequestStop calls, on the stopping thread, for as long as this
+// object lives: it must be quick and safe from any thread (HttpClient::Wake is both).
+class StopWake {
+  public:
+    StopWake(RunFlags& flags, std::function<void()> wake);
+    ~StopWake();
+    StopWake(const StopWake&) = delete;
+    StopWake& operator=(const StopWake&) = delete;
+
+  private:
+    RunFlags& flags_;
+    std::list<std::function<void()>>::iterator at_;
+};
+
+// While a pause is requested and `stopping` says no, sleeps in steps of 100 ms (a stop of the
+// run ends a step at once); returns at once otherwise.
 template <typename Stopping>
 void WaitWhilePaused(const RunFlags& flags, TickClock& clock, Stopping stopping) {
     while (flags.pauseRequested.load() && !stopping()) {
-        clock.Sleep(100);
+        clock.SleepUnlessStopped(100, flags);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "common/run_flags.h"
+
 namespace orgvizor {
 
 uint32_t SteadyTickClock::TickCount() {
@@ -13,6 +15,16 @@ uint32_t SteadyTickClock::TickCount() {
 
 void SteadyTickClock::Sleep(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void TickClock::SleepUnlessStopped(int milliseconds, const RunFlags& flags) {
+    if (!flags.Stopping()) {
+        Sleep(milliseconds);
+    }
+}
+
+void SteadyTickClock::SleepUnlessStopped(int milliseconds, const RunFlags& flags) {
+    flags.WaitForStop(milliseconds);
 }
 
 QString TickAsSignedText(uint32_t tick) {

@@ -37,7 +37,6 @@ const ServiceMethod kFleet{QStringLiteral("ContractorTransport.GetListGroupedByT
 
 namespace {
 
-constexpr int kPacingStepMs = 10;
 constexpr int kPauseAfterFailureMs = 1000;
 constexpr int kPauseAfterOverloadMs = 10000;
 constexpr long kTooManyRequests = 429;
@@ -78,33 +77,15 @@ HttpClientSettings ServiceHttpSettings(const ServiceHosts& hosts) {
     return settings;
 }
 
-namespace {
-
-// Arms the client's abort check with the stop request for one request, unless a stop was
-// already requested when it began.
-class AbortCheckScope {
-  public:
-    AbortCheckScope(HttpClient& http, const RunFlags& flags) : http_(http) {
-        if (!flags.Stopping()) {
-            http_.SetAbortCheck([&flags] { return flags.Stopping(); });
-        }
-    }
-    ~AbortCheckScope() { http_.SetAbortCheck({}); }
-    AbortCheckScope(const AbortCheckScope&) = delete;
-    AbortCheckScope& operator=(const AbortCheckScope&) = delete;
-
-  private:
-    HttpClient& http_;
-};
-
-}  // namespace
-
 void ServiceCaller::WaitForInterval() {
     const double seconds = env_.live.IntervalSeconds();
     const uint32_t interval = static_cast<uint32_t>(std::lround(std::max(0.0, seconds))) * 1000u;
-    while (static_cast<uint32_t>(env_.clock.TickCount() - lastCallTick_) < interval &&
-           !env_.flags.Stopping()) {
-        env_.clock.Sleep(kPacingStepMs);
+    for (;;) {
+        const auto passed = static_cast<uint32_t>(env_.clock.TickCount() - lastCallTick_);
+        if (passed >= interval || env_.flags.Stopping()) {
+            return;
+        }
+        env_.clock.SleepUnlessStopped(static_cast<int>(interval - passed), env_.flags);
     }
 }
 
@@ -124,18 +105,17 @@ bool ServiceCaller::Call(const QString& logMessage, const QString& body,
             throw RunStopped{};
         }
         WaitForInterval();
+        if (env_.flags.Stopping()) {
+            throw RunStopped{};  // the request would be of no use
+        }
         try {
             QString answer;
-            {
-                // A stop that comes while the answer is on its way ends the transfer. (One that
-                // came during the pacing wait lets this request go out and come back.)
-                const AbortCheckScope abortOnStop(env_.http, env_.flags);
-                try {
-                    answer = env_.http.Post(url, bytes, MethodHeaders(method)).body;
-                } catch (...) {
-                    MarkRequestEnd();
-                    throw;
-                }
+            try {
+                // A stop that comes while the answer is on its way ends the transfer.
+                answer = env_.http.Post(url, bytes, MethodHeaders(method)).body;
+            } catch (...) {
+                MarkRequestEnd();
+                throw;
             }
             MarkRequestEnd();
             if (env_.flags.Stopping()) {
@@ -165,7 +145,8 @@ bool ServiceCaller::Call(const QString& logMessage, const QString& body,
             env_.log(QStringLiteral(": ") + ErrorText(e));
             const auto* status = dynamic_cast<const HttpStatusError*>(&e);
             const bool overloaded = status != nullptr && status->status() == kTooManyRequests;
-            env_.clock.Sleep(overloaded ? kPauseAfterOverloadMs : kPauseAfterFailureMs);
+            env_.clock.SleepUnlessStopped(overloaded ? kPauseAfterOverloadMs : kPauseAfterFailureMs,
+                                          env_.flags);
         }
     }
     return false;

@@ -9,6 +9,7 @@
 #include "common/run_flags.h"
 #include "common/tick_clock.h"
 #include "directory_client/service_hosts.h"
+#include "net/abort_on_stop.h"
 #include "net/http_client.h"
 
 namespace orgvizor {
@@ -64,12 +65,16 @@ struct RunEnvironment {
     ServiceHosts hosts;
 };
 
-// Makes the service calls of one run: pacing, stop and pause checks, retries.
+// Makes the service calls of one run: pacing, stop and pause checks, retries. While it lives,
+// a stop of the run ends the client's transfer under way at once and lets no request leave
+// (the sign-in's included); the transfer ends with HttpAborted.
 class ServiceCaller {
   public:
     static constexpr int kMaxAttempts = 21;
 
-    explicit ServiceCaller(RunEnvironment& env) : env_(env) {}
+    explicit ServiceCaller(RunEnvironment& env)
+        : env_(env),
+          abortOnStop_(env.http, env.flags, [&flags = env.flags] { return flags.Stopping(); }) {}
 
     // One method call with up to 21 attempts. `decode` reads the answer text within the
     // attempt; an error it throws fails the attempt. Returns true on success, false when every
@@ -77,7 +82,8 @@ class ServiceCaller {
     bool Call(const QString& logMessage, const QString& body, const ServiceMethod& method,
               const std::function<void(const QString& answer)>& decode);
 
-    // Posts without pacing or retry (the sign-in); errors reach the caller.
+    // Posts without pacing or retry (the sign-in); errors reach the caller (HttpAborted for a
+    // stop).
     QString PostOnce(const QString& url, const QString& body, const ServiceMethod& method);
 
     // Records the end of a request for pacing.
@@ -93,6 +99,7 @@ class ServiceCaller {
     QString UrlOf(const ServiceMethod& method) const;
 
     RunEnvironment& env_;
+    AbortOnStop abortOnStop_;
     uint32_t lastCallTick_ = 0;  // 0 when a run starts
     int failedAttempts_ = 0;
 };

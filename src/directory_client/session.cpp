@@ -120,6 +120,8 @@ void Session::Establish() {
     } else if (QFileInfo::exists(CookieFile(folder_))) {
         try {
             needSignIn = !RestoreAndTest();
+        } catch (const HttpAborted&) {
+            throw RunStopped{};
         } catch (const std::exception& e) {
             caller_.env().http.CloseConnection();
             caller_.env().log(QStringLiteral(": Ошибка: ") + ErrorText(e));
@@ -184,6 +186,8 @@ void Session::SignIn() {
         }
         env.log(kSignedIn);
         SaveCookies();
+    } catch (const HttpAborted&) {
+        throw RunStopped{};
     } catch (const std::exception& e) {
         env.http.CloseConnection();
         env.log(QStringLiteral(": ") + ErrorText(e));

@@ -66,8 +66,7 @@ HarvestRun::HarvestRun(const RunDependencies& deps, RunInputs inputs)
       log_(deps.folder, deps.clock.TickCount()) {
     const QString point = QLocale::system().decimalPoint();
     decimalSeparator_ = point.isEmpty() ? QLatin1Char('.') : point.front();
-    deps_.flags.stopRequested = false;
-    deps_.flags.pauseRequested = false;
+    deps_.flags.Reset();
     deps_.observer.LogCleared();
 }
 

@@ -15,6 +15,11 @@ namespace orgvizor {
 namespace {
 
 constexpr long kMaxRedirects = 20;
+// The longest a transfer waits for its sockets before it asks its abort check again; Wake ends
+// the wait at once.
+constexpr int kPollMs = 1000;
+// Idle connections kept for reuse, as curl_easy_perform keeps them.
+constexpr long kMaxConnects = 5;
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -77,6 +82,9 @@ TransportFailure FailureOf(CURLcode code) {
 
 struct HttpClient::Impl {
     CURL* curl = nullptr;
+    // The transfer runs on a multi handle of its own, the one thing another thread may touch
+    // (curl_multi_wakeup), so that a wake ends the wait for the sockets at once.
+    CURLM* multi = nullptr;
     HttpClientSettings settings;
     bool freshConnection = false;
     long lastStatus = 0;
@@ -89,16 +97,64 @@ struct HttpClient::Impl {
     std::exception_ptr callbackError;
     std::function<bool()> abortCheck;
     bool aborted = false;
+    bool begun = false;  // the transfer was started (not aborted before it began)
+
+    // Asks the abort check; an exception it throws ends the transfer too.
+    bool AbortRequested() {
+        try {
+            aborted = abortCheck && abortCheck();
+        } catch (...) {
+            callbackError = std::current_exception();
+            return true;
+        }
+        return aborted;
+    }
 
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        Impl& impl = *static_cast<Impl*>(self);
-        try {
-            impl.aborted = impl.abortCheck && impl.abortCheck();
-        } catch (...) {
-            impl.callbackError = std::current_exception();
-            return 1;
+        return static_cast<Impl*>(self)->AbortRequested() ? 1 : 0;
+    }
+
+    // curl_easy_perform's loop, with the abort check asked before anything is sent and after
+    // every wait for the sockets.
+    CURLcode Transfer() {
+        if (AbortRequested()) {
+            return CURLE_ABORTED_BY_CALLBACK;
         }
-        return impl.aborted ? 1 : 0;
+        const CURLMcode added = curl_multi_add_handle(multi, curl);
+        if (added != CURLM_OK) {
+            throw HttpTransportError(TransportFailure::Other,
+                                     QString::fromUtf8(curl_multi_strerror(added)));
+        }
+        begun = true;
+        CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+        for (;;) {
+            int running = 0;
+            const CURLMcode performed = curl_multi_perform(multi, &running);
+            if (performed != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            if (running == 0) {
+                result = FinishedResult();
+                break;
+            }
+            if (curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK ||
+                AbortRequested()) {
+                break;
+            }
+        }
+        curl_multi_remove_handle(multi, curl);
+        return result;
+    }
+
+    CURLcode FinishedResult() {
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                return message->data.result;
+            }
+        }
+        return CURLE_FAILED_INIT;
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
@@ -176,6 +232,7 @@ struct HttpClient::Impl {
         bodyTooLarge = false;
         callbackError = nullptr;
         aborted = false;
+        begun = false;
         lastStatus = 0;
         // libcurl refuses an address with a blank in it; a browser sends the blank as %20.
         const QByteArray address = url.toUtf8().replace(' ', "%20");
@@ -188,10 +245,12 @@ struct HttpClient::Impl {
 
         char errorText[CURL_ERROR_SIZE] = {};
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-        const CURLcode code = curl_easy_perform(curl);
+        const CURLcode code = Transfer();
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &lastStatus);
+        if (begun) {
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &lastStatus);
+        }
         if (callbackError) {
             body = QByteArray();  // gives the memory back at once
             std::rethrow_exception(std::exchange(callbackError, nullptr));
@@ -229,19 +288,28 @@ struct HttpClient::Impl {
 HttpClient::HttpClient(const HttpClientSettings& settings) : impl_(std::make_unique<Impl>()) {
     InitCurlOnce();
     impl_->curl = curl_easy_init();
-    if (impl_->curl == nullptr) {
+    impl_->multi = curl_multi_init();
+    if (impl_->curl == nullptr || impl_->multi == nullptr) {
+        curl_easy_cleanup(impl_->curl);
+        curl_multi_cleanup(impl_->multi);
         throw Error(QStringLiteral("Не удалось запустить HTTP-клиент"));
     }
+    curl_multi_setopt(impl_->multi, CURLMOPT_MAXCONNECTS, kMaxConnects);
     impl_->ApplyFixedOptions();
     Configure(settings);
 }
 
 HttpClient::~HttpClient() {
     curl_easy_cleanup(impl_->curl);
+    curl_multi_cleanup(impl_->multi);
 }
 
 void HttpClient::SetAbortCheck(std::function<bool()> check) {
     impl_->abortCheck = std::move(check);
+}
+
+void HttpClient::Wake() {
+    curl_multi_wakeup(impl_->multi);
 }
 
 void HttpClient::Configure(const HttpClientSettings& settings) {

@@ -88,7 +88,7 @@ struct HttpClientSettings {
 
 // An HTTP client (the directory service's, or the site crawl's own): one connection at a time,
 // redirects followed (http and https only), TLS 1.2 or later with the peer verified, and a
-// cookie store that lives as long as the client. Not for concurrent use.
+// cookie store that lives as long as the client. Not for concurrent use, except Wake.
 class HttpClient {
   public:
     explicit HttpClient(const HttpClientSettings& settings = {});
@@ -110,9 +110,14 @@ class HttpClient {
     // Makes the next request open a fresh connection.
     void CloseConnection();
 
-    // A check made while a request is under way (at least once a second): when it returns true,
-    // the transfer ends with HttpAborted. An empty function removes the check.
+    // A check made before a request leaves and while it is under way (at least once a second,
+    // and at once after Wake): when it returns true, the transfer ends with HttpAborted, and
+    // a request not yet sent is never sent. An empty function removes the check.
     void SetAbortCheck(std::function<bool()> check);
+
+    // Makes the transfer under way (or the next one, if none is) ask its abort check at once.
+    // Safe from any thread, as long as the client lives.
+    void Wake();
 
     // Offers a Set-Cookie text as received from the root of `host` (which may carry a port).
     // Returns false, storing nothing, when it is not acceptable.

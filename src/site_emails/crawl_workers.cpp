@@ -59,6 +59,9 @@ void CrawlWorkers::WaitUntilDone(const SiteVisit& visit) const {
 
 void CrawlWorkers::Abandon() {
     abandoned_ = true;
+    for (auto& worker : workers_) {
+        worker->crawler->Wake();
+    }
 }
 
 std::shared_ptr<SiteVisit> CrawlWorkers::NextVisit() {

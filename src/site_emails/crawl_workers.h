@@ -41,8 +41,8 @@ class CrawlWorkers {
     // Queues a visit of the site; a free worker takes it up, in the order of queueing.
     std::shared_ptr<const SiteVisit> Visit(const QString& siteValue);
 
-    // Waits until the visit is done. A stop of the run ends every visit soon (an aborted
-    // transfer, at most a second), so the wait is short after one.
+    // Waits until the visit is done. A stop of the run ends every visit at once (an aborted
+    // transfer), so the wait is short after one.
     void WaitUntilDone(const SiteVisit& visit) const;
 
     // Ends the visits under way and those queued as after a stop (for a run that ended in an

@@ -44,10 +44,9 @@ QString WithoutUserInfo(const QString& address) {
 }
 
 SiteCrawler::SiteCrawler(SiteCrawlEnvironment env, HttpClientSettings http, SitePageLimits limits)
-    : env_(std::move(env)), http_(ForSites(std::move(http), limits)) {
-    // A page's answer is of no use once a stop is requested: its transfer ends at once.
-    http_.SetAbortCheck([this] { return Stopping(); });
-}
+    : env_(std::move(env)),
+      http_(ForSites(std::move(http), limits)),
+      abortOnStop_(http_, env_.flags, [this] { return Stopping(); }) {}
 
 bool SiteCrawler::Stopping() const {
     return env_.flags.Stopping() || (env_.abandoned != nullptr && env_.abandoned->load());

@@ -10,6 +10,7 @@
 
 #include "common/run_flags.h"
 #include "common/tick_clock.h"
+#include "net/abort_on_stop.h"
 #include "net/http_client.h"
 #include "site_emails/email_scan.h"
 
@@ -58,12 +59,17 @@ class SiteCrawler {
     bool Stopping() const;
     // While a pause is requested and no stop, waits in steps of 100 ms.
     void WaitWhilePaused() const;
+    // Makes a page under way ask at once whether the crawl is stopping (after the crawls are
+    // abandoned; a stop of the run wakes it itself). Safe from any thread.
+    void Wake() { http_.Wake(); }
 
   private:
     void Scan(const QString& page, QString& siteEmails);
 
     SiteCrawlEnvironment env_;
     HttpClient http_;
+    // A page's answer is of no use once a stop is requested: its transfer ends at once.
+    AbortOnStop abortOnStop_;
     EmailPattern pattern_;
     QStringList links_;
 };

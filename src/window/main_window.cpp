@@ -111,8 +111,7 @@ MainWindow::MainWindow(const WindowSetup& setup)
 
 MainWindow::~MainWindow() {
     if (worker_.joinable()) {
-        flags_.stopRequested = true;
-        flags_.pauseRequested = false;
+        flags_.RequestStop();
         workbookOpener_.Abandon();  // this thread shows nothing more: no wait for it
         worker_.join();
     }
@@ -424,9 +423,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (RunUnderway()) {
         // The run is stopped and ends through its end blocks; the window closes when it has.
         closeAfterRun_ = true;
-        flags_.stopRequested = true;
-        flags_.pauseRequested = false;
+        // The line first: the run may end at once.
         WriteButtonLine(QStringLiteral(": Останавливаем работу"));
+        flags_.RequestStop();
         event->ignore();
         return;
     }
@@ -531,10 +530,10 @@ void MainWindow::PauseButtonClick() {
 }
 
 void MainWindow::StopButtonClick() {
-    flags_.stopRequested = true;
-    flags_.pauseRequested = false;
-    runClock_.Resume();
+    // The line first: the run may end at once.
     WriteButtonLine(QStringLiteral(": Останавливаем работу"));
+    flags_.RequestStop();
+    runClock_.Resume();
     ShowRunStatus();
 }
 
@@ -545,7 +544,7 @@ void MainWindow::ShowRunStatus() {
     RunProgress progress = runProgress_;
     progress.elapsedMs = runClock_.ElapsedMs();
     QString text = RunProgressText(progress);
-    if (flags_.stopRequested) {
+    if (flags_.Stopping()) {
         text = QStringLiteral("Останавливаем работу · ") + text;
     } else if (flags_.pauseRequested) {
         text = QStringLiteral("Пауза · ") + text;

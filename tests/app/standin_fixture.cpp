@@ -43,7 +43,8 @@ StandIn::StandIn(const QJsonObject& data) {
     process_.setProgram(QStringLiteral(ORGVIZOR_BINARY_DIR "/tools/orgvizor-standin"));
     process_.setArguments({"--data", dataFile, "--cert", ORGVIZOR_TEST_CERTS "/server.pem", "--key",
                            ORGVIZOR_TEST_CERTS "/server-key.pem", "--port-file", portFile, "--log",
-                           dir_.filePath("requests.jsonl")});
+                           dir_.filePath("requests.jsonl"), "--arrivals",
+                           dir_.filePath("arrivals.jsonl")});
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start();
     QElapsedTimer timer;
@@ -101,6 +102,25 @@ QList<LoggedRequest> StandIn::Requests() const {
         requests.append(r);
     }
     return requests;
+}
+
+QList<ArrivedRequest> StandIn::Arrivals() const {
+    QList<ArrivedRequest> arrivals;
+    QFile file(dir_.filePath("arrivals.jsonl"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return arrivals;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.trimmed().isEmpty()) {
+            continue;
+        }
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        const QString target = o.value("path").toString();
+        arrivals.append({o.value("recv_ms").toInteger(), o.value("server").toString(),
+                         o.value("http").toString(), target.section('?', 0, 0),
+                         o.value("called").toString()});
+    }
+    return arrivals;
 }
 
 QList<LoggedRequest> StandIn::RequestsAfterSlowAnswer(const QString& lastFault) const {

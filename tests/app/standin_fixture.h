@@ -35,6 +35,15 @@ struct LoggedRequest {
     int status = 0;
 };
 
+// One request as the stand-in's arrivals log has it, logged as soon as it was read.
+struct ArrivedRequest {
+    qint64 recvMs = 0;  // std::chrono::steady_clock, in milliseconds
+    QString server;     // "service" or "site"
+    QString http;
+    QString path;    // without its query
+    QString called;  // the x-calledmethod header of a call
+};
+
 class StandIn {
   public:
     // Starts the service with this data; fails the current test when it does not come up.
@@ -47,6 +56,8 @@ class StandIn {
     QByteArray RequestLogBytes() const;  // the request log as it is now (JSON Lines)
     QStringList Mismatches() const;
     int Count(const QString& method) const;
+    // Every request read so far, those whose answers are still delayed included.
+    QList<ArrivedRequest> Arrivals() const;
     // The requests, once the last one logged has the fault named: a slow answer to a transfer
     // that a stop ended is logged when the service has answered it (waits up to 10 s).
     QList<LoggedRequest> RequestsAfterSlowAnswer(const QString& lastFault) const;

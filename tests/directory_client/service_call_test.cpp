@@ -153,9 +153,7 @@ TEST_F(ServiceCallTest, PacingCountsFromTheEndOfTheLastRequest) {
     EXPECT_EQ(Slept(), 0);  // the first request of a run is not held back
     clock_.now += 1000;     // a second passes while the answer is worked on
     caller.Call(": b", "{}", methods::kCardRead, noop);
-    EXPECT_EQ(Slept(), 2000);
-    EXPECT_TRUE(
-        std::all_of(clock_.sleeps.begin(), clock_.sleeps.end(), [](int ms) { return ms == 10; }));
+    EXPECT_EQ(clock_.sleeps, std::vector<int>{2000});  // one wait, which a stop ends at once
 
     live_.interval = 0;  // a change applies to the next request
     clock_.sleeps.clear();
@@ -163,25 +161,30 @@ TEST_F(ServiceCallTest, PacingCountsFromTheEndOfTheLastRequest) {
     EXPECT_EQ(Slept(), 0);
 }
 
-TEST_F(ServiceCallTest, StopDuringPacingSendsOneMoreRequestThenEnds) {
+// A stop during the pacing wait ends the call there: the request would be of no use.
+TEST_F(ServiceCallTest, AStopDuringThePacingWaitSendsNothing) {
     live_.interval = 5;
     ServiceCaller caller = Caller();
     caller.MarkRequestEnd();
-    clock_.onSleep = [this](uint32_t) {
-        if (Slept() >= 500) {
-            flags_.stopRequested = true;
-        }
-    };
+    clock_.onSleep = [this](uint32_t) { flags_.RequestStop(); };
     bool decoded = false;
     EXPECT_THROW(
         caller.Call(": z", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }),
         RunStopped);
-    EXPECT_EQ(requests_, 1u);
+    EXPECT_EQ(requests_, 0u);
     EXPECT_FALSE(decoded);
-    EXPECT_EQ(Slept(), 500);
-    // Already stopped: no request at all.
-    EXPECT_THROW(caller.Call(": z", "{}", methods::kCardRead, [](const QString&) {}), RunStopped);
+    EXPECT_EQ(clock_.sleeps, std::vector<int>{5000});
+    EXPECT_EQ(log_, QStringList{": z"});
+}
+
+// A stop during the pause after a failed attempt ends the call without another attempt.
+TEST_F(ServiceCallTest, AStopDuringThePauseAfterAFailureSendsNothingMore) {
+    statuses_ = {429};
+    ServiceCaller caller = Caller();
+    clock_.onSleep = [this](uint32_t) { flags_.RequestStop(); };
+    EXPECT_THROW(caller.Call(": o", "{}", methods::kCardRead, [](const QString&) {}), RunStopped);
     EXPECT_EQ(requests_, 1u);
+    EXPECT_EQ(clock_.sleeps, std::vector<int>{10000});
 }
 
 // A stop while an answer is on its way ends the transfer without waiting for the answer (a
@@ -191,7 +194,7 @@ TEST_F(ServiceCallTest, StopDuringARequestEndsTheTransfer) {
     const auto answered = std::make_shared<std::atomic<bool>>(false);
     const auto release = std::make_shared<std::atomic<bool>>(false);
     onRequest_ = [this, answered, release](size_t) {
-        flags_.stopRequested = true;  // the stop comes while the request is under way
+        flags_.RequestStop();  // the stop comes while the request is under way
         for (int i = 0; i < 600 && !*release; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

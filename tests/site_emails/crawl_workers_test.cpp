@@ -131,7 +131,7 @@ TEST(CrawlWorkers, AStopEndsEveryVisitAtOnce) {
     }
     QElapsedTimer sinceStop;
     sinceStop.start();
-    flags.stopRequested = true;
+    flags.RequestStop();
     workers.WaitUntilDone(*first);
     workers.WaitUntilDone(*queued);
     // The page's answer would come after a minute, its time limit after 30 s: the stop did it.

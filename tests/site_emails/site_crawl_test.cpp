@@ -292,9 +292,9 @@ TEST_F(SiteCrawl, AStopDuringAPageEndsTheVisitWithoutAWord) {
         AddThreePageSite(server);
         server.Add("localhost", "/a", Html("a@site.ru"));
         SitePage stopping = Html(std::string(stopAt) == "/" ? kStartPage : "late@site.ru");
-        stopping.whileAnswering = [this] { flags_.stopRequested = true; };
+        stopping.whileAnswering = [this] { flags_.RequestStop(); };
         server.Add("localhost", stopAt, stopping);
-        flags_.stopRequested = false;
+        flags_.Reset();
         log_.clear();
         emails_.clear();
         PageLimits live({10});

@@ -10,13 +10,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orgvizor-standin --data FILE --cert PEM --key PEM [--port N] [--site-port N]\n"
-    "                        [--port-file FILE] [--log FILE] [--keep-alive N]\n"
+    "                        [--port-file FILE] [--log FILE] [--arrivals FILE]\n"
+    "                        [--keep-alive N]\n"
     "  --data       the stand-in's data file (account, companies, faults, sites)\n"
     "  --cert/--key the HTTPS server's certificate and private key (PEM)\n"
     "  --port       HTTPS port on 127.0.0.1 (0 or absent: any free port)\n"
     "  --site-port  plain HTTP port for the company web sites (0 or absent: any free port)\n"
     "  --port-file  receives \"HTTPS_PORT SITE_PORT\" once both servers listen\n"
     "  --log        request log, one JSON object per line\n"
+    "  --arrivals   arrivals log: a line per request as soon as it has been read\n"
     "  --keep-alive requests answered on one HTTPS connection before it is closed\n"
     "               (0 or absent: 5)\n";
 
@@ -59,6 +61,8 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
             options.portFile = value;
         } else if (name == "--log") {
             options.logFile = value;
+        } else if (name == "--arrivals") {
+            options.arrivalsFile = value;
         } else if (name == "--port" || name == "--site-port") {
             const auto port = NumberUpTo(value, 65535);
             if (!port) {

@@ -1,6 +1,6 @@
 // The stand-in's command line:
 //   orgvizor-standin --data FILE --cert PEM --key PEM [--port N] [--site-port N]
-//                    [--port-file FILE] [--log FILE] [--keep-alive N]
+//                    [--port-file FILE] [--log FILE] [--arrivals FILE] [--keep-alive N]
 #pragma once
 
 #include <optional>
@@ -16,6 +16,7 @@ struct Options {
     int sitePort = 0;
     std::string portFile;
     std::string logFile;
+    std::string arrivalsFile;
     // Requests answered on one connection before the HTTPS server closes it; 0: cpp-httplib's
     // own limit (5).
     int keepAliveRequests = 0;

@@ -105,8 +105,10 @@ void DirectoryService::Install(httplib::Server& server) {
 DirectoryService::Exchange DirectoryService::BeginExchange(const httplib::Request& request,
                                                            const char* http) {
     Exchange exchange;
-    exchange.entry.arrival =
-        arrivals_.Record(std::string(http) + " " + request.target + "\n" + request.body);
+    exchange.entry.arrival = arrivals_.Record(
+        std::string(http) + " " + request.target + "\n" + request.body,
+        ArrivalNote{"service", http, request.target, request.get_header_value("Host"),
+                    request.get_header_value("x-calledmethod")});
     exchange.entry.server = "service";
     exchange.entry.http = http;
     exchange.entry.path = request.target;

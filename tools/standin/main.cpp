@@ -106,7 +106,7 @@ int Serve(const standin::Options& options) {
     standin::StandinData data = standin::LoadStandinData(options.dataFile);
     const auto bodies = standin::BodyTemplates::Read(ORGVIZOR_REQUEST_BODIES);
     standin::RequestLog log(options.logFile);
-    standin::ArrivalBook arrivals;
+    standin::ArrivalBook arrivals(options.arrivalsFile);
 
     httplib::SSLServer https(options.certFile.c_str(), options.keyFile.c_str());
     if (!https.is_valid()) {

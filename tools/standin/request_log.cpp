@@ -17,13 +17,7 @@ std::int64_t SteadyMilliseconds() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-Arrival ArrivalBook::Record(const std::string& identity) {
-    const std::int64_t now = SteadyMilliseconds();
-    std::lock_guard lock(mutex_);
-    return Arrival{nextSeq_++, now, ++counts_[identity]};
-}
-
-RequestLog::RequestLog(const std::string& path) {
+LineFile::LineFile(const std::string& path) {
     if (path.empty()) {
         return;
     }
@@ -33,16 +27,70 @@ RequestLog::RequestLog(const std::string& path) {
     }
 }
 
-RequestLog::~RequestLog() {
+LineFile::~LineFile() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
 }
 
+void LineFile::Write(const std::string& line) {
+    if (fd_ < 0) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    // One write call per line where possible, so a reader never sees two lines interleaved.
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Texts from a request need not be valid UTF-8; such bytes are logged as U+FFFD.
+std::string JsonLine(const Json& line) {
+    return line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+ArrivalBook::ArrivalBook(const std::string& logPath) : log_(logPath) {}
+
+Arrival ArrivalBook::Record(const std::string& identity, const ArrivalNote& note) {
+    const std::int64_t now = SteadyMilliseconds();
+    Arrival arrival;
+    {
+        std::lock_guard lock(mutex_);
+        arrival = Arrival{nextSeq_++, now, ++counts_[identity]};
+    }
+    Json line = Json::object();
+    line["seq"] = arrival.seq;
+    line["recv_ms"] = arrival.receivedMs;
+    line["server"] = note.server;
+    line["http"] = note.http;
+    line["path"] = note.path;
+    line["host"] = note.host;
+    line["called"] = note.calledMethod;
+    log_.Write(JsonLine(line));
+    return arrival;
+}
+
+RequestLog::RequestLog(const std::string& path) : file_(path) {}
+
+RequestLog::~RequestLog() = default;
+
 namespace {
 
 std::string EntryLine(const LogEntry& entry) {
-    using Json = nlohmann::ordered_json;
     Json line = Json::object();
     line["seq"] = entry.arrival.seq;
     line["recv_ms"] = entry.arrival.receivedMs;
@@ -57,30 +105,13 @@ std::string EntryLine(const LogEntry& entry) {
     line["body"] = entry.body;
     line["server"] = entry.server;
     line["status"] = entry.status;
-    // A request body need not be valid UTF-8; such bytes are logged as U+FFFD.
-    return line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    return JsonLine(line);
 }
 
 }  // namespace
 
 void RequestLog::Write(const LogEntry& entry) {
-    if (fd_ < 0) {
-        return;
-    }
-    const std::string line = EntryLine(entry);
-    std::lock_guard lock(mutex_);
-    // One write call per line where possible, so a reader never sees two lines interleaved.
-    std::size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    file_.Write(EntryLine(entry));
 }
 
 }  // namespace standin

@@ -61,7 +61,9 @@ const SitePage* SiteService::FindPage(const std::string& host, const std::string
 void SiteService::HandleGet(const httplib::Request& request, httplib::Response& response) {
     const std::string host = HostWithoutPort(request.get_header_value("Host"));
     LogEntry entry;
-    entry.arrival = arrivals_.Record("site " + host + request.target);
+    entry.arrival = arrivals_.Record(
+        "site " + host + request.target,
+        ArrivalNote{"site", "GET", request.target, request.get_header_value("Host"), ""});
     entry.server = "site";
     entry.http = "GET";
     entry.path = request.target;
