@@ -1,9 +1,28 @@
 #include "common/log_line.h"
 
+#include <stdlib.h>
+#include <time.h>
+
 #include "common/text_helpers.h"
 
 namespace orgvizor {
 namespace {
+
+#if defined(__GLIBC__)
+// Lines are stamped on several threads (the run's, the crawl workers', the window's), and Qt
+// calls tzset() for every conversion to local time. With TZ unset, glibc's tzset() reads the
+// zone afresh every time, freeing and allocating its copy of the zone's name, and two threads
+// stamping at once race there. So the local time is set up once, before main and thus before
+// any thread: an unset TZ becomes ":/etc/localtime", the zone glibc takes when TZ is unset (Qt
+// reads it so too), and a later tzset() finds TZ unchanged and touches nothing.
+const bool kLocalTimeSetUp = [] {
+    if (getenv("TZ") == nullptr) {
+        setenv("TZ", ":/etc/localtime", 0);
+    }
+    tzset();
+    return true;
+}();
+#endif
 
 // Walks a Qt date-time format, handing each run of one unquoted pattern letter to `change`,
 // which returns its replacement. Quoted literal text is kept as it is.

@@ -74,6 +74,7 @@ HttpClientSettings ServiceHttpSettings(const ServiceHosts& hosts) {
     settings.maxBodyBytes = kMaxServiceAnswerBytes;
     settings.totalTimeoutMs = kMaxServiceRequestMs;
     settings.redirectsToHttpsOnly = true;
+    settings.sessionCookie = QString::fromLatin1(kSessionCookieName);
     return settings;
 }
 

@@ -49,9 +49,12 @@ inline constexpr qint64 kMaxServiceAnswerBytes = qint64(64) << 20;
 // The longest a service request may take in all, however its answer trickles in.
 inline constexpr int kMaxServiceRequestMs = 120000;
 
+// The cookie in which the service keeps the signed-in session.
+inline constexpr char kSessionCookieName[] = "sid";
+
 // The HTTP client's settings for the directory service: answers up to kMaxServiceAnswerBytes,
-// requests up to kMaxServiceRequestMs, and redirects to https addresses only, since every
-// request may carry the session or the password.
+// requests up to kMaxServiceRequestMs, redirects to https addresses only, since every request
+// may carry the session or the password, and the session cookie kept before all others.
 HttpClientSettings ServiceHttpSettings(const ServiceHosts& hosts);
 
 // What a run's service calls share: the HTTP client, time, the flags, the live settings, the

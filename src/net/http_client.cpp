@@ -10,6 +10,7 @@
 
 #include "common/text_codec.h"
 #include "net/cookie_lines.h"
+#include "net/cookie_store.h"
 
 namespace orgvizor {
 namespace {
@@ -97,6 +98,7 @@ struct HttpClient::Impl {
     std::exception_ptr callbackError;
     std::function<bool()> abortCheck;
     bool aborted = false;
+    CookieStore cookies;
     bool begun = false;  // the transfer was started (not aborted before it began)
 
     // Asks the abort check; an exception it throws ends the transfer too.
@@ -227,6 +229,7 @@ struct HttpClient::Impl {
     }
 
     HttpAnswer Perform(const QString& url, HeaderList& headers) {
+        cookies.KeepBounded(settings.sessionCookie);
         body.clear();
         statusLine.clear();
         bodyTooLarge = false;
@@ -294,6 +297,7 @@ HttpClient::HttpClient(const HttpClientSettings& settings) : impl_(std::make_uni
         curl_multi_cleanup(impl_->multi);
         throw Error(QStringLiteral("Не удалось запустить HTTP-клиент"));
     }
+    impl_->cookies.Attach(impl_->curl);
     curl_multi_setopt(impl_->multi, CURLMOPT_MAXCONNECTS, kMaxConnects);
     impl_->ApplyFixedOptions();
     Configure(settings);
@@ -358,26 +362,19 @@ bool HttpClient::RestoreCookie(const QString& setCookieLine, const QString& host
     if (cookie->domain == origin) {
         cookie->hostOnly = true;
     }
-    const QByteArray line = ToStoreLine(*cookie).toUtf8();
-    return curl_easy_setopt(impl_->curl, CURLOPT_COOKIELIST, line.constData()) == CURLE_OK;
+    return impl_->cookies.Add(*cookie);
 }
 
 void HttpClient::ClearCookies() {
-    curl_easy_setopt(impl_->curl, CURLOPT_COOKIELIST, "ALL");
+    impl_->cookies.Clear();
 }
 
 QStringList HttpClient::CookieLines() const {
-    curl_slist* cookies = nullptr;
+    impl_->cookies.KeepBounded(impl_->settings.sessionCookie);
     QStringList lines;
-    if (curl_easy_getinfo(impl_->curl, CURLINFO_COOKIELIST, &cookies) != CURLE_OK) {
-        return lines;
+    for (const StoredCookie& cookie : impl_->cookies.Cookies()) {
+        lines.append(ToSetCookieLine(cookie));
     }
-    for (curl_slist* item = cookies; item != nullptr; item = item->next) {
-        if (auto cookie = ParseStoreLine(QString::fromUtf8(item->data))) {
-            lines.append(ToSetCookieLine(*cookie));
-        }
-    }
-    curl_slist_free_all(cookies);
     return lines;
 }
 

@@ -84,6 +84,9 @@ struct HttpClientSettings {
     // Redirects may lead to https addresses only, never from https down to plain http (which
     // would send a sign-in body or session cookies in clear); such a redirect fails the request.
     bool redirectsToHttpsOnly = false;
+    // The name of the cookie that holds the signed-in session, if any: when the cookie store
+    // outgrows its bounds (net/cookie_bounds.h), the other cookies are dropped before it.
+    QString sessionCookie = {};
 };
 
 // An HTTP client (the directory service's, or the site crawl's own): one connection at a time,
@@ -122,7 +125,8 @@ class HttpClient {
     // Offers a Set-Cookie text as received from the root of `host` (which may carry a port).
     // Returns false, storing nothing, when it is not acceptable.
     bool RestoreCookie(const QString& setCookieLine, const QString& host);
-    // Every cookie of the store in Set-Cookie form, in the store's order.
+    // Every cookie of the store in Set-Cookie form, oldest first. The store keeps within the
+    // bounds of net/cookie_bounds.h, dropping its oldest cookies before each request.
     QStringList CookieLines() const;
     // Drops every cookie of the store.
     void ClearCookies();

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "common/error.h"
 
@@ -75,16 +76,35 @@ void EmailPattern::ForEachMatch(std::string_view subject,
     }
 }
 
+namespace {
+
+// The byte of one UTF-16 unit in the text that the pattern sees.
+char ScanByte(char16_t unit) {
+    if (unit >= 0x80) {
+        return '\x80';
+    }
+    return static_cast<char>(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
+}
+
+// ScanBytes' bytes written over the page's own text: byte i goes where unit i/2 was, which has
+// been read by then, so no unit is overwritten before it is read.
+std::string_view ToScanBytesInPlace(QString& page) {
+    char16_t* units = reinterpret_cast<char16_t*>(page.data());  // the page's own copy
+    char* bytes = reinterpret_cast<char*>(units);
+    const qsizetype size = page.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        bytes[i] = ScanByte(units[i]);
+    }
+    return {bytes, static_cast<size_t>(size)};
+}
+
+}  // namespace
+
 std::string ScanBytes(const QString& page) {
     std::string bytes(static_cast<size_t>(page.size()), '\0');
     const char16_t* in = reinterpret_cast<const char16_t*>(page.utf16());
     for (qsizetype i = 0; i < page.size(); ++i) {
-        const char16_t c = in[i];
-        char byte = '\x80';
-        if (c < 0x80) {
-            byte = static_cast<char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
-        }
-        bytes[static_cast<size_t>(i)] = byte;
+        bytes[static_cast<size_t>(i)] = ScanByte(in[i]);
     }
     return bytes;
 }
@@ -144,6 +164,9 @@ class StoredAddresses {
         localsByDomain_[address.mid(at + 1)].insert(Reversed(QStringView(address).left(at)));
     }
 
+    // The addresses stored, each once.
+    qsizetype Count() const { return exact_.size(); }
+
     static inline const QString kSeparator = QStringLiteral(", ");
 
   private:
@@ -154,15 +177,21 @@ class StoredAddresses {
 
 }  // namespace
 
-void ScanPageForEmails(EmailPattern& pattern, const QString& page, QString& siteEmails,
-                       const std::function<void(const QString&)>& log,
-                       const std::function<bool()>& stopRequested) {
+namespace {
+
+EmailScanEnd ScanBytesForEmails(EmailPattern& pattern, std::string_view bytes, QString& siteEmails,
+                                const std::function<void(const QString&)>& log,
+                                const std::function<bool()>& stopRequested) {
     static const QString kExcluded = QString::fromLatin1(kExcludedCounterAddress);
     static const QString kLoader = QStringLiteral("ajax-loader");
     StoredAddresses stored(siteEmails);
-    pattern.ForEachMatch(ScanBytes(page), [&](std::string_view found) {
+    EmailScanEnd end = EmailScanEnd::PageDone;
+    pattern.ForEachMatch(bytes, [&](std::string_view found) {
         if (stopRequested && stopRequested()) {
             return false;
+        }
+        if (found.size() > static_cast<size_t>(kMaxEmailLength)) {
+            return true;
         }
         const QString match =
             QString::fromLatin1(found.data(), static_cast<qsizetype>(found.size()));
@@ -173,6 +202,10 @@ void ScanPageForEmails(EmailPattern& pattern, const QString& page, QString& site
             match.contains(kLoader, Qt::CaseInsensitive) || match.endsWith(u".png")) {
             return true;
         }
+        if (stored.Count() >= kMaxSiteEmails) {
+            end = EmailScanEnd::SiteFull;
+            return false;
+        }
         log(QStringLiteral(": Найден email: ") + match);
         if (!siteEmails.isEmpty()) {
             siteEmails += StoredAddresses::kSeparator;
@@ -181,6 +214,22 @@ void ScanPageForEmails(EmailPattern& pattern, const QString& page, QString& site
         stored.Add(match);
         return true;
     });
+    return end;
+}
+
+}  // namespace
+
+EmailScanEnd ScanPageForEmails(EmailPattern& pattern, const QString& page, QString& siteEmails,
+                               const std::function<void(const QString&)>& log,
+                               const std::function<bool()>& stopRequested) {
+    return ScanBytesForEmails(pattern, ScanBytes(page), siteEmails, log, stopRequested);
+}
+
+EmailScanEnd ScanPageForEmails(EmailPattern& pattern, QString&& page, QString& siteEmails,
+                               const std::function<void(const QString&)>& log,
+                               const std::function<bool()>& stopRequested) {
+    QString text = std::move(page);  // freed on return, whatever the caller does with `page`
+    return ScanBytesForEmails(pattern, ToScanBytesInPlace(text), siteEmails, log, stopRequested);
 }
 
 }  // namespace orgvizor

@@ -48,13 +48,32 @@ class EmailPattern {
 // every character beyond ASCII as a byte that no part of the pattern matches.
 std::string ScanBytes(const QString& page);
 
+// The most addresses one site's cell holds. A page full of distinct addresses would otherwise
+// fill the memory, the log and a cell far beyond what a spreadsheet takes.
+inline constexpr int kMaxSiteEmails = 100;
+// The longest address there can be (RFC 5321): a longer match is no address. With the count
+// above, a site's cell stays within a spreadsheet cell's 32767 characters.
+inline constexpr qsizetype kMaxEmailLength = 254;
+
+// How a page's scan ended.
+enum class EmailScanEnd {
+    PageDone,  // at the page's end, or at a stop request or a matching error
+    SiteFull,  // at a new address with kMaxSiteEmails already in the site's cell
+};
+
 // Scans a page and adds each new address to `siteEmails` (", " between addresses), writing the
 // line ": Найден email: " with it. A match is passed over when `siteEmails` already contains it
 // (letter case ignored; a part of a stored address counts), when it contains the excluded
-// counter address or "ajax-loader" (letter case ignored), or when it ends in ".png". Takes time
-// close to linear in the page, however many addresses it holds. A stop request ends the scan.
-void ScanPageForEmails(EmailPattern& pattern, const QString& page, QString& siteEmails,
-                       const std::function<void(const QString&)>& log,
-                       const std::function<bool()>& stopRequested = {});
+// counter address or "ajax-loader" (letter case ignored), when it ends in ".png", or when it is
+// longer than kMaxEmailLength. Takes time close to linear in the page, however many addresses it
+// holds. A stop request ends the scan.
+EmailScanEnd ScanPageForEmails(EmailPattern& pattern, const QString& page, QString& siteEmails,
+                               const std::function<void(const QString&)>& log,
+                               const std::function<bool()>& stopRequested = {});
+// The same for a page that is of no further use: it is scanned in its own memory, without a copy
+// (ScanBytes' bytes written over its text), and freed at the end.
+EmailScanEnd ScanPageForEmails(EmailPattern& pattern, QString&& page, QString& siteEmails,
+                               const std::function<void(const QString&)>& log,
+                               const std::function<bool()>& stopRequested = {});
 
 }  // namespace orgvizor

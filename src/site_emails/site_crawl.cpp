@@ -1,5 +1,7 @@
 #include "site_emails/site_crawl.h"
 
+#include <QUrl>
+
 #include "common/error.h"
 #include "site_emails/site_links.h"
 #include "site_emails/url_encoding.h"
@@ -19,6 +21,12 @@ QString OneLine(const std::exception& e) {
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     return text;
+}
+
+// The host of a site's address, for the log; the address itself when it names none.
+QString SiteHost(const QString& address) {
+    const QString host = QUrl(address).host();
+    return host.isEmpty() ? address : host;
 }
 
 }  // namespace
@@ -56,8 +64,15 @@ void SiteCrawler::WaitWhilePaused() const {
     orgvizor::WaitWhilePaused(env_.flags, env_.clock, [this] { return Stopping(); });
 }
 
-void SiteCrawler::Scan(const QString& page, QString& siteEmails) {
-    ScanPageForEmails(pattern_, page, siteEmails, env_.log, [this] { return Stopping(); });
+bool SiteCrawler::Scan(QString&& page, const QString& address, QString& siteEmails) {
+    const EmailScanEnd end = ScanPageForEmails(pattern_, std::move(page), siteEmails, env_.log,
+                                               [this] { return Stopping(); });
+    if (end != EmailScanEnd::SiteFull) {
+        return true;
+    }
+    env_.log(QStringLiteral(": Сайт %1: найдено больше %2 адресов, остальные пропущены")
+                 .arg(SiteHost(address), QString::number(kMaxSiteEmails)));
+    return false;
 }
 
 bool SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmails) {
@@ -74,7 +89,7 @@ bool SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmai
         return false;
     }
     try {
-        const HttpAnswer start = http_.Get(EncodeUrl(address));
+        HttpAnswer start = http_.Get(EncodeUrl(address));
         if (Stopping()) {
             return false;  // like every page: a stop during its request ends the visit silently
         }
@@ -86,12 +101,13 @@ bool SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmai
             CollectSiteLinks(WithoutUserInfo(start.finalUrl), start.body, links_);
             linksOfThisSite = true;
         }
-        Scan(start.body, siteEmails);
+        const bool roomLeft = Scan(std::move(start.body), address, siteEmails);
         if (Stopping()) {
             return false;  // the scan ended early
         }
 
-        const int limit = env_.live.ScanPagesLimit();
+        // A full cell leaves nothing for further pages to add.
+        const int limit = roomLeft ? env_.live.ScanPagesLimit() : 1;
         for (int i = 1; i <= limit - 1; ++i) {
             if (!linksOfThisSite || links_.size() < i) {
                 break;
@@ -105,12 +121,14 @@ bool SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmai
                 return false;
             }
             try {
-                const HttpAnswer page = http_.Get(EncodeUrl(link));
+                HttpAnswer page = http_.Get(EncodeUrl(link));
                 if (Stopping()) {
                     return false;
                 }
                 WaitWhilePaused();
-                Scan(page.body, siteEmails);
+                if (!Scan(std::move(page.body), address, siteEmails)) {
+                    break;  // no room for more: the pages left could add nothing
+                }
             } catch (const std::exception& e) {
                 if (Stopping()) {
                     return false;  // the transfer was aborted for the stop

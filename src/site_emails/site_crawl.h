@@ -64,7 +64,8 @@ class SiteCrawler {
     void Wake() { http_.Wake(); }
 
   private:
-    void Scan(const QString& page, QString& siteEmails);
+    // Scans the page (freed then); false once the site's cell is full, which the log says.
+    bool Scan(QString&& page, const QString& address, QString& siteEmails);
 
     SiteCrawlEnvironment env_;
     HttpClient http_;

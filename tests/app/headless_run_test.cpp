@@ -18,6 +18,7 @@
 #include "common/folder_lock.h"
 #include "common/text_codec.h"
 #include "harvest/company_row.h"
+#include "net/cookie_bounds.h"
 #include "standin_fixture.h"
 #include "support/xlsx_sheet.h"
 
@@ -375,6 +376,32 @@ TEST_F(HeadlessRun, CookiesDoNotPileUpFromRunToRun) {
     }
     EXPECT_EQ(service.Mismatches(), QStringList());
     EXPECT_EQ(service.Count("SAP.Authenticate"), 1);  // the saved session served the later runs
+}
+
+// A service that sets sixty cookies of new names with every answer: the store drops the oldest
+// of them but never the session cookie, so three runs in a row all keep the session (one
+// sign-in, no call without it), all write their rows, and cookies.txt stays bounded.
+TEST_F(HeadlessRun, CookiesOfNewNamesNeverPushOutTheSession) {
+    QJsonObject data = ServiceData();
+    data["new_cookies"] = 60;
+    StandIn service(data);
+    CliOptions options;
+    options.timeoutMs = 60000;  // without the session, every call is refused and retried
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const CliResult result = RunCli(folder_, "categories", service, options);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.LogMessages().contains(": Авторизовались успешно"));
+        EXPECT_GT(TableLines().size(), 1);
+        const QByteArray saved = ReadFileBytes(folder_.File("cookies.txt"));
+        EXPECT_LE(saved.count("\r\n"), kMaxStoredCookies);
+        EXPECT_TRUE(saved.startsWith("sid=") || saved.contains("\r\nsid="));
+        ASSERT_EQ(service.Mismatches(), QStringList());  // "no session" among them, if any
+        for (const QString& name : folder_.Matching("data*")) {
+            QFile::remove(folder_.File(name));
+        }
+    }
+    EXPECT_EQ(service.Count("SAP.Authenticate"), 1);
 }
 
 TEST_F(HeadlessRun, RefusedSignInEndsTheRunWithoutATable) {

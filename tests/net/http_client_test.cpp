@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <chrono>
 #include <thread>
 
+#include "net/cookie_bounds.h"
 #include "support/local_servers.h"
 #include "support/tls_client_fixture.h"
 #include "support/transport_failures.h"
@@ -93,6 +95,26 @@ TEST_F(TlsClientTest, CookiesStayWithTheirHost) {
     EXPECT_TRUE(restored.RestoreCookie("sid=again; Path=/", QStringLiteral("localhost:1")));
     EXPECT_EQ(restored.Get(Url("/echo")).body, "sid=again");
     EXPECT_EQ(restored.Get(Url("/echo", "127.0.0.1")).body, "");
+}
+
+// A host that sets fifty cookies of new names with every answer: the store keeps within its
+// bounds by dropping the oldest, so the session cookie, set first, is still sent in every
+// request, and what the store holds (cookies.txt) stays bounded.
+TEST_F(TlsClientTest, ACrowdOfNewCookiesNeverPushesOutTheSessionCookie) {
+    http_.Configure({.caFile = testing::TestCaFile(), .sessionCookie = "sid"});
+    http_.Get(Url("/set"));
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        http_.Get(Url("/crowd?n=%1").arg(n));
+        const QStringList sent = http_.Get(Url("/echo")).body.split("; ");
+        EXPECT_TRUE(sent.contains("sid=secret"));
+        EXPECT_TRUE(sent.contains("crowd" + QString::number(n) + "_50=" + QString(60, 'v')));
+    }
+    const QStringList saved = http_.CookieLines();
+    EXPECT_LE(saved.size(), kMaxStoredCookies);
+    EXPECT_EQ(saved.filter(QRegularExpression("^sid=secret;")).size(), 1);
+    EXPECT_TRUE(saved.filter(QRegularExpression("^crowd1_")).isEmpty());  // the oldest went first
+    EXPECT_TRUE(saved.last().startsWith("crowd8_50="));
 }
 
 // What failed is told by the error's kind; its text is libcurl's wording and goes to the log.

@@ -45,15 +45,21 @@ TEST(ScanPageForEmails, StoresEachNewAddressOnce) {
          {"first.last-name_1@mail-server.co.uk."},
          "first.last-name_1@mail-server.co.uk"},
         {"no address", {"no addresses here, just @ and . and a@b"}, ""},
+        {"a match longer than 254 characters is no address",
+         {QString(247, 'a') + "@long.ru " + QString(246, 'b') + "@long.ru"},
+         QString(246, 'b') + "@long.ru"},
     };
     EmailPattern pattern;
     for (const ScanCase& c : cases) {
         QString value;
         QStringList log;
+        QString scannedInPlace;
         for (const QString& page : c.pages) {
             ScanPageForEmails(pattern, page, value, [&](const QString& line) { log.append(line); });
+            ScanPageForEmails(pattern, QString(page), scannedInPlace, [](const QString&) {});
         }
         EXPECT_EQ(value, c.expected) << c.name;
+        EXPECT_EQ(scannedInPlace, c.expected) << c.name;
         QStringList expectedLog;
         for (const QString& address : c.expected.split(", ", Qt::SkipEmptyParts)) {
             expectedLog.append(": Найден email: " + address);
@@ -133,6 +139,36 @@ TEST(ScanPageForEmails, AMatchingErrorEndsThePageQuietly) {
     // The next page is scanned as usual.
     ScanPageForEmails(pattern, "last@ok.ru", value, [&](const QString& line) { log.append(line); });
     EXPECT_EQ(value, "first@ok.ru, last@ok.ru");
+}
+
+// A site's cell takes kMaxSiteEmails addresses; the scan ends at the first new one beyond.
+TEST(ScanPageForEmails, ASiteCellHoldsAtMostTheBound) {
+    auto addresses = [](int from, int to) {
+        QString page;
+        for (int i = from; i <= to; ++i) {
+            page += QStringLiteral("User%1@Site.ru ").arg(i);
+        }
+        return page;
+    };
+    EmailPattern pattern;
+    QString value;
+    QStringList log;
+    auto scan = [&](const QString& page) {
+        return ScanPageForEmails(pattern, page, value,
+                                 [&](const QString& line) { log.append(line); });
+    };
+    EXPECT_EQ(scan(addresses(1, kMaxSiteEmails - 1)), EmailScanEnd::PageDone);
+    EXPECT_EQ(scan(addresses(kMaxSiteEmails - 1, kMaxSiteEmails)), EmailScanEnd::PageDone);
+    EXPECT_EQ(log.size(), kMaxSiteEmails);
+    // Addresses already stored, parts of them and excluded ones still pass; a new one does not.
+    EXPECT_EQ(scan("user1@site.ru ser2@site.ru rating@mail.ru " + addresses(1, kMaxSiteEmails)),
+              EmailScanEnd::PageDone);
+    EXPECT_EQ(scan(addresses(kMaxSiteEmails + 1, 3 * kMaxSiteEmails)), EmailScanEnd::SiteFull);
+    EXPECT_EQ(value.split(", ").size(), kMaxSiteEmails);
+    EXPECT_TRUE(value.endsWith(QStringLiteral(", user%1@site.ru").arg(kMaxSiteEmails)));
+    EXPECT_EQ(log.size(), kMaxSiteEmails);
+    EXPECT_EQ(ScanPageForEmails(pattern, addresses(500, 500), value, [](const QString&) {}),
+              EmailScanEnd::SiteFull);
 }
 
 TEST(ScanBytes, LowerCasesAsciiAndHidesTheRest) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
@@ -175,6 +176,43 @@ TEST(HostileSites, EachPageEndsWithAFailureLineOrAResultAndTheCrawlGoesOn) {
             EXPECT_EQ(HostileFailure(server, c), c.failure);
         }
     }
+}
+
+// A page of `count` distinct addresses.
+std::string DistinctAddresses(int page, int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i) {
+        body += "<p>user" + std::to_string(i) + "@page" + std::to_string(page) + ".ru</p>";
+    }
+    return body;
+}
+
+// A start page linking to nine pages full of distinct addresses: the site adds kMaxSiteEmails
+// addresses to its cell and as many lines to the log, one line says that the rest were passed
+// over, and the pages left are not fetched, since they could add nothing.
+TEST(HostileSites, ASiteFullOfAddressesAddsNoMoreThanItsBound) {
+    SiteServer server;
+    std::string start;
+    for (int page = 1; page <= 9; ++page) {
+        start += "<a href=\"/p" + std::to_string(page) + "\">p</a>";
+        server.Add("localhost", "/p" + std::to_string(page), Html(DistinctAddresses(page, 3000)));
+    }
+    server.Add("localhost", "/", Html(start));
+
+    RunFlags flags;
+    NoPause clock;
+    TenPages live;
+    QStringList log;
+    SiteCrawler crawler({flags, clock, live, [&](const QString& line) { log.append(line); }}, {});
+    QString emails;
+    EXPECT_TRUE(crawler.CrawlSiteForEmails(server.Url("localhost"), emails));
+
+    EXPECT_EQ(emails.split(", ").size(), kMaxSiteEmails);
+    EXPECT_TRUE(emails.startsWith("user0@page1.ru, user1@page1.ru, "));
+    EXPECT_EQ(log.filter(QRegularExpression("^: Найден email: ")).size(), kMaxSiteEmails);
+    EXPECT_EQ(log.last(), ": Сайт localhost: найдено больше 100 адресов, остальные пропущены");
+    EXPECT_EQ(log.size(), kMaxSiteEmails + 3);  // the site, its first page, the bound
+    EXPECT_EQ(server.Visits(), (std::vector<std::string>{"localhost /", "localhost /p1"}));
 }
 
 }  // namespace

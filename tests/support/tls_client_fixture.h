@@ -44,6 +44,15 @@ class TlsClientTest : public ::testing::Test {
             res.set_header("Set-Cookie", "sid=secret; Path=/");
             res.set_content("set", "text/plain");
         });
+        // Fifty cookies under names never used before: crowd<n>_1 to crowd<n>_50.
+        s.Get("/crowd", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string prefix = "crowd" + req.get_param_value("n") + "_";
+            for (int i = 1; i <= 50; ++i) {
+                res.headers.emplace("Set-Cookie", prefix + std::to_string(i) + "=" +
+                                                      std::string(60, 'v') + "; Path=/");
+            }
+            res.set_content("crowd", "text/plain");
+        });
         s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("Cookie"), "text/plain");
         });

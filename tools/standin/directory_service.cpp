@@ -131,6 +131,10 @@ void DirectoryService::Finish(Exchange& exchange, Answer answer, httplib::Respon
         answer.headers.emplace_back("Set-Cookie", "trk" + std::to_string(i) + "=" + stamp +
                                                       std::string(80, 'x') + "; Path=/");
     }
+    for (int i = 1; i <= data_.newCookies; ++i) {
+        answer.headers.emplace_back("Set-Cookie", "new" + std::to_string(++newCookiesSet_) + "=" +
+                                                      stamp + std::string(40, 'y') + "; Path=/");
+    }
     log_.Write(exchange.entry);
     Deliver(answer, response);
 }

@@ -3,6 +3,8 @@
 // Every request is checked against what the client must send and written to the request log.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
@@ -66,6 +68,8 @@ class DirectoryService {
     mutable std::mutex sessionsMutex_;
     std::set<std::string> sessions_;
     std::set<std::string> signInPageVisits_;
+    // The cookies of new names set so far (data's new_cookies), answers on several threads.
+    std::atomic<std::uint64_t> newCookiesSet_{0};
 };
 
 }  // namespace standin

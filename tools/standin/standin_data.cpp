@@ -323,6 +323,7 @@ StandinData LoadStandinData(const std::string& path) {
     data.password = RequiredText(root["account"], "password", "account");
     data.sessions = TextList(root, "sessions", "data file");
     data.trackingCookies = root.value("tracking_cookies", 0);
+    data.newCookies = root.value("new_cookies", 0);
 
     const Json companies = root.value("companies", Json::array());
     if (!companies.is_array()) {

@@ -67,6 +67,9 @@ struct StandinData {
     // Cookies the service sets with every answer besides its own, as tracking scripts do: names
     // trk1 to trkN, each with a long value that changes from answer to answer.
     int trackingCookies = 0;
+    // Cookies the service sets with every answer under names it never used before, as a site
+    // that keeps adding trackers does: names new1, new2, ... counted over all answers.
+    int newCookies = 0;
     std::vector<Company> companies;
     std::vector<Fault> faults;
     RandomFaults randomFaults;
