@@ -105,7 +105,8 @@ TEST(StopRun, NoRequestLeavesAfterAStopAndTheRunEnds) {
             ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
         });
         ASSERT_GE(stoppedAt, 0) << "the run ended before its state came";
-        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        ASSERT_EQ(run.exitCode, 128 + SIGINT) << run.err.toStdString();
+        EXPECT_TRUE(run.LastLine().startsWith("Остановлено: ")) << run.err.toStdString();
         // Whatever the program sent has been read by now: it has ended.
         QThread::msleep(300);
         for (const ArrivedRequest& r : service.Arrivals()) {
