@@ -35,6 +35,11 @@ class TlsServer {
     void Start() {
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop before the server runs would be lost, and the destructor would wait for good
+        // (a test that sends nothing ends that soon).
+        while (!server_.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     int port() const { return port_; }
     QString Host() const { return QStringLiteral("localhost:%1").arg(port_); }
