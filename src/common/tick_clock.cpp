@@ -31,4 +31,9 @@ QString TickAsSignedText(uint32_t tick) {
     return QString::number(static_cast<int32_t>(tick));
 }
 
+std::function<QString(uint32_t step)> TickNamedSeries(const QString& folder, const QString& prefix,
+                                                      uint32_t tick, const QString& suffix) {
+    return [=](uint32_t step) { return folder + prefix + TickAsSignedText(tick + step) + suffix; };
+}
+
 }  // namespace orgvizor

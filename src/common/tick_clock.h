@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace orgvizor {
 
@@ -30,5 +31,10 @@ class SteadyTickClock : public TickClock {
 
 // A tick count as file names print it: a signed 32-bit decimal number.
 QString TickAsSignedText(uint32_t tick);
+
+// The names of a series of files made from a tick count, for CreateFirstFreeFile: step k names
+// `folder` + `prefix` + the tick moved on by k + `suffix` ("data123.tab", "data124.tab", ...).
+std::function<QString(uint32_t step)> TickNamedSeries(const QString& folder, const QString& prefix,
+                                                      uint32_t tick, const QString& suffix);
 
 }  // namespace orgvizor

@@ -236,11 +236,8 @@ void HarvestRun::ReadSkipList() {
 void HarvestRun::OpenTable() {
     // Named by the tick count, which starts again at every boot: a name that an earlier table or
     // its workbook already has is passed over for the next.
-    const uint32_t tick = deps_.clock.TickCount();
-    const auto nameOf = [&](uint32_t step) {
-        return deps_.folder + QStringLiteral("data") + TickAsSignedText(tick + step) +
-               QStringLiteral(".tab");
-    };
+    const auto nameOf = TickNamedSeries(deps_.folder, QStringLiteral("data"),
+                                        deps_.clock.TickCount(), QStringLiteral(".tab"));
     NewFile file;
     try {
         file = CreateFirstFreeFile(
@@ -517,11 +514,8 @@ void HarvestRun::TableEndBlock(RunOutcome& outcome) {
 void HarvestRun::RunEndBlock(RunOutcome& outcome) {
     deps_.observer.StartEnabled(true);
     deps_.observer.ProgressChanged(0, 0);
-    const uint32_t tick = deps_.clock.TickCount();
-    const auto nameOf = [&](uint32_t step) {
-        return deps_.folder + QStringLiteral("log-") + TickAsSignedText(tick + step) +
-               QStringLiteral(".txt");
-    };
+    const auto nameOf = TickNamedSeries(deps_.folder, QStringLiteral("log-"),
+                                        deps_.clock.TickCount(), QStringLiteral(".txt"));
     NewFile file;
     try {
         file = CreateFirstFreeFile(nameOf);

@@ -10,10 +10,8 @@ namespace orgvizor {
 
 RunLog::RunLog(const QString& folder, uint32_t tick) {
     try {
-        part_ = CreateFirstFreeFile([&](uint32_t step) {
-            return folder + QStringLiteral("log-") + TickAsSignedText(tick + step) +
-                   QStringLiteral(".txt.part");
-        });
+        part_ = CreateFirstFreeFile(
+            TickNamedSeries(folder, QStringLiteral("log-"), tick, QStringLiteral(".txt.part")));
     } catch (const Error&) {
         // A folder that takes no file: the lines wait, and the end says what failed.
     }
