@@ -8,6 +8,14 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/russian_locale.h"
 
@@ -36,20 +44,66 @@ QJsonObject ReadJsonFile(const QString& path) {
     return QJsonDocument::fromJson(ReadFileBytes(path)).object();
 }
 
+namespace {
+
+// Starts `program` with `arguments`, its standard streams those of the tests, and returns its
+// process id (-1 when it could not be started). Not QProcess: Qt 6.4 starts children on the
+// parent's memory (a vfork-like clone), which leaves ThreadSanitizer's view of the starting
+// thread as in a forked child (its locks no longer seen, false races reported in the window's
+// run tests). A plain fork and exec it follows. The server ends with the thread that started
+// it, so that a test that crashes leaves no server behind that holds the test runner's pipes.
+pid_t StartServer(const QString& program, const QStringList& arguments) {
+    std::vector<std::string> words{program.toStdString()};
+    for (const QString& argument : arguments) {
+        words.push_back(argument.toStdString());
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// Waits up to `ms` for the child to end; true once it has ended and been reaped.
+bool WaitForChild(pid_t child, int ms) {
+    for (int waited = 0;; waited += 10) {
+        const pid_t done = waitpid(child, nullptr, WNOHANG);
+        if (done == child || (done < 0 && errno == ECHILD)) {
+            return true;
+        }
+        if (waited >= ms) {
+            return false;
+        }
+        QThread::msleep(10);
+    }
+}
+
+}  // namespace
+
 StandIn::StandIn(const QJsonObject& data) {
     const QString dataFile = dir_.filePath("data.json");
     WriteFileBytes(dataFile, QJsonDocument(data).toJson());
     const QString portFile = dir_.filePath("ports");
-    process_.setProgram(QStringLiteral(ORGVIZOR_BINARY_DIR "/tools/orgvizor-standin"));
-    process_.setArguments({"--data", dataFile, "--cert", ORGVIZOR_TEST_CERTS "/server.pem", "--key",
-                           ORGVIZOR_TEST_CERTS "/server-key.pem", "--port-file", portFile, "--log",
-                           dir_.filePath("requests.jsonl"), "--arrivals",
-                           dir_.filePath("arrivals.jsonl")});
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start();
+    pid_ = StartServer(
+        QStringLiteral(ORGVIZOR_BINARY_DIR "/tools/orgvizor-standin"),
+        {"--data", dataFile, "--cert", ORGVIZOR_TEST_CERTS "/server.pem", "--key",
+         ORGVIZOR_TEST_CERTS "/server-key.pem", "--port-file", portFile, "--log",
+         dir_.filePath("requests.jsonl"), "--arrivals", dir_.filePath("arrivals.jsonl")});
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 15000 && process_.state() != QProcess::NotRunning) {
+    while (pid_ > 0 && timer.elapsed() < 15000 && !WaitForChild(pid_, 0)) {
         QFile ports(portFile);
         if (ports.open(QIODevice::ReadOnly)) {
             const QList<QByteArray> numbers = ports.readAll().trimmed().split(' ');
@@ -65,10 +119,13 @@ StandIn::StandIn(const QJsonObject& data) {
 }
 
 StandIn::~StandIn() {
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
-        process_.kill();
-        process_.waitForFinished(2000);
+    if (pid_ <= 0) {
+        return;
+    }
+    kill(pid_, SIGTERM);
+    if (!WaitForChild(pid_, 5000)) {
+        kill(pid_, SIGKILL);
+        WaitForChild(pid_, 2000);
     }
 }
 

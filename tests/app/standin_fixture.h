@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include <sys/types.h>
+
 namespace orgvizor::testing {
 
 QString SourcePath(const QString& relative);
@@ -66,7 +68,7 @@ class StandIn {
 
   private:
     QTemporaryDir dir_;
-    QProcess process_;
+    pid_t pid_ = -1;  // the server, until reaped
     int port_ = 0;
     int sitePort_ = 0;
 };
