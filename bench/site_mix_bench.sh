@@ -153,20 +153,41 @@ make_folder() {
   printf 'sid=bench-session; Path=/\r\n' >"$1/cookies.txt"
 }
 
-# Reads the run's output and writes the program's VmHWM (KB) to $2 when the table goes to the
-# workbook; the pid file $1 is written before the program starts. mawk reads its input in
-# blocks unless told otherwise, and the program may have ended by the time a block is full.
+# Reads the run's output (passing it on) and writes to $2 what it sees of the program, whose
+# pid file $1 is written before the program starts: "hwm KB" (VmHWM when the table goes to the
+# workbook) and, when $3 (the number of companies) is given, "cpu FIRST LAST": the program's
+# CPU time (user + system, seconds) per 1,000 companies over the first tenth of the companies
+# and over the last, counted by the log's "Сайт компании" lines (every company of the memory
+# run has a site). mawk reads its input in blocks unless told otherwise, and the program may
+# have ended by the time a block is full.
 awk_lines=(awk)
 if awk -W version 2>&1 | grep -q mawk; then
   awk_lines=(awk -W interactive)
 fi
-hwm_at_handover() {
-  "${awk_lines[@]}" -v pidfile="$1" -v out="$2" '
+watch_run() {
+  "${awk_lines[@]}" -v pidfile="$1" -v out="$2" -v companies="${3:-0}" -v hz="$(getconf CLK_TCK)" '
+    function cpu(   line, f) {
+      stat = "/proc/" pid "/stat"
+      getline line < stat
+      close(stat)
+      split(line, f, " ")
+      return (f[14] + f[15]) / hz
+    }
     NR == 1 { getline pid < pidfile }
+    companies > 0 && /: Сайт компании / {
+      sites++
+      if (sites == 1) first_start = cpu()
+      if (sites == int(companies / 10)) first_end = cpu()
+      if (sites == companies - int(companies / 10)) last_start = cpu()
+    }
     /: Запускаем формирование файла Excel/ {
+      if (companies > 0 && last_start != "") {
+        tenth = int(companies / 10) / 1000
+        printf "cpu %.3f %.3f\n", (first_end - first_start) / tenth, (cpu() - last_start) / tenth > out
+      }
       status = "/proc/" pid "/status"
       while ((getline line < status) > 0) {
-        if (line ~ /^VmHWM:/) { split(line, f, " "); print f[2] > out }
+        if (line ~ /^VmHWM:/) { split(line, f, " "); print "hwm " f[2] > out }
       }
       close(status)
     }
@@ -209,7 +230,7 @@ for count in $workers; do
   ORGVIZOR_APP_HOST=$host ORGVIZOR_AUTH_HOST=$host ORGVIZOR_CA_FILE=$certs/ca.pem \
     /usr/bin/time -f '%e %M' -o "$folder/time.txt" \
     sh -c 'echo $$ >"$0"; exec "$@"' "$folder/pid" "$client" --dir "$folder" \
-    --mode categories 2>"$folder/stderr.txt" | hwm_at_handover "$folder/pid" "$folder/hwm.txt" >"$folder/output.txt" ||
+    --mode categories 2>"$folder/stderr.txt" | watch_run "$folder/pid" "$folder/watch.txt" "${companies:-0}" >"$folder/output.txt" ||
     status=$?
   tail -n +"$((before + 1))" "$requests" >"$folder/requests.jsonl"
   read -r wall maxrss < <(tail -n 1 "$folder/time.txt")
@@ -218,7 +239,8 @@ for count in $workers; do
   flagged=$(grep -vc '"mismatches":\[\]' "$folder/requests.jsonl" || true)
   if [ "$memory" -eq 1 ]; then
     echo "workers $count: ${wall} s wall; peak RSS ${maxrss} KB (GNU time, whole run)," \
-      "VmHWM $(cat "$folder/hwm.txt" 2>/dev/null || echo '?') KB at the workbook hand-over;" \
+      "VmHWM $(awk '$1 == "hwm" {print $2}' "$folder/watch.txt" 2>/dev/null || echo '?') KB at the workbook hand-over;" \
+      "CPU per 1,000 companies: $(awk '$1 == "cpu" {printf "%s s in the first tenth, %s s in the last (last / first %.2f)", $2, $3, ($2 > 0 ? $3 / $2 : 0)}' "$folder/watch.txt" 2>/dev/null);" \
       "$calls service requests, $site_requests site requests; client status $status," \
       "$flagged requests with mismatches; load before: $load"
   else

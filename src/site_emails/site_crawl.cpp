@@ -1,6 +1,7 @@
 #include "site_emails/site_crawl.h"
 
 #include <QUrl>
+#include <mutex>
 
 #include "common/error.h"
 #include "site_emails/site_links.h"
@@ -52,9 +53,39 @@ QString WithoutUserInfo(const QString& address) {
 }
 
 SiteCrawler::SiteCrawler(SiteCrawlEnvironment env, HttpClientSettings http, SitePageLimits limits)
-    : env_(std::move(env)),
-      http_(ForSites(std::move(http), limits)),
-      abortOnStop_(http_, env_.flags, [this] { return Stopping(); }) {}
+    : env_(std::move(env)), http_(ForSites(std::move(http), limits)) {}
+
+// The client of one visit, known to Wake while the visit lasts.
+class SiteCrawler::VisitClient {
+  public:
+    explicit VisitClient(SiteCrawler& crawler)
+        : crawler_(crawler),
+          client_(crawler.http_),
+          abortOnStop_(client_, crawler.env_.flags, [&crawler] { return crawler.Stopping(); }) {
+        const std::lock_guard lock(crawler_.visitMutex_);
+        crawler_.visitClient_ = &client_;
+    }
+    ~VisitClient() {
+        const std::lock_guard lock(crawler_.visitMutex_);
+        crawler_.visitClient_ = nullptr;
+    }
+    VisitClient(const VisitClient&) = delete;
+    VisitClient& operator=(const VisitClient&) = delete;
+
+    HttpClient& http() { return client_; }
+
+  private:
+    SiteCrawler& crawler_;
+    HttpClient client_;
+    AbortOnStop abortOnStop_;
+};
+
+void SiteCrawler::Wake() {
+    const std::lock_guard lock(visitMutex_);
+    if (visitClient_ != nullptr) {
+        visitClient_->Wake();
+    }
+}
 
 bool SiteCrawler::Stopping() const {
     return env_.flags.Stopping() || (env_.abandoned != nullptr && env_.abandoned->load());
@@ -89,7 +120,12 @@ bool SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmai
         return false;
     }
     try {
-        HttpAnswer start = http_.Get(EncodeUrl(address));
+        // A client of its own for every visit: what a client keeps of the hosts it has met
+        // (names resolved, connections, cookies) would otherwise grow with every site, and each
+        // request would cost more than the one before.
+        VisitClient visit(*this);
+        HttpClient& http = visit.http();
+        HttpAnswer start = http.Get(EncodeUrl(address));
         if (Stopping()) {
             return false;  // like every page: a stop during its request ends the visit silently
         }
@@ -121,7 +157,7 @@ bool SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmai
                 return false;
             }
             try {
-                HttpAnswer page = http_.Get(EncodeUrl(link));
+                HttpAnswer page = http.Get(EncodeUrl(link));
                 if (Stopping()) {
                     return false;
                 }
@@ -133,18 +169,16 @@ bool SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmai
                 if (Stopping()) {
                     return false;  // the transfer was aborted for the stop
                 }
-                http_.CloseConnection();
+                http.CloseConnection();
                 env_.log(QStringLiteral(": страница не загружается (") + OneLine(e) +
                          QStringLiteral(")"));
             }
         }
-        http_.CloseConnection();
         return !Stopping();
     } catch (const std::exception& e) {
         if (Stopping()) {
             return false;  // the transfer was aborted for the stop
         }
-        http_.CloseConnection();
         env_.log(QStringLiteral(": сайт не загружается (") + OneLine(e) + QStringLiteral(")"));
     }
     return true;

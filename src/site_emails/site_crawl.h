@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 #include "common/run_flags.h"
 #include "common/tick_clock.h"
@@ -38,10 +39,10 @@ struct SiteCrawlEnvironment {
     const std::atomic<bool>* abandoned = nullptr;
 };
 
-// The crawl of one run: the e-mail pattern compiled once, the run's link list, and an HTTP
-// client of its own. Sites are asked with the same settings as the directory service (user
-// agent, time-outs, trusted roots), plus the page limits above, but with a cookie store of
-// their own, so that the service's session cookies never reach a company's site and the
+// The site visits of one crawl worker: the e-mail pattern compiled once, the link list, and for
+// every visit an HTTP client of its own. Sites are asked with the same settings as the directory
+// service (user agent, time-outs, trusted roots), plus the page limits above, but with a cookie
+// store of their own, so that the service's session cookies never reach a company's site and the
 // sites' cookies never join the saved session.
 class SiteCrawler {
   public:
@@ -61,16 +62,20 @@ class SiteCrawler {
     void WaitWhilePaused() const;
     // Makes a page under way ask at once whether the crawl is stopping (after the crawls are
     // abandoned; a stop of the run wakes it itself). Safe from any thread.
-    void Wake() { http_.Wake(); }
+    void Wake();
 
   private:
+    class VisitClient;
+
     // Scans the page (freed then); false once the site's cell is full, which the log says.
     bool Scan(QString&& page, const QString& address, QString& siteEmails);
 
     SiteCrawlEnvironment env_;
-    HttpClient http_;
-    // A page's answer is of no use once a stop is requested: its transfer ends at once.
-    AbortOnStop abortOnStop_;
+    HttpClientSettings http_;  // a visit's client is made with these
+    // The client of the visit under way, for Wake. A page's answer is of no use once a stop is
+    // requested: the visit's transfers end at once (AbortOnStop).
+    std::mutex visitMutex_;
+    HttpClient* visitClient_ = nullptr;
     EmailPattern pattern_;
     QStringList links_;
 };
