@@ -18,9 +18,10 @@ standin_start() {
     --port-file "$dir/ports.txt" --log "$dir/requests.jsonl" "$@" \
     >"$dir/stdout.txt" 2>"$dir/stderr.txt" &
   STANDIN_PID=$!
-  # The port file appears, whole, once both servers listen.
+  # The port file appears, whole, once both servers listen; reading a large data set (100,000
+  # companies: 200 MB) takes minutes on a busy machine, so wait while the stand-in lives.
   local _
-  for _ in $(seq 600); do
+  for _ in $(seq 12000); do
     [ -s "$dir/ports.txt" ] && break
     if ! kill -0 "$STANDIN_PID" 2>/dev/null; then
       echo "the stand-in did not start:" >&2

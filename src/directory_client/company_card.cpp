@@ -103,10 +103,13 @@ void ReadCourtCounts(const Json& result, const FieldIndex& resultIndex, CardValu
 }  // namespace
 
 QString CardRequestBody(const QString& companyId) {
-    return EnvelopeText(methods::kCardRead.protocol, methods::kCardRead.name,
-                        QStringLiteral("{\"ИдО\":-") + companyId +
-                            QStringLiteral(",\"ИмяМетода\":null,\"ДопПоля\":{\"browser\":true,"
-                                           "\"firstLoad\":true,\"page\":\"public\"}}"));
+    static const BodyAroundId kBody([](const QString& id) {
+        return EnvelopeText(methods::kCardRead.protocol, methods::kCardRead.name,
+                            QStringLiteral("{\"ИдО\":-") + id +
+                                QStringLiteral(",\"ИмяМетода\":null,\"ДопПоля\":{\"browser\":true,"
+                                               "\"firstLoad\":true,\"page\":\"public\"}}"));
+    });
+    return kBody.With(companyId);
 }
 
 QString TaxRegimeName(const QString& code) {

@@ -20,15 +20,18 @@ QString FirstOfArrayField(const FieldIndex& index, const Json& row, const QStrin
 }  // namespace
 
 QString ContactsRequestBody(const QString& companyId) {
-    const QString filter = RecordText({
-        {QStringLiteral("amount"), kTypeInteger, QStringLiteral("6")},
-        {QStringLiteral("contractor"), kTypeInteger, companyId},
-        {QStringLiteral("onlyOfficial"), kTypeBool, QStringLiteral("false")},
+    static const BodyAroundId kBody([](const QString& id) {
+        const QString filter = RecordText({
+            {QStringLiteral("amount"), kTypeInteger, QStringLiteral("6")},
+            {QStringLiteral("contractor"), kTypeInteger, id},
+            {QStringLiteral("onlyOfficial"), kTypeBool, QStringLiteral("false")},
+        });
+        return EnvelopeText(methods::kContacts.protocol, methods::kContacts.name,
+                            QStringLiteral("{\"Фильтр\":") + filter +
+                                QStringLiteral(",\"Сортировка\":null,\"Навигация\":") +
+                                NavigationText(true, 1000, 0) + QStringLiteral(",\"ДопПоля\":[]}"));
     });
-    return EnvelopeText(methods::kContacts.protocol, methods::kContacts.name,
-                        QStringLiteral("{\"Фильтр\":") + filter +
-                            QStringLiteral(",\"Сортировка\":null,\"Навигация\":") +
-                            NavigationText(true, 1000, 0) + QStringLiteral(",\"ДопПоля\":[]}"));
+    return kBody.With(companyId);
 }
 
 void AddContactValue(QString& column, const QString& value) {

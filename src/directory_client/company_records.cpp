@@ -61,32 +61,41 @@ void AppendItem(QString& column, const QString& item, QChar separator) {
 }
 
 QString ExtraActivitiesRequestBody(const QString& companyId) {
-    const QString filter =
-        RecordText({{QStringLiteral("ИдентификаторСПП"), kTypeInteger, companyId}});
-    return EnvelopeText(methods::kExtraActivities.protocol, methods::kExtraActivities.name,
-                        RecordParams(filter, QStringLiteral("null"), NavigationText(true, 100, 0),
-                                     QStringLiteral("[]")));
+    static const BodyAroundId kBody([](const QString& id) {
+        const QString filter = RecordText({{QStringLiteral("ИдентификаторСПП"), kTypeInteger, id}});
+        return EnvelopeText(methods::kExtraActivities.protocol, methods::kExtraActivities.name,
+                            RecordParams(filter, QStringLiteral("null"),
+                                         NavigationText(true, 100, 0), QStringLiteral("[]")));
+    });
+    return kBody.With(companyId);
 }
 
 QString LicencesRequestBody(const QString& companyId) {
-    const QString filter = RecordText({
-        {QStringLiteral("ShowDecls"), kTypeBool, QStringLiteral("true")},
-        {QStringLiteral("State"), kTypeText, QStringLiteral("null")},
-        {QStringLiteral("id_spp"), kTypeInteger, companyId},
-        {QStringLiteral("samples_amount"), kTypeInteger, QStringLiteral("3")},
-        {QStringLiteral("with_certs"), kTypeBool, QStringLiteral("true")},
+    static const BodyAroundId kBody([](const QString& id) {
+        const QString filter = RecordText({
+            {QStringLiteral("ShowDecls"), kTypeBool, QStringLiteral("true")},
+            {QStringLiteral("State"), kTypeText, QStringLiteral("null")},
+            {QStringLiteral("id_spp"), kTypeInteger, id},
+            {QStringLiteral("samples_amount"), kTypeInteger, QStringLiteral("3")},
+            {QStringLiteral("with_certs"), kTypeBool, QStringLiteral("true")},
+        });
+        return EnvelopeText(methods::kLicences.protocol, methods::kLicences.name,
+                            RecordParams(filter, QStringLiteral("null"), QStringLiteral("null"),
+                                         QStringLiteral("[]")));
     });
-    return EnvelopeText(
-        methods::kLicences.protocol, methods::kLicences.name,
-        RecordParams(filter, QStringLiteral("null"), QStringLiteral("null"), QStringLiteral("[]")));
+    return kBody.With(companyId);
 }
 
 QString SroRequestBody(const QString& companyId) {
-    const QString filter = RecordText({{QStringLiteral("SppIdMember"), kTypeInteger, companyId}});
-    return EnvelopeText(
-        methods::kSroMemberships.protocol, methods::kSroMemberships.name,
-        RecordParams(filter, SortingText({QStringLiteral("Active"), QStringLiteral("DateFrom")}),
-                     NavigationText(true, 10, 0), QStringLiteral("[\"@Member\"]")));
+    static const BodyAroundId kBody([](const QString& id) {
+        const QString filter = RecordText({{QStringLiteral("SppIdMember"), kTypeInteger, id}});
+        return EnvelopeText(
+            methods::kSroMemberships.protocol, methods::kSroMemberships.name,
+            RecordParams(filter,
+                         SortingText({QStringLiteral("Active"), QStringLiteral("DateFrom")}),
+                         NavigationText(true, 10, 0), QStringLiteral("[\"@Member\"]")));
+    });
+    return kBody.With(companyId);
 }
 
 bool DecodeItemList(const QString& answer, QChar separator, RowItem item, QString& column) {

@@ -1,6 +1,7 @@
 #include "directory_client/json_text.h"
 
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace orgvizor {
 
@@ -46,6 +47,17 @@ QString EnvelopeText(int protocol, const QString& method, const QString& params)
     return QStringLiteral(
                "{\"jsonrpc\":\"2.0\",\"protocol\":%1,\"method\":%2,\"params\":%3,\"id\":1}")
         .arg(QString::number(protocol), JsonString(method), params);
+}
+
+BodyAroundId::BodyAroundId(const std::function<QString(const QString& id)>& make) {
+    const QString marker = QStringLiteral("\x1F");  // no body text holds a control character
+    const QString body = make(marker);
+    const qsizetype at = body.indexOf(marker);
+    if (at < 0 || body.indexOf(marker, at + 1) >= 0) {
+        throw std::logic_error("a request body must hold the company identifier once");
+    }
+    before_ = body.left(at);
+    after_ = body.mid(at + marker.size());
 }
 
 QString JsonStringArray(const QStringList& texts) {

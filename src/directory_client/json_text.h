@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 
 namespace orgvizor {
@@ -41,5 +42,19 @@ QString EnvelopeText(int protocol, const QString& method, const QString& params)
 
 // A JSON array of texts.
 QString JsonStringArray(const QStringList& texts);
+
+// A request body in which only a company's identifier changes from call to call. `make` builds
+// the body once, with a marker where the identifier goes; the body is kept as the pieces before
+// and after it, so that each call joins three texts instead of building the JSON again. `make`
+// must place the identifier as it is (not inside a JSON string), exactly once.
+class BodyAroundId {
+  public:
+    explicit BodyAroundId(const std::function<QString(const QString& id)>& make);
+    QString With(const QString& id) const { return before_ + id + after_; }
+
+  private:
+    QString before_;
+    QString after_;
+};
 
 }  // namespace orgvizor
