@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <QScreen>
-#include <QStyle>
+#include <QSettings>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -115,10 +115,14 @@ int main(int argc, char* argv[]) {
     }
     if (!screenshot.file.isEmpty()) {
         setup.openWorkbook = [](const QString&) { return true; };  // nothing to open, nor to say
+    } else {
+        // The user's own Qt settings, beside those of other desktop programs.
+        setup.windowStateFile = QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                          QStringLiteral("orgvizor"), QStringLiteral("window"))
+                                    .fileName();
     }
     orgvizor::MainWindow window(setup);
-    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
-                                           window.screen()->availableGeometry()));
+    window.PlaceOnScreen(window.screen());
     if (!window.FormShow()) {
         return 0;
     }

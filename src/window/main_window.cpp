@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -15,12 +16,16 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSet>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
 #include <algorithm>
 
 #include "common/error.h"
@@ -28,6 +33,7 @@
 #include "common/text_codec.h"
 #include "common/working_folder.h"
 #include "window/account_dialog.h"
+#include "window/window_placement.h"
 
 namespace orgvizor {
 namespace {
@@ -53,6 +59,19 @@ const QString kLogViewCutNotice = QStringLiteral(
                                       "строк лога, весь лог — в файле "
                                       "log-….txt в рабочей папке")
                                       .arg(QLocale(QLocale::Russian).toString(kLogViewLines));
+
+// A frame the window manager has not drawn yet: a title bar and thin borders, generously.
+constexpr QMargins kFrameEstimate(8, 40, 8, 8);
+const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
+const QString kMaximizedKey = QStringLiteral("MainWindow/maximized");
+
+QList<QRect> WorkAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
 
 QString LogLine(const QString& message) {
     return FormatLogLine(message, QDateTime::currentDateTime());
@@ -142,6 +161,66 @@ void MainWindow::ConnectControls() {
     connect(&clockTimer_, &QTimer::timeout, this, [this] { ShowRunStatus(); });
     logsMemo_->installEventFilter(this);
     innsMemo_->installEventFilter(this);
+}
+
+QMargins MainWindow::FrameMargins() const {
+    const QWindow* handle = windowHandle();
+    const QMargins known = handle != nullptr ? handle->frameMargins() : QMargins();
+    return known.isNull() ? kFrameEstimate : known;
+}
+
+void MainWindow::PlaceOnScreen(QScreen* screen) {
+    winId();  // a window the platform knows, whose frame it may already know
+    std::optional<QRect> saved;
+    bool maximized = false;
+    if (!setup_.windowStateFile.isEmpty()) {
+        const QSettings state(setup_.windowStateFile, QSettings::IniFormat);
+        if (state.contains(kGeometryKey)) {
+            saved = state.value(kGeometryKey).toRect();
+            maximized = state.value(kMaximizedKey).toBool();
+        }
+    }
+    const QMargins frame = FrameMargins();
+    const QList<QRect> areas = WorkAreas();
+    const QRect home = screen->availableGeometry();
+    const QRect place = PlaceWindow(size(), frame, home, areas, saved);
+    setMinimumSize(SmallestOnScreen(layoutMinimum_, frame, WorkAreaOf(place, frame, areas, home)));
+    setGeometry(place);
+    if (maximized && place == saved) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    placed_ = true;
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_) {
+        // The window manager frames the window shortly after it shows.
+        QTimer::singleShot(300, this, [this] { KeepFrameInWorkArea(); });
+    }
+}
+
+void MainWindow::KeepFrameInWorkArea() {
+    if (isMaximized() || isFullScreen() || windowHandle() == nullptr) {
+        return;
+    }
+    const QMargins frame = FrameMargins();
+    const QList<QRect> areas = WorkAreas();
+    const QRect home = WorkAreaOf(geometry(), frame, areas, screen()->availableGeometry());
+    const QRect place = PlaceWindow(size(), frame, home, areas, geometry());
+    if (place != geometry()) {
+        setMinimumSize(SmallestOnScreen(layoutMinimum_, frame, home));
+        setGeometry(place);
+    }
+}
+
+void MainWindow::SaveWindowState() const {
+    if (setup_.windowStateFile.isEmpty()) {
+        return;
+    }
+    QSettings state(setup_.windowStateFile, QSettings::IniFormat);
+    state.setValue(kGeometryKey, normalGeometry());
+    state.setValue(kMaximizedKey, isMaximized());
 }
 
 bool MainWindow::FolderChecksPass() {
@@ -429,6 +508,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    SaveWindowState();
     event->accept();
 }
 

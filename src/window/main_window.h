@@ -35,6 +35,8 @@ class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QScreen;
+class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 
@@ -69,6 +71,9 @@ struct WindowSetup {
     // Shows a finished workbook, false when it could not; none: the desktop's default handler
     // opens it.
     std::function<bool(const QString& workbookPath)> openWorkbook;
+    // Where the window's size, place and maximised state are kept for the next start (the user's
+    // Qt settings file, not the working folder's settings.ini); empty: not kept.
+    QString windowStateFile;
 };
 
 // The settings that a run reads afresh: kept in atomics that the spin edits update.
@@ -98,6 +103,11 @@ class MainWindow : public QWidget, private LogSink {
 
     bool RunUnderway() const { return worker_.joinable(); }
 
+    // Before FormShow: the size, place and state the window had when it last closed, where they
+    // still fit a present screen; else its design size, as far as `screen`'s work area allows,
+    // centred there with its frame. Below the layout's smallest size the content scrolls.
+    void PlaceOnScreen(QScreen* screen);
+
     void StartButtonClick();
     // Asks for the login and password and writes account.txt; false when the user cancelled or
     // the file could not be written (which is said).
@@ -113,6 +123,7 @@ class MainWindow : public QWidget, private LogSink {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -126,6 +137,12 @@ class MainWindow : public QWidget, private LogSink {
     // tooltip where it still does not; then sets the smallest size that shows every control.
     void FitControlTexts();
     bool FolderChecksPass();
+    // The frame the window manager gives the window; before it has framed it, an estimate.
+    QMargins FrameMargins() const;
+    // Once the window manager has framed the window: moves it back into its work area when its
+    // frame reaches out.
+    void KeepFrameInWorkArea();
+    void SaveWindowState() const;
     QListWidget* ListOf(ReferenceList list) const;
     void FillList(ReferenceList which, const LoadedList& loaded);
     void BindSettingControls();
@@ -160,6 +177,12 @@ class MainWindow : public QWidget, private LogSink {
     WindowSetup setup_;
     std::unique_ptr<QtMessageBoxes> ownBoxes_;
     MessageBoxes* boxes_;
+
+    // The written layout, in a scroll area that shows all of it on a screen smaller than it.
+    QScrollArea* scrollArea_ = nullptr;
+    QWidget* content_ = nullptr;
+    QSize layoutMinimum_;
+    bool placed_ = false;
 
     QListWidget* citiesListBox_ = nullptr;
     QPushButton* selectAllCitiesButton_ = nullptr;

@@ -13,8 +13,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -224,8 +226,8 @@ void SetHint(QWidget* control, const char* hint) {
 // on its page; the pages get anchors of their own.
 class ControlBuilder {
   public:
-    explicit ControlBuilder(MainWindow& window)
-        : window_(window), windowLayout_(new AnchorLayout(&window, kClientSize)) {}
+    ControlBuilder(MainWindow& window, QWidget* content)
+        : window_(window), windowLayout_(new AnchorLayout(content, kClientSize)) {}
 
     void Build(const ControlSpec& spec) {
         QWidget* control = Make(spec);
@@ -415,7 +417,20 @@ void MainWindow::BuildControls() {
 
     setFont(WindowFont(setup_.fontFamily));
     resize(kClientSize);
-    ControlBuilder builder(*this);
+    // The layout fills the window; on a smaller screen it keeps its smallest size and scrolls.
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("LayoutArea"));
+    content_->resize(kClientSize);
+    scrollArea_ = new QScrollArea;
+    scrollArea_->setObjectName(QStringLiteral("LayoutScrollArea"));
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setWidget(content_);
+    auto* windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->addWidget(scrollArea_);
+    ControlBuilder builder(*this, content_);
     for (const ControlSpec& spec : kControls) {
         builder.Build(spec);
     }
@@ -454,7 +469,9 @@ void MainWindow::FitControlTexts() {
         }
     }
     constexpr int kLeastListExtent = 60;
-    setMinimumSize(AnchorLayout::Of(this)->MinimumSize(kLeastListExtent));
+    layoutMinimum_ = AnchorLayout::Of(content_)->MinimumSize(kLeastListExtent);
+    content_->setMinimumSize(layoutMinimum_);
+    setMinimumSize(layoutMinimum_);
 }
 
 }  // namespace orgvizor

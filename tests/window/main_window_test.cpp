@@ -832,7 +832,7 @@ TEST(WindowLayout, AddedControlsCoverNoOther) {
             EXPECT_TRUE(window->rect().contains(place)) << name.toStdString();
             for (const QWidget* other : window->findChildren<QWidget*>()) {
                 if (other == control || !IsLeafControl(other) || !other->isVisible() ||
-                    control->isAncestorOf(other)) {
+                    control->isAncestorOf(other) || other->isAncestorOf(control)) {
                     continue;
                 }
                 EXPECT_FALSE(place.intersects(inWindow(other, other->rect())))
