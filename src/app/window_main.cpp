@@ -58,16 +58,18 @@ void ScheduleScreenshot(orgvizor::MainWindow& window, const ScreenshotRequest& r
 }  // namespace
 
 // Takes the stop signals for the window: each asks it to close, as its close button would (a run
-// under way is stopped and ends through its end blocks, the close saves the files), once.
+// under way is stopped, without asking, and ends through its end blocks, the close saves the
+// files), once.
 class SignalWatcher {
   public:
-    SignalWatcher(orgvizor::StopSignals& source, QWidget& window)
+    SignalWatcher(orgvizor::StopSignals& source, orgvizor::MainWindow& window)
         : thread_([this, &source, &window] {
               while (!done_) {
                   const int signal = source.Wait(200);
                   if (signal > 0 && received_.exchange(signal) == 0) {
                       QMetaObject::invokeMethod(
-                          &window, [&window] { window.close(); }, Qt::QueuedConnection);
+                          &window, [&window] { window.CloseWithoutAsking(); },
+                          Qt::QueuedConnection);
                   }
               }
           }) {}

@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QSettings>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -161,6 +162,54 @@ void MainWindow::ConnectControls() {
     connect(&clockTimer_, &QTimer::timeout, this, [this] { ShowRunStatus(); });
     logsMemo_->installEventFilter(this);
     innsMemo_->installEventFilter(this);
+    AddShortcuts();
+}
+
+void MainWindow::AddShortcuts() {
+    struct Keys {
+        QPushButton* button;
+        QString does;
+        QString keysText;  // as the tooltip names them
+        QList<QKeySequence> keys;
+        bool onlyDuringRun;
+    };
+    const Keys table[] = {
+        {startButton_,
+         QStringLiteral("Начать сбор"),
+         QStringLiteral("F5, Ctrl+Enter"),
+         {Qt::Key_F5, Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter},
+         false},
+        {pauseButton_,
+         QStringLiteral("Приостановить или продолжить сбор"),
+         QStringLiteral("F6, Pause"),
+         {Qt::Key_F6, Qt::Key_Pause},
+         true},
+        {stopButton_,
+         QStringLiteral("Остановить сбор"),
+         QStringLiteral("Esc, Ctrl+."),
+         {Qt::Key_Escape, Qt::CTRL | Qt::Key_Period},
+         true},
+        {findChild<QPushButton*>(QStringLiteral("AccountButton")),
+         QStringLiteral("Логин и пароль учётной записи Sbis"),
+         QStringLiteral("Ctrl+U"),
+         {Qt::CTRL | Qt::Key_U},
+         false},
+    };
+    for (const Keys& entry : table) {
+        entry.button->setToolTip(entry.does + QStringLiteral(" (") + entry.keysText +
+                                 QLatin1Char(')'));
+        for (const QKeySequence& key : entry.keys) {
+            auto* shortcut = new QShortcut(key, this);
+            connect(shortcut, &QShortcut::activated, this,
+                    [this, button = entry.button, only = entry.onlyDuringRun] {
+                        if (button->isEnabled() && (!only || RunUnderway())) {
+                            button->click();
+                        }
+                    });
+        }
+    }
+    connect(new QShortcut(Qt::CTRL | Qt::Key_Q, this), &QShortcut::activated, this,
+            &QWidget::close);
 }
 
 QMargins MainWindow::FrameMargins() const {
@@ -494,7 +543,28 @@ void MainWindow::SaveFilesAtClose() {
     }
 }
 
+void MainWindow::CloseWithoutAsking() {
+    closeWithoutAsking_ = true;
+    close();
+}
+
+bool MainWindow::KeepRunningRatherThanClose() {
+    if (!RunUnderway() || closeAfterRun_ || closeWithoutAsking_) {
+        return false;
+    }
+    // Stopping and closing stays the answer that Enter gives.
+    return boxes_->Ask(kApplicationTitle,
+                       QStringLiteral("Идёт сбор. Остановить его и закрыть программу? Собранное "
+                                      "до остановки будет записано."),
+                       MessageBoxes::Icon::Warning, QStringLiteral("Продолжить сбор"),
+                       QStringLiteral("Остановить и закрыть"));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (KeepRunningRatherThanClose()) {
+        event->ignore();
+        return;
+    }
     if (!filesSavedAtClose_) {
         filesSavedAtClose_ = true;
         SaveFilesAtClose();  // the window closes whatever could not be saved

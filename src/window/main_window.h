@@ -114,6 +114,9 @@ class MainWindow : public QWidget, private LogSink {
     bool AccountButtonClick();
     void PauseButtonClick();
     void StopButtonClick();
+    // Closes as the close button does, without asking whether to stop a run under way (the
+    // stop signals of the system).
+    void CloseWithoutAsking();
 
     // The log view's lines appended so far (the greeting and the run's lines).
     void AppendLogLine(const QString& line);
@@ -132,6 +135,10 @@ class MainWindow : public QWidget, private LogSink {
     // The window's font, size and controls (main_window_controls.cpp).
     void BuildControls();
     void ConnectControls();
+    // The keys of the run buttons, the account and quitting, named in the buttons' tooltips.
+    void AddShortcuts();
+    // Asks, during a run, whether to stop it and close; true when the user keeps it running.
+    bool KeepRunningRatherThanClose();
     // Once the spin boxes have their ranges: widens each caption, label, spin or date box whose
     // whole text does not fit, as far as its neighbours allow, and gives the full text as a
     // tooltip where it still does not; then sets the smallest size that shows every control.
@@ -227,6 +234,7 @@ class MainWindow : public QWidget, private LogSink {
     RunClock runClock_;
     QTimer clockTimer_;
     bool closeAfterRun_ = false;
+    bool closeWithoutAsking_ = false;
 
     // What runs use; the HTTP client lives as long as the window so its cookies serve later runs.
     HttpClient http_;

@@ -50,7 +50,7 @@ enum class ControlKind {
     Spin,  // its range comes from the settings table
     Date,  // shows "не задана" for the null date
     Text,  // an editable text without wrapping, starting with the caption
-    Log,   // the log view: keeps every line, no undo
+    Log,   // the log view: read-only, no undo
     Tabs,
     Page,  // a page of a tab control, with its own anchors
     Progress,
@@ -165,6 +165,12 @@ QListWidget* MakeList() {
     return list;
 }
 
+QPushButton* MakeButton(const QString& caption) {
+    auto* button = new QPushButton(caption);
+    button->setAutoDefault(true);  // Enter presses the focused button, as Space does
+    return button;
+}
+
 QSpinBox* MakeSpin(const ControlExtras& extras) {
     auto* spin = new QSpinBox;
     spin->setSingleStep(extras.step);
@@ -192,6 +198,7 @@ QPlainTextEdit* MakeTextView(Qt::ScrollBarPolicy horizontal) {
 
 QPlainTextEdit* MakeText(const QString& text) {
     auto* view = MakeTextView(Qt::ScrollBarAlwaysOff);
+    view->setTabChangesFocus(true);  // taxpayer numbers hold no tabs: Tab goes on
     view->setPlainText(text);
     return view;
 }
@@ -199,6 +206,10 @@ QPlainTextEdit* MakeText(const QString& text) {
 QPlainTextEdit* MakeLog() {
     auto* view = MakeTextView(Qt::ScrollBarAlwaysOn);
     view->setMaximumBlockCount(0);
+    // Read and selected, never typed into; Tab goes on to the next control.
+    view->setReadOnly(true);
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    view->setTabChangesFocus(true);
     return view;
 }
 
@@ -260,7 +271,7 @@ class ControlBuilder {
             case ControlKind::List:
                 return MakeList();
             case ControlKind::Button:
-                return new QPushButton(caption);
+                return MakeButton(caption);
             case ControlKind::Check:
                 return new QCheckBox(caption);
             case ControlKind::Spin:
@@ -318,7 +329,8 @@ class ControlBuilder {
 void MainWindow::BuildControls() {
     using K = ControlKind;
     constexpr unsigned kLB = kAnchorLeftBottom;
-    // In the order they are made, which is also the order the Tab key goes through them.
+    // In the order they are made, which is also the order the Tab key goes through them: down
+    // each column of the layout, left to right.
     // clang-format off
     static const ControlSpec kControls[] = {
         {"Label1", K::Label, {8, 8}, kAnchorLeftTop, "Регионы/города"},
@@ -356,6 +368,9 @@ void MainWindow::BuildControls() {
          Keep<&MainWindow::pauseButton_>},
         {"StopButton", K::Button, {155, 510, 75, 20}, kLB, "стоп",
          Keep<&MainWindow::stopButton_>},
+        {"Label9", K::Label, {116, 533}, kLB, "Интервал, с:"},
+        {"IntervalSpinEdit", K::Spin, {187, 533, 43, 19}, kLB, "",
+         Keep<&MainWindow::intervalSpinEdit_>, {.fontPixels = 9}},
 
         {"RetrieveEmailFromSiteCheckBox", K::Check, {236, 487, 325, 17}, kLB,
          "Собирать email с сайтов компаний, на каждом сканировать", nullptr,
@@ -402,10 +417,6 @@ void MainWindow::BuildControls() {
         {"Label7", K::Label, {868, 533}, kLB, "по", nullptr, Hidden({})},
         {"StaffMaxJvSpinEdit", K::Spin, {890, 533, 52, 19}, kLB, "", nullptr,
          Hidden(kRevenueSpin)},
-
-        {"Label9", K::Label, {116, 533}, kLB, "Интервал, с:"},
-        {"IntervalSpinEdit", K::Spin, {187, 533, 43, 19}, kLB, "",
-         Keep<&MainWindow::intervalSpinEdit_>, {.fontPixels = 9}},
 
         {"Label3", K::Label, {8, 533}, kLB, "Логи"},
         {"LogsMemo", K::Log, {8, 552, 973, 140}, kAnchorLeftRightBottom, "",

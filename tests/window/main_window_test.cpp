@@ -619,6 +619,67 @@ TEST(RunControls, PauseAndStopWhileIdleWriteTheirLines) {
                                      ": Останавливаем работу", ": Останавливаем работу"}));
 }
 
+// The control that has the keyboard focus, by its object name (a spin box's line edit or a tab
+// control's bar by their control's).
+QString FocusedControl() {
+    for (const QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) {
+            return w->objectName();
+        }
+    }
+    return "<none>";
+}
+
+// Tab goes down each column of the layout, left to right, through the log and round again.
+// (The log takes no tab characters: Tab leaves it.)
+TEST(Keyboard, TabFollowsTheLayoutAndLeavesTheLog) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    QApplication::setActiveWindow(window.get());
+    Control<QWidget>(*window, "AccountButton")->setFocus();
+    const QStringList expected{"AccountButton",         "CitiesListBox",
+                               "SelectAllCitiesButton", "ModePageControl",
+                               "CatsListBox",           "SelectAllCatsButton",
+                               "SkipExportedCheckBox",  "StartButton",
+                               "PauseButton",           "StopButton",
+                               "IntervalSpinEdit",      "RetrieveEmailFromSiteCheckBox",
+                               "ScanPagesLimitEdit",    "FilterDatesCheckBox",
+                               "DateFromPicker",        "DateToPicker",
+                               "FilterMoneyCheckBox",   "MoneyMinJvSpinEdit",
+                               "MoneyMaxJvSpinEdit",    "DopOkvedCheckBox",
+                               "LicCheckBox",           "TransportCheckBox",
+                               "SroCheckBox",           "CourtsCheckBox",
+                               "SiteWorkersSpinEdit",   "LogsMemo",
+                               "AccountButton"};
+    // A date box's Tab goes through its day, month and year first, as in any Qt program.
+    QStringList visited{FocusedControl()};
+    for (int presses = 0; presses < 60 && (visited.size() == 1 || visited.back() != visited[0]);
+         ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (FocusedControl() != visited.back()) {
+            visited.append(FocusedControl());
+        }
+    }
+    EXPECT_EQ(visited, expected);
+}
+
+TEST(Keyboard, TheLogIsReadOnly) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    auto* log = Control<QPlainTextEdit>(*window, "LogsMemo");
+    const QString before = log->toPlainText();
+    QTest::keyClicks(log, "abc");
+    QTest::keyClick(log, Qt::Key_Backspace);
+    QTest::keyClick(log, Qt::Key_Return);
+    EXPECT_EQ(log->toPlainText(), before);
+}
+
 TEST(RunControls, ControlASelectsAllOfTheTextViews) {
     WindowFolder folder;
     folder.WriteDefaultLists();
