@@ -125,6 +125,7 @@ MainWindow::MainWindow(const WindowSetup& setup)
     }
     setWindowTitle(kApplicationTitle);
     BuildControls();
+    NameControlsForScreenReaders();
     ConnectControls();
     FitControlTexts();
 }
@@ -583,6 +584,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && ShowCutEntryTip(watched, event)) {
+        return true;
+    }
     if ((watched == logsMemo_ || watched == innsMemo_) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {

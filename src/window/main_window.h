@@ -135,6 +135,11 @@ class MainWindow : public QWidget, private LogSink {
     // The window's font, size and controls (main_window_controls.cpp).
     void BuildControls();
     void ConnectControls();
+    // Accessible names (label buddies where a label stands beside the box) and the tooltips of
+    // the "все" buttons and of list entries cut short.
+    void NameControlsForScreenReaders();
+    // A tooltip event over a list: the entry's whole text where it is cut; false for others.
+    bool ShowCutEntryTip(QObject* viewport, QEvent* event);
     // The keys of the run buttons, the account and quitting, named in the buttons' tooltips.
     void AddShortcuts();
     // Asks, during a run, whether to stop it and close; true when the user keeps it running.

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -15,7 +16,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <map>
 #include <string>
@@ -454,6 +457,88 @@ void MainWindow::BuildControls() {
     auto* statusLayout = new QHBoxLayout(progressBar_);
     statusLayout->setContentsMargins(4, 0, 4, 0);
     statusLayout->addWidget(statusLabel_);
+}
+
+void MainWindow::NameControlsForScreenReaders() {
+    // A box with a label beside it is named by the label (its buddy); the others by a name of
+    // their own. The "все" buttons say which list they clear.
+    struct Naming {
+        const char* control;
+        const char* label;  // the label beside it, if any
+        const char* name;   // else its own accessible name
+        const char* tip = nullptr;
+    };
+    static const Naming kNamings[] = {
+        {"CitiesListBox", "Label1", nullptr},
+        {"CatsListBox", nullptr, "Категории"},
+        {"OkvedListBox", nullptr, "Коды ОКВЭД"},
+        {"InnsMemo", "Label10", nullptr},
+        {"LogsMemo", "Label3", nullptr},
+        {"IntervalSpinEdit", "Label9", nullptr},
+        {"ScanPagesLimitEdit", nullptr, "Сколько страниц сайта сканировать"},
+        {"DateFromPicker", nullptr, "Дата регистрации с"},
+        {"DateToPicker", nullptr, "Дата регистрации по"},
+        {"MoneyMinJvSpinEdit", nullptr, "Выручка с, тыс. ₽"},
+        {"MoneyMaxJvSpinEdit", nullptr, "Выручка по, тыс. ₽"},
+        {"StaffMinJvSpinEdit", nullptr, "Штат с"},
+        {"StaffMaxJvSpinEdit", nullptr, "Штат по"},
+        {"SiteWorkersSpinEdit", nullptr, "Сколько сайтов посещать сразу"},
+        {"ProgressBar", nullptr, "Ход сбора"},
+        {"ModePageControl", nullptr, "Способ сбора"},
+        {"SelectAllCitiesButton", nullptr, "Все регионы",
+         "Все регионы: снимает выбор в списке регионов (без выбора список не ограничивает "
+         "сбор)"},
+        {"SelectAllCatsButton", nullptr, "Все категории",
+         "Все категории: снимает выбор в списке категорий (без выбора список не ограничивает "
+         "сбор)"},
+        {"SelectAllKeysButton", nullptr, "Все коды ОКВЭД",
+         "Все коды ОКВЭД: снимает выбор в списке кодов (без выбора список не ограничивает "
+         "сбор)"},
+    };
+    for (const Naming& naming : kNamings) {
+        auto* control = findChild<QWidget*>(QLatin1String(naming.control));
+        Q_ASSERT(control != nullptr);
+        if (naming.label != nullptr) {
+            auto* label = findChild<QLabel*>(QLatin1String(naming.label));
+            label->setBuddy(control);
+            control->setAccessibleName(label->text());  // item views do not ask their buddy
+        } else {
+            control->setAccessibleName(QString::fromUtf8(naming.name));
+        }
+        if (naming.tip != nullptr) {
+            control->setToolTip(QString::fromUtf8(naming.tip));
+        }
+    }
+    // A list's entry cut short (by "…" or by the edge of the list) shows its whole text when the
+    // mouse rests on it.
+    for (QListWidget* list : {citiesListBox_, catsListBox_, okvedListBox_}) {
+        list->viewport()->installEventFilter(this);
+    }
+}
+
+bool MainWindow::ShowCutEntryTip(QObject* viewport, QEvent* event) {
+    for (QListWidget* list : {citiesListBox_, catsListBox_, okvedListBox_}) {
+        if (list->viewport() != viewport) {
+            continue;
+        }
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QListWidgetItem* item = list->itemAt(help->pos());
+        // What the list shows of the entry: up to the edge of its view.
+        const QRect place = item != nullptr
+                                ? list->visualItemRect(item).intersected(list->viewport()->rect())
+                                : QRect();
+        // The text's margins in an item view: the focus frame's and one pixel, on each side.
+        const int margins =
+            2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        if (item != nullptr &&
+            list->fontMetrics().horizontalAdvance(item->text()) + margins > place.width()) {
+            QToolTip::showText(help->globalPos(), item->text(), list->viewport(), place);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return false;
 }
 
 void MainWindow::FitControlTexts() {

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -18,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include "common/log_line.h"
 #include "common/profile_writer.h"
@@ -912,6 +917,68 @@ TEST(WindowLayout, AddedControlsCoverNoOther) {
     EXPECT_EQ(workers->minimum(), 1);
     EXPECT_EQ(workers->maximum(), 8);
     EXPECT_FALSE(Control<QCheckBox>(*window, "SkipExportedCheckBox")->isChecked());
+}
+
+// Every list, box, button and view is named for a screen reader, by its label where one stands
+// beside it; the three "все" buttons each say which list they clear.
+TEST(ScreenReaders, EveryControlHasAnAccessibleName) {
+    StartedWindow started;
+    ASSERT_TRUE(started.started);
+    int named = 0;
+    for (QWidget* w : started.window->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractItemView*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w) ||
+                             qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QAbstractButton*>(w) || qobject_cast<QProgressBar*>(w) ||
+                             qobject_cast<QLineEdit*>(w) || qobject_cast<QTabWidget*>(w);
+        if (!control || w->objectName().isEmpty() || w->objectName().startsWith("qt_")) {
+            continue;
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
+            << w->objectName().toStdString();
+        ++named;
+    }
+    EXPECT_GT(named, 30);
+    QSet<QString> allButtonNames;
+    for (const char* button :
+         {"SelectAllCitiesButton", "SelectAllCatsButton", "SelectAllKeysButton"}) {
+        const auto* all = Control<QPushButton>(*started.window, button);
+        allButtonNames.insert(QAccessible::queryAccessibleInterface(const_cast<QPushButton*>(all))
+                                  ->text(QAccessible::Name));
+        EXPECT_TRUE(all->toolTip().contains("снимает выбор")) << button;
+    }
+    EXPECT_EQ(allButtonNames.size(), 3);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Control<QWidget>(*started.window, "LogsMemo"))
+                  ->text(QAccessible::Name),
+              "Логи");
+}
+
+TEST(ScreenReaders, AListEntryCutShortShowsItsWholeTextAsATooltip) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    const QByteArray longName =
+        "Деятельность по предоставлению прочих вспомогательных услуг для бизнеса, не включенная в "
+        "другие группировки, и ещё очень длинное продолжение названия, которое не помещается";
+    folder.Write("okved.txt", Utf8Bom("Короткое=A\r\n") + longName + "=82.99\r\n");
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    auto* list = Control<QListWidget>(*window, "OkvedListBox");
+    struct Case {
+        int row;
+        QString tip;  // empty: none
+    };
+    const Case cases[] = {{0, QString()}, {1, QString::fromUtf8(longName)}};
+    for (const Case& c : cases) {
+        const QPoint at = list->visualItemRect(list->item(c.row)).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip) << c.row;
+    }
 }
 
 }  // namespace
