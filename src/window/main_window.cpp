@@ -11,11 +11,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSet>
@@ -65,6 +67,31 @@ const QString kLogViewCutNotice = QStringLiteral(
 constexpr QMargins kFrameEstimate(8, 40, 8, 8);
 const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
 const QString kMaximizedKey = QStringLiteral("MainWindow/maximized");
+
+// A text as the list filter compares it: case-folded, "ё" as "е".
+QString FoldedForFilter(const QString& text) {
+    QString folded = text.toCaseFolded();
+    folded.replace(QChar(u'ё'), QChar(u'е'));
+    return folded;
+}
+
+// Shows the entries whose text or code holds every word of `query`, hides the others; their
+// selection stays as it is.
+void FilterList(QListWidget* list, const QString& query) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = FoldedForFilter(query).split(blanks, Qt::SkipEmptyParts);
+    list->setUpdatesEnabled(false);
+    for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem* item = list->item(row);
+        const QString text =
+            FoldedForFilter(item->text() + QLatin1Char(' ') + item->data(Qt::UserRole).toString());
+        const bool shown = std::all_of(words.begin(), words.end(), [&text](const QString& word) {
+            return text.contains(word);
+        });
+        list->setRowHidden(row, !shown);
+    }
+    list->setUpdatesEnabled(true);
+}
 
 QList<QRect> WorkAreas() {
     QList<QRect> areas;
@@ -164,6 +191,38 @@ void MainWindow::ConnectControls() {
     logsMemo_->installEventFilter(this);
     innsMemo_->installEventFilter(this);
     AddShortcuts();
+    ConnectListFilters();
+}
+
+void MainWindow::ConnectListFilters() {
+    struct Filtered {
+        QListWidget* list;
+        const char* filter;
+        const char* count;
+    };
+    for (const Filtered& f : {Filtered{catsListBox_, "CatsFilterEdit", "CatsSelectedLabel"},
+                              Filtered{okvedListBox_, "OkvedFilterEdit", "OkvedSelectedLabel"}}) {
+        auto* filter = findChild<QLineEdit*>(QLatin1String(f.filter));
+        auto* count = findChild<QLabel*>(QLatin1String(f.count));
+        QListWidget* list = f.list;
+        connect(filter, &QLineEdit::textChanged, list,
+                [list](const QString& query) { FilterList(list, query); });
+        auto showCount = [list, count] {
+            count->setText(QStringLiteral("выбрано ") +
+                           QLocale(QLocale::Russian).toString(list->selectedItems().size()));
+        };
+        // A selection made across hidden entries (Shift+click, Ctrl+A) takes only those shown.
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
+                [list, showCount](const QItemSelection& selected) {
+                    for (const QModelIndex& index : selected.indexes()) {
+                        if (list->isRowHidden(index.row())) {
+                            list->selectionModel()->select(index, QItemSelectionModel::Deselect);
+                        }
+                    }
+                    showCount();
+                });
+        showCount();
+    }
 }
 
 void MainWindow::AddShortcuts() {

@@ -142,6 +142,9 @@ class MainWindow : public QWidget, private LogSink {
     bool ShowCutEntryTip(QObject* viewport, QEvent* event);
     // The keys of the run buttons, the account and quitting, named in the buttons' tooltips.
     void AddShortcuts();
+    // The filter lines above the category and activity-code lists and their counts of selected
+    // entries.
+    void ConnectListFilters();
     // Asks, during a run, whether to stop it and close; true when the user keeps it running.
     bool KeepRunningRatherThanClose();
     // Once the spin boxes have their ranges: widens each caption, label, spin or date box whose

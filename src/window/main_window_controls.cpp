@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -50,10 +51,12 @@ enum class ControlKind {
     List,   // a reference list, several entries selectable
     Button,
     Check,
-    Spin,  // its range comes from the settings table
-    Date,  // shows "не задана" for the null date
-    Text,  // an editable text without wrapping, starting with the caption
-    Log,   // the log view: read-only, no undo
+    Spin,    // its range comes from the settings table
+    Date,    // shows "не задана" for the null date
+    Text,    // an editable text without wrapping, starting with the caption
+    Log,     // the log view: read-only, no undo
+    Filter,  // a search line that filters the list below it
+    Count,   // a text set by the window, in a place of its own
     Tabs,
     Page,  // a page of a tab control, with its own anchors
     Progress,
@@ -174,6 +177,14 @@ QPushButton* MakeButton(const QString& caption) {
     return button;
 }
 
+QLineEdit* MakeFilter() {
+    auto* filter = new QLineEdit;
+    filter->setPlaceholderText(QStringLiteral("Найти: код или слова названия"));
+    filter->setAccessibleName(QStringLiteral("Найти в списке"));
+    filter->setClearButtonEnabled(true);
+    return filter;
+}
+
 QSpinBox* MakeSpin(const ControlExtras& extras) {
     auto* spin = new QSpinBox;
     spin->setSingleStep(extras.step);
@@ -285,6 +296,10 @@ class ControlBuilder {
                 return MakeText(caption);
             case ControlKind::Log:
                 return MakeLog();
+            case ControlKind::Filter:
+                return MakeFilter();
+            case ControlKind::Count:
+                return new QLabel;
             case ControlKind::Tabs:
                 return new QTabWidget;
             case ControlKind::Page:
@@ -347,12 +362,21 @@ void MainWindow::BuildControls() {
          Keep<&MainWindow::modePageControl_>},
 
         {"TabSheet1", K::Page, {0, 0}, 0, "Сбор по категориям", nullptr, On("ModePageControl")},
-        {"CatsListBox", K::List, {3, 2, 671, 441}, kAnchorAll, "",
+        // On the tab's top edge, above its list: a filter and the count of selected entries.
+        {"CatsFilterEdit", K::Filter, {3, 2, 330, 21}, kAnchorLeftTop, "", nullptr,
+         On("TabSheet1")},
+        {"CatsSelectedLabel", K::Count, {340, 4, 150, 17}, kAnchorLeftTop, "", nullptr,
+         On("TabSheet1")},
+        {"CatsListBox", K::List, {3, 26, 671, 417}, kAnchorAll, "",
          Keep<&MainWindow::catsListBox_>, On("TabSheet1")},
         {"SelectAllCatsButton", K::Button, {614, 417, 41, 25}, kAnchorRightBottom, "все",
          Keep<&MainWindow::selectAllCatsButton_>, On("TabSheet1")},
         {"TabSheet2", K::Page, {0, 0}, 0, "Сбор по ОКВЭД", nullptr, On("ModePageControl")},
-        {"OkvedListBox", K::List, {3, 2, 671, 441}, kAnchorAll, "",
+        {"OkvedFilterEdit", K::Filter, {3, 2, 330, 21}, kAnchorLeftTop, "", nullptr,
+         On("TabSheet2")},
+        {"OkvedSelectedLabel", K::Count, {340, 4, 150, 17}, kAnchorLeftTop, "", nullptr,
+         On("TabSheet2")},
+        {"OkvedListBox", K::List, {3, 26, 671, 417}, kAnchorAll, "",
          Keep<&MainWindow::okvedListBox_>, On("TabSheet2")},
         {"SelectAllKeysButton", K::Button, {614, 418, 41, 25}, kAnchorRightBottom, "все",
          Keep<&MainWindow::selectAllKeysButton_>, On("TabSheet2")},

@@ -645,19 +645,33 @@ TEST(Keyboard, TabFollowsTheLayoutAndLeavesTheLog) {
     ASSERT_TRUE(window->FormShow());
     QApplication::setActiveWindow(window.get());
     Control<QWidget>(*window, "AccountButton")->setFocus();
-    const QStringList expected{"AccountButton",         "CitiesListBox",
-                               "SelectAllCitiesButton", "ModePageControl",
-                               "CatsListBox",           "SelectAllCatsButton",
-                               "SkipExportedCheckBox",  "StartButton",
-                               "PauseButton",           "StopButton",
-                               "IntervalSpinEdit",      "RetrieveEmailFromSiteCheckBox",
-                               "ScanPagesLimitEdit",    "FilterDatesCheckBox",
-                               "DateFromPicker",        "DateToPicker",
-                               "FilterMoneyCheckBox",   "MoneyMinJvSpinEdit",
-                               "MoneyMaxJvSpinEdit",    "DopOkvedCheckBox",
-                               "LicCheckBox",           "TransportCheckBox",
-                               "SroCheckBox",           "CourtsCheckBox",
-                               "SiteWorkersSpinEdit",   "LogsMemo",
+    const QStringList expected{"AccountButton",
+                               "CitiesListBox",
+                               "SelectAllCitiesButton",
+                               "ModePageControl",
+                               "CatsFilterEdit",
+                               "CatsListBox",
+                               "SelectAllCatsButton",
+                               "SkipExportedCheckBox",
+                               "StartButton",
+                               "PauseButton",
+                               "StopButton",
+                               "IntervalSpinEdit",
+                               "RetrieveEmailFromSiteCheckBox",
+                               "ScanPagesLimitEdit",
+                               "FilterDatesCheckBox",
+                               "DateFromPicker",
+                               "DateToPicker",
+                               "FilterMoneyCheckBox",
+                               "MoneyMinJvSpinEdit",
+                               "MoneyMaxJvSpinEdit",
+                               "DopOkvedCheckBox",
+                               "LicCheckBox",
+                               "TransportCheckBox",
+                               "SroCheckBox",
+                               "CourtsCheckBox",
+                               "SiteWorkersSpinEdit",
+                               "LogsMemo",
                                "AccountButton"};
     // A date box's Tab goes through its day, month and year first, as in any Qt program.
     QStringList visited{FocusedControl()};
@@ -759,7 +773,7 @@ TEST(WindowLayout, ControlsFollowTheirAnchorsWhenTheWindowGrows) {
     auto* tabs = Control<QTabWidget>(*window, "ModePageControl");
     const QSize page = tabs->currentWidget()->size();
     EXPECT_EQ(Control<QListWidget>(*window, "CatsListBox")->geometry(),
-              QRect(3, 2, page.width() - 6, page.height() - 5));
+              QRect(3, 26, page.width() - 6, page.height() - 29));
     EXPECT_EQ(Control<QPushButton>(*window, "SelectAllCatsButton")->geometry(),
               QRect(page.width() - 63, page.height() - 29, 41, 25));
 }
@@ -883,7 +897,7 @@ TEST(WindowLayout, AddedControlsCoverNoOther) {
     ASSERT_TRUE(started.started);
     const auto& window = started.window;
     const QStringList added{"SkipExportedCheckBox", "SiteWorkersSpinEdit", "Label16",
-                            "AccountButton"};
+                            "AccountButton",        "CatsFilterEdit",      "CatsSelectedLabel"};
     auto inWindow = [&](const QWidget* w, QRect r) {
         return QRect(w->mapTo(window.get(), r.topLeft()), r.size());
     };
@@ -979,6 +993,70 @@ TEST(ScreenReaders, AListEntryCutShortShowsItsWholeTextAsATooltip) {
         QCoreApplication::sendEvent(list->viewport(), &help);
         EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip) << c.row;
     }
+}
+
+// The filter above the activity codes finds an entry by its code or by words of its name, in
+// any case and with "ё" as "е"; the selection stays whatever the filter shows.
+TEST(ListFilter, FindsCodesAndWordsInTheShippedClassifierAndKeepsTheSelection) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    folder.Write("okved.txt", ReadBytes(QStringLiteral(ORGVIZOR_SOURCE_DIR "/data/okved.txt")));
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(1);
+    auto* list = Control<QListWidget>(*window, "OkvedListBox");
+    auto* filter = Control<QLineEdit>(*window, "OkvedFilterEdit");
+    auto* count = Control<QLabel>(*window, "OkvedSelectedLabel");
+    ASSERT_EQ(list->count(), 2950);
+    auto shown = [&] {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row) {
+            if (!list->isRowHidden(row)) {
+                texts.append(list->item(row)->text().trimmed());
+            }
+        }
+        return texts;
+    };
+    Control<QPushButton>(*window, "SelectAllKeysButton")->click();
+    EXPECT_EQ(count->text(), "выбрано 0");
+
+    QTest::keyClicks(filter, "62.01");
+    EXPECT_EQ(shown(), QStringList{"62.01 Разработка компьютерного программного обеспечения"});
+    list->item(2314)->setSelected(true);
+    EXPECT_EQ(count->text(), "выбрано 1");
+
+    struct Case {
+        const char* query;
+        const char* mustHold;  // what every entry shown holds, case-folded
+    };
+    const Case cases[] = {{"программ", "программ"},
+                          {"ПРОГРАММ", "программ"},
+                          {"программ обеспечЁн", "обеспечен"},
+                          {"  разработка   программ ", "разработ"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        filter->setText(QString::fromUtf8(c.query));
+        const QStringList texts = shown();
+        EXPECT_FALSE(texts.isEmpty());
+        EXPECT_LT(texts.size(), 100);
+        EXPECT_TRUE(texts.contains("62.01 Разработка компьютерного программного обеспечения"));
+        for (const QString& text : texts) {
+            EXPECT_TRUE(text.toCaseFolded().contains(QString::fromUtf8(c.mustHold)))
+                << text.toStdString();
+        }
+        EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), 1);
+    }
+    // Select-all takes only the entries shown; the one selected before stays.
+    filter->setText("программ");
+    const qsizetype programming = shown().size();
+    list->setFocus();
+    list->selectAll();
+    EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), programming);
+    EXPECT_EQ(count->text(), QStringLiteral("выбрано %1").arg(programming));
+    filter->clear();
+    EXPECT_EQ(shown().size(), 2950);
+    EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), programming);
 }
 
 }  // namespace
