@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QTimer>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "app/stop_signals.h"
@@ -101,6 +103,13 @@ bool TakeFolder(const QString& folder, std::unique_ptr<orgvizor::FolderLock>& lo
 }
 
 int main(int argc, char* argv[]) {
+    // Answered before any window or display is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("orgvizor " ORGVIZOR_VERSION "\n", stdout);
+            return 0;
+        }
+    }
     orgvizor::StopSignals stopSignals;  // before any thread starts
     QApplication app(argc, argv);
     orgvizor::InstallQtTranslation(app, QLocale::system());

@@ -478,6 +478,8 @@ void MainWindow::BuildControls() {
     statusLabel_ = new QLabel(progressBar_);
     statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
     statusLabel_->setOpenExternalLinks(true);  // the working folder, in the file manager
+    // The bar's style sheet would give its children the desktop's font.
+    statusLabel_->setFont(font());
     auto* statusLayout = new QHBoxLayout(progressBar_);
     statusLayout->setContentsMargins(4, 0, 4, 0);
     statusLayout->addWidget(statusLabel_);

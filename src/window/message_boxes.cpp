@@ -19,16 +19,25 @@ QMessageBox::Icon BoxIcon(MessageBoxes::Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A dialog is a window of its own, which takes the desktop's font, not the main window's.
+void UseParentFont(QWidget& dialog) {
+    if (dialog.parentWidget() != nullptr) {
+        dialog.setFont(dialog.parentWidget()->font());
+    }
+}
+
 }  // namespace
 
 void QtMessageBoxes::Show(const QString& title, const QString& text, Icon icon) {
     QMessageBox box(BoxIcon(icon), title, text, QMessageBox::Ok, parent_);
+    UseParentFont(box);
     box.exec();
 }
 
 bool QtMessageBoxes::Ask(const QString& title, const QString& text, Icon icon,
                          const QString& accept, const QString& reject) {
     QMessageBox box(BoxIcon(icon), title, text, QMessageBox::NoButton, parent_);
+    UseParentFont(box);
     QPushButton* accepting = box.addButton(accept, QMessageBox::AcceptRole);
     QPushButton* rejecting = box.addButton(reject, QMessageBox::RejectRole);
     box.setDefaultButton(rejecting);

@@ -28,6 +28,7 @@
 #include "common/profile_writer.h"
 #include "common/text_codec.h"
 #include "support/startup_file_cases.h"
+#include "window/account_dialog.h"
 #include "window_fixture.h"
 
 namespace orgvizor::testing {
@@ -1057,6 +1058,30 @@ TEST(ListFilter, FindsCodesAndWordsInTheShippedClassifierAndKeepsTheSelection) {
     filter->clear();
     EXPECT_EQ(shown().size(), 2950);
     EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), programming);
+}
+
+// The status line on the progress bar and the account dialog write in the window's font, not in
+// the desktop's.
+TEST(WindowFonts, TheStatusLineAndTheDialogsUseTheWindowsFont) {
+    App();
+    QString other;
+    for (const QString& family : QFontDatabase::families()) {
+        if (family != QApplication::font().family()) {
+            other = family;
+            break;
+        }
+    }
+    ASSERT_FALSE(other.isEmpty());
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes, {}, {}, other);
+    ASSERT_TRUE(window->FormShow());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->font().family(), other);
+    EXPECT_EQ(Control<QLabel>(*window, "StatusLabel")->font().family(), other);
+    AccountDialog dialog(window.get(), QString());
+    EXPECT_EQ(dialog.font().family(), other);
 }
 
 }  // namespace
