@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -389,7 +390,7 @@ bool MainWindow::FormShow() {
         RestoreSelection(ReferenceList(i), files.selections[size_t(i)]);
     }
     RestoreInns(files);
-    ShowStatus(QStringLiteral("Рабочая папка: ") + setup_.folder, true);
+    ShowFolderStatus(QStringLiteral("Рабочая папка: ") + setup_.folder, setup_.folder);
     // The start's messages come over the window once it shows every list and value.
     show();
     startingUp_ = false;
@@ -643,6 +644,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == statusLabel_ && event->type() == QEvent::Resize && folderStatus_) {
+        FitFolderStatus();
+        return false;
+    }
     if (event->type() == QEvent::ToolTip && ShowCutEntryTip(watched, event)) {
         return true;
     }
@@ -767,6 +772,20 @@ void MainWindow::ShowRunStatus() {
 
 namespace {
 
+// `lead` followed by `path` in `width` pixels: the path shortened in its middle first, down to a
+// third of the width, then the lead cut at its end.
+QString FitLeadAndPath(const QFontMetrics& metrics, int width, const QString& lead,
+                       const QString& path) {
+    if (metrics.horizontalAdvance(lead + path) <= width) {
+        return lead + path;
+    }
+    const int pathWidth = std::max(width - metrics.horizontalAdvance(lead),
+                                   std::min(metrics.horizontalAdvance(path), width / 3));
+    const QString shortPath = metrics.elidedText(path, Qt::ElideMiddle, pathWidth);
+    return metrics.elidedText(lead, Qt::ElideRight, width - metrics.horizontalAdvance(shortPath)) +
+           shortPath;
+}
+
 std::vector<ListEntry> Entries(const QListWidget* list, bool selectedOnly) {
     std::vector<ListEntry> entries;
     for (int row = 0; row < list->count(); ++row) {
@@ -867,7 +886,8 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
     clockTimer_.stop();
     RunProgress totals = outcome.progress;
     totals.elapsedMs = runClock_.ElapsedMs();
-    ShowStatus(RunEndText(outcome.end, outcome.reason, totals, outcome.tablePath), true);
+    ShowFolderStatus(RunEndText(outcome.end, outcome.reason, totals, outcome.tablePath),
+                     outcome.tablePath);
     startButton_->setEnabled(true);
     if (outcome.errorEscaped) {
         ShowError(outcome.errorText);
@@ -895,17 +915,33 @@ void MainWindow::SetOptionControlsEnabled(bool enabled) {
     }
 }
 
-void MainWindow::ShowStatus(const QString& text, bool folderLink) {
-    statusLabel_->setToolTip(text);  // a long table path may run past the window's edge
-    if (!folderLink) {
-        statusLabel_->setTextFormat(Qt::PlainText);
-        statusLabel_->setText(text);
-        return;
-    }
-    const QString url = QUrl::fromLocalFile(setup_.folder).toString(QUrl::FullyEncoded);
+void MainWindow::ShowStatus(const QString& text) {
+    folderStatus_.reset();
+    statusLabel_->setToolTip(text);  // a line longer than the window
+    statusLabel_->setTextFormat(Qt::PlainText);
+    statusLabel_->setText(text);
+}
+
+void MainWindow::ShowFolderStatus(const QString& text, const QString& path) {
+    folderStatus_ = FolderStatus{text, text.endsWith(path) ? path : QString()};
+    statusLabel_->setToolTip(text);
     statusLabel_->setTextFormat(Qt::RichText);
-    statusLabel_->setText(text.toHtmlEscaped() + QStringLiteral(" · <a href=\"") + url +
-                          QStringLiteral("\">открыть папку</a>"));
+    FitFolderStatus();
+}
+
+void MainWindow::FitFolderStatus() {
+    static const QString kLink = QStringLiteral("открыть папку");
+    static const QString kBeforeLink = QStringLiteral(" · ");
+    const QFontMetrics metrics = statusLabel_->fontMetrics();
+    // A pixel for each character's rounding, so that the line drawn is never wider than measured.
+    const int width =
+        statusLabel_->contentsRect().width() - metrics.horizontalAdvance(kBeforeLink + kLink) - 2;
+    const QString& text = folderStatus_->text;
+    const QString& path = folderStatus_->path;
+    const QString shown = FitLeadAndPath(metrics, width, text.chopped(path.size()), path);
+    const QString url = QUrl::fromLocalFile(setup_.folder).toString(QUrl::FullyEncoded);
+    statusLabel_->setText(shown.toHtmlEscaped() + kBeforeLink + QStringLiteral("<a href=\"") + url +
+                          QStringLiteral("\">") + kLink + QStringLiteral("</a>"));
 }
 
 void MainWindow::ShowError(const QString& text) {

@@ -179,9 +179,15 @@ class MainWindow : public QWidget, private LogSink {
     void KeepLogViewBounded();
     void RunFinished(const RunOutcome& outcome);
     void ShowError(const QString& text);
-    // The status line on the progress bar: how far the run has come, or how it ended; with
-    // `folderLink`, followed by a link that opens the working folder in the file manager.
-    void ShowStatus(const QString& text, bool folderLink = false);
+    // The status line on the progress bar: how far the run has come.
+    void ShowStatus(const QString& text);
+    // The status line `text`, which ends with `path` (a folder or the table, or nothing),
+    // followed by a link that opens the working folder in the file manager. The link is never
+    // cut: where the line is too long, the path is shortened in its middle, then the rest at its
+    // end; the whole line is the tooltip.
+    void ShowFolderStatus(const QString& text, const QString& path);
+    // Fits the folder's status line to the status line's width, again at each change of it.
+    void FitFolderStatus();
     // A message box now, or, during the start, once the window is filled and shown.
     void Say(const QString& title, const QString& text, MessageBoxes::Icon icon);
     void WriteButtonLine(const QString& message);
@@ -217,6 +223,11 @@ class MainWindow : public QWidget, private LogSink {
     QPlainTextEdit* logsMemo_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* statusLabel_ = nullptr;
+    struct FolderStatus {
+        QString text;
+        QString path;  // the end of `text`
+    };
+    std::optional<FolderStatus> folderStatus_;  // the status line that has the folder's link
 
     bool settingsLoading_ = false;
     struct PendingBox {

@@ -478,6 +478,9 @@ void MainWindow::BuildControls() {
     statusLabel_ = new QLabel(progressBar_);
     statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
     statusLabel_->setOpenExternalLinks(true);  // the working folder, in the file manager
+    // Its width is the bar's: a long line is fitted to it (FitFolderStatus), never widens it.
+    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusLabel_->installEventFilter(this);
     // The bar's style sheet would give its children the desktop's font.
     statusLabel_->setFont(font());
     auto* statusLayout = new QHBoxLayout(progressBar_);

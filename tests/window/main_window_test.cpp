@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 
 #include "common/log_line.h"
@@ -356,6 +357,39 @@ TEST(WindowStartUp, AnInstalledWindowsFirstStartMakesItsFolderWithTheLists) {
     // Nothing is written beside the program.
     EXPECT_EQ(QDir(root.path() + "/usr/bin").entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList());
+}
+
+// A working folder too long for the status line is shortened in its middle: the line keeps its
+// start and its end, and the link to the folder, which is never cut; the whole line is the
+// tooltip.
+TEST(WindowStatusLine, ALongFolderIsShortenedInItsMiddleAndTheLinkStays) {
+    WindowFolder folder(QStringLiteral("начало-") + QString(150, QLatin1Char('x')) +
+                        QStringLiteral("/") + QString(150, QLatin1Char('y')) +
+                        QStringLiteral("/конец"));
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    QCoreApplication::processEvents();
+    auto* status = Control<QLabel>(*window, "StatusLabel");
+    const QString shown = QTextDocumentFragment::fromHtml(status->text()).toPlainText();
+    EXPECT_TRUE(status->text().endsWith(QStringLiteral(">открыть папку</a>")))
+        << status->text().toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width())
+        << shown.toStdString();
+    const QString lead = QStringLiteral("Рабочая папка: ") + folder.path().left(5);
+    EXPECT_TRUE(shown.startsWith(lead)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/конец/ · открыть папку"))) << shown.toStdString();
+    EXPECT_EQ(status->toolTip(), QStringLiteral("Рабочая папка: ") + folder.path());
+
+    // A wider window shows more of the path.
+    const int before = shown.size();
+    window->resize(window->width() + 400, window->height());
+    QCoreApplication::processEvents();
+    const QString wider = QTextDocumentFragment::fromHtml(status->text()).toPlainText();
+    EXPECT_GT(wider.size(), before) << wider.toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(wider), status->contentsRect().width());
 }
 
 TEST(ReferenceLists, AllButtonsClearTheirListsSelection) {
