@@ -18,6 +18,7 @@
 #include "app/stop_signals.h"
 #include "common/folder_lock.h"
 #include "common/working_folder.h"
+#include "window/desktop_identity.h"
 #include "window/main_window.h"
 #include "window/qt_translation.h"
 
@@ -112,6 +113,7 @@ int main(int argc, char* argv[]) {
     }
     orgvizor::StopSignals stopSignals;  // before any thread starts
     QApplication app(argc, argv);
+    orgvizor::SetDesktopIdentity();
     orgvizor::InstallQtTranslation(app, QLocale::system());
     // No application display name: Qt would append it to the titles of the message boxes.
     const ScreenshotRequest screenshot = ParseScreenshotRequest(QApplication::arguments());

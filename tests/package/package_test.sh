@@ -51,7 +51,7 @@ name=$(field Package)_$(field Version)_$(field Architecture).deb
 [ "$(basename "$deb")" = "$name" ] || fail "package file $(basename "$deb"), expected $name"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
 depends=$(field Depends)
-for needed in fonts-wine libqt6core6 libqt6widgets6 libcurl4 libxlsxwriter4; do
+for needed in fonts-wine libqt6svg6 libqt6core6 libqt6widgets6 libcurl4 libxlsxwriter4; do
   # The libraries come from dpkg-shlibdeps: none of them is named in the build files.
   [[ ", $depends," == *", $needed "* || ", $depends," == *", $needed,"* ]] ||
     fail "Depends lacks $needed: $depends"
