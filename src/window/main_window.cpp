@@ -772,6 +772,17 @@ void MainWindow::ShowRunStatus() {
 
 namespace {
 
+// `text` shortened in its middle to at most `width` pixels as horizontalAdvance measures it,
+// which may give a few pixels more than elidedText allowed for (the "…" of another font).
+QString ElidedInMiddle(const QFontMetrics& metrics, const QString& text, int width) {
+    QString shown = metrics.elidedText(text, Qt::ElideMiddle, width);
+    for (int room = width; metrics.horizontalAdvance(shown) > width && room > 0;) {
+        room -= metrics.horizontalAdvance(shown) - width;
+        shown = metrics.elidedText(text, Qt::ElideMiddle, room);
+    }
+    return shown;
+}
+
 // `lead` followed by `path` in `width` pixels: the path shortened in its middle first, down to a
 // third of the width, then the lead cut at its end.
 QString FitLeadAndPath(const QFontMetrics& metrics, int width, const QString& lead,
@@ -779,10 +790,12 @@ QString FitLeadAndPath(const QFontMetrics& metrics, int width, const QString& le
     if (metrics.horizontalAdvance(lead + path) <= width) {
         return lead + path;
     }
-    const int pathWidth = std::max(width - metrics.horizontalAdvance(lead),
-                                   std::min(metrics.horizontalAdvance(path), width / 3));
-    const QString shortPath = metrics.elidedText(path, Qt::ElideMiddle, pathWidth);
-    return metrics.elidedText(lead, Qt::ElideRight, width - metrics.horizontalAdvance(shortPath)) +
+    const int leadWidth = metrics.horizontalAdvance(lead);
+    const QString shortPath = ElidedInMiddle(
+        metrics, path,
+        std::max(width - leadWidth, std::min(metrics.horizontalAdvance(path), width / 3)));
+    const int leadRoom = width - metrics.horizontalAdvance(shortPath);
+    return (leadWidth <= leadRoom ? lead : metrics.elidedText(lead, Qt::ElideRight, leadRoom)) +
            shortPath;
 }
 
