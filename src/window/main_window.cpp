@@ -36,6 +36,7 @@
 #include "common/log_line.h"
 #include "common/text_codec.h"
 #include "common/working_folder.h"
+#include "window/about_box.h"
 #include "window/account_dialog.h"
 #include "window/window_placement.h"
 
@@ -172,6 +173,9 @@ void MainWindow::ConnectControls() {
     connect(findChild<QPushButton*>(QStringLiteral("AccountButton")), &QPushButton::clicked, this,
             [this] { AccountButtonClick(); });
     connect(stopButton_, &QPushButton::clicked, this, [this] { StopButtonClick(); });
+    auto* aboutButton = findChild<QPushButton*>(QStringLiteral("AboutButton"));
+    aboutButton->setAccessibleName(kAboutTitle);  // its caption, "?", says nothing when read out
+    connect(aboutButton, &QPushButton::clicked, this, [this] { ShowAbout(); });
     connect(selectAllCitiesButton_, &QPushButton::clicked, citiesListBox_,
             &QListWidget::clearSelection);
     connect(selectAllCatsButton_, &QPushButton::clicked, catsListBox_,
@@ -254,6 +258,11 @@ void MainWindow::AddShortcuts() {
          QStringLiteral("Логин и пароль учётной записи Sbis"),
          QStringLiteral("Ctrl+U"),
          {Qt::CTRL | Qt::Key_U},
+         false},
+        {findChild<QPushButton*>(QStringLiteral("AboutButton")),
+         kAboutTitle,
+         QStringLiteral("F1"),
+         {Qt::Key_F1},
          false},
     };
     for (const Keys& entry : table) {
@@ -955,6 +964,10 @@ void MainWindow::FitFolderStatus() {
     const QString url = QUrl::fromLocalFile(setup_.folder).toString(QUrl::FullyEncoded);
     statusLabel_->setText(shown.toHtmlEscaped() + kBeforeLink + QStringLiteral("<a href=\"") + url +
                           QStringLiteral("\">") + kLink + QStringLiteral("</a>"));
+}
+
+void MainWindow::ShowAbout() {
+    boxes_->Show(kAboutTitle, AboutText(setup_.folder), MessageBoxes::Icon::Program);
 }
 
 void MainWindow::ShowError(const QString& text) {

@@ -179,6 +179,8 @@ class MainWindow : public QWidget, private LogSink {
     void KeepLogViewBounded();
     void RunFinished(const RunOutcome& outcome);
     void ShowError(const QString& text);
+    // The About box: the program, its version, licence, working folder and libraries.
+    void ShowAbout();
     // The status line on the progress bar: how far the run has come.
     void ShowStatus(const QString& text);
     // The status line `text`, which ends with `path` (a folder or the table, or nothing),

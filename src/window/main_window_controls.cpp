@@ -434,6 +434,8 @@ void MainWindow::BuildControls() {
         // In the free corner of the option rows: how many company sites a run visits at once.
         {"SiteWorkersSpinEdit", K::Spin, {811, 531, 40, 21}, kLB, ""},
         {"Label16", K::Label, {853, 534}, kLB, "сайтов сразу"},
+        // At the free end of the same row, above the log's right edge: the About box.
+        {"AboutButton", K::Button, {961, 531, 20, 20}, kLB, "?"},
 
         // The staff-size filter is kept in the window and the settings file but never shown.
         {"FilterStaffCheckBox", K::Check, {770, 533, 140, 14}, kLB, "Фильтровать по штату",

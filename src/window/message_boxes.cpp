@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "window/desktop_identity.h"
+
 namespace orgvizor {
 
 namespace {
@@ -14,6 +16,7 @@ QMessageBox::Icon BoxIcon(MessageBoxes::Icon icon) {
         case MessageBoxes::Icon::Error:
             return QMessageBox::Critical;
         case MessageBoxes::Icon::None:
+        case MessageBoxes::Icon::Program:
             break;
     }
     return QMessageBox::NoIcon;
@@ -31,6 +34,13 @@ void UseParentFont(QWidget& dialog) {
 void QtMessageBoxes::Show(const QString& title, const QString& text, Icon icon) {
     QMessageBox box(BoxIcon(icon), title, text, QMessageBox::Ok, parent_);
     UseParentFont(box);
+    if (icon == Icon::Program) {
+        // The About box: its text names a folder, which may hold any character, and is there to
+        // be copied.
+        box.setIconPixmap(ProgramIcon().pixmap(64));
+        box.setTextFormat(Qt::PlainText);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     box.exec();
 }
 

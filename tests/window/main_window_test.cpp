@@ -1,7 +1,11 @@
 // The main window on the offscreen platform: start-up, lists, settings, selections, the pause
 // and stop buttons and the select-all key.
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -392,6 +396,40 @@ TEST(WindowStatusLine, ALongFolderIsShortenedInItsMiddleAndTheLinkStays) {
     EXPECT_LE(status->fontMetrics().horizontalAdvance(wider), status->contentsRect().width());
 }
 
+// F1 and the "?" button show the About box: the program and its version, its licence, the
+// working folder and the versions of the libraries it runs with.
+TEST(AboutBox, F1AndTheQuestionButtonNameTheVersionsAndTheFolder) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    auto* button = Control<QPushButton>(*window, "AboutButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("О программе (F1)"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("О программе"));
+    button->click();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    const QString text = boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("О программе"));
+    EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Program);
+    EXPECT_EQ(boxes.shown[1].text, text);
+    const QString expected[] = {
+        QStringLiteral("Парсер организаций Orgvizor, версия " ORGVIZOR_VERSION "\n"),
+        QStringLiteral("Все права защищены"),
+        QStringLiteral("Рабочая папка: ") + folder.path(),
+        QStringLiteral("Qt " QT_VERSION_STR),
+        QStringLiteral("libcurl " LIBCURL_VERSION),
+        QStringLiteral("PCRE2 %1.%2").arg(PCRE2_MAJOR).arg(PCRE2_MINOR),
+        QStringLiteral("libxlsxwriter " LXW_VERSION),
+    };
+    for (const QString& part : expected) {
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+    }
+}
+
 TEST(ReferenceLists, AllButtonsClearTheirListsSelection) {
     WindowFolder folder;
     folder.WriteDefaultLists();
@@ -706,6 +744,7 @@ TEST(Keyboard, TabFollowsTheLayoutAndLeavesTheLog) {
                                "SroCheckBox",
                                "CourtsCheckBox",
                                "SiteWorkersSpinEdit",
+                               "AboutButton",
                                "LogsMemo",
                                "AccountButton"};
     // A date box's Tab goes through its day, month and year first, as in any Qt program.
