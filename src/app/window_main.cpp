@@ -2,13 +2,16 @@
 //
 // With --screenshot FILE the window starts as usual, saves a picture of itself to FILE and ends
 // (used to document the window). With --after-run as well, it first presses "СТАРТ" and waits
-// for the run to end; the finished workbook is then not opened.
+// for the run to end; the finished workbook is then not opened. With --okved-filter TEXT
+// instead, it shows the activity-code tab with TEXT typed into its filter.
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -30,6 +33,7 @@ constexpr int kFolderInUseStatus = 6;
 struct ScreenshotRequest {
     QString file;
     bool afterRun = false;
+    QString okvedFilter;
 };
 
 ScreenshotRequest ParseScreenshotRequest(const QStringList& args) {
@@ -38,6 +42,10 @@ ScreenshotRequest ParseScreenshotRequest(const QStringList& args) {
     if (option > 0 && option + 1 < args.size()) {
         request.file = args.at(option + 1);
         request.afterRun = args.contains(QStringLiteral("--after-run"));
+        const qsizetype filter = args.indexOf(QStringLiteral("--okved-filter"));
+        if (filter > 0 && filter + 1 < args.size()) {
+            request.okvedFilter = args.at(filter + 1);
+        }
     }
     return request;
 }
@@ -46,6 +54,13 @@ ScreenshotRequest ParseScreenshotRequest(const QStringList& args) {
 void ScheduleScreenshot(orgvizor::MainWindow& window, const ScreenshotRequest& request) {
     if (request.afterRun) {
         window.StartButtonClick();
+    }
+    if (!request.okvedFilter.isEmpty()) {
+        window.findChild<QTabWidget*>(QStringLiteral("ModePageControl"))
+            ->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("TabSheet2")));
+        auto* filter = window.findChild<QLineEdit*>(QStringLiteral("OkvedFilterEdit"));
+        filter->setFocus();
+        filter->insert(request.okvedFilter);  // as typed
     }
     auto* poll = new QTimer(&window);
     QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, file = request.file] {
