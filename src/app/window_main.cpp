@@ -2,20 +2,26 @@
 //
 // With --screenshot FILE the window starts as usual, saves a picture of itself to FILE and ends
 // (used to document the window). With --after-run as well, it first presses "СТАРТ" and waits
-// for the run to end; the finished workbook is then not opened.
+// for the run to end; the finished workbook is then not opened. With --okved-filter TEXT
+// instead, it shows the activity-code tab with TEXT typed into its filter.
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
-#include <QStyle>
+#include <QSettings>
+#include <QTabWidget>
 #include <QTimer>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "app/stop_signals.h"
 #include "common/folder_lock.h"
 #include "common/working_folder.h"
+#include "window/desktop_identity.h"
 #include "window/main_window.h"
 #include "window/qt_translation.h"
 
@@ -27,6 +33,7 @@ constexpr int kFolderInUseStatus = 6;
 struct ScreenshotRequest {
     QString file;
     bool afterRun = false;
+    QString okvedFilter;
 };
 
 ScreenshotRequest ParseScreenshotRequest(const QStringList& args) {
@@ -35,6 +42,10 @@ ScreenshotRequest ParseScreenshotRequest(const QStringList& args) {
     if (option > 0 && option + 1 < args.size()) {
         request.file = args.at(option + 1);
         request.afterRun = args.contains(QStringLiteral("--after-run"));
+        const qsizetype filter = args.indexOf(QStringLiteral("--okved-filter"));
+        if (filter > 0 && filter + 1 < args.size()) {
+            request.okvedFilter = args.at(filter + 1);
+        }
     }
     return request;
 }
@@ -43,6 +54,13 @@ ScreenshotRequest ParseScreenshotRequest(const QStringList& args) {
 void ScheduleScreenshot(orgvizor::MainWindow& window, const ScreenshotRequest& request) {
     if (request.afterRun) {
         window.StartButtonClick();
+    }
+    if (!request.okvedFilter.isEmpty()) {
+        window.findChild<QTabWidget*>(QStringLiteral("ModePageControl"))
+            ->setCurrentWidget(window.findChild<QWidget*>(QStringLiteral("TabSheet2")));
+        auto* filter = window.findChild<QLineEdit*>(QStringLiteral("OkvedFilterEdit"));
+        filter->setFocus();
+        filter->insert(request.okvedFilter);  // as typed
     }
     auto* poll = new QTimer(&window);
     QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, file = request.file] {
@@ -58,16 +76,18 @@ void ScheduleScreenshot(orgvizor::MainWindow& window, const ScreenshotRequest& r
 }  // namespace
 
 // Takes the stop signals for the window: each asks it to close, as its close button would (a run
-// under way is stopped and ends through its end blocks, the close saves the files), once.
+// under way is stopped, without asking, and ends through its end blocks, the close saves the
+// files), once.
 class SignalWatcher {
   public:
-    SignalWatcher(orgvizor::StopSignals& source, QWidget& window)
+    SignalWatcher(orgvizor::StopSignals& source, orgvizor::MainWindow& window)
         : thread_([this, &source, &window] {
               while (!done_) {
                   const int signal = source.Wait(200);
                   if (signal > 0 && received_.exchange(signal) == 0) {
                       QMetaObject::invokeMethod(
-                          &window, [&window] { window.close(); }, Qt::QueuedConnection);
+                          &window, [&window] { window.CloseWithoutAsking(); },
+                          Qt::QueuedConnection);
                   }
               }
           }) {}
@@ -99,8 +119,16 @@ bool TakeFolder(const QString& folder, std::unique_ptr<orgvizor::FolderLock>& lo
 }
 
 int main(int argc, char* argv[]) {
+    // Answered before any window or display is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("orgvizor " ORGVIZOR_VERSION "\n", stdout);
+            return 0;
+        }
+    }
     orgvizor::StopSignals stopSignals;  // before any thread starts
     QApplication app(argc, argv);
+    orgvizor::SetDesktopIdentity();
     orgvizor::InstallQtTranslation(app, QLocale::system());
     // No application display name: Qt would append it to the titles of the message boxes.
     const ScreenshotRequest screenshot = ParseScreenshotRequest(QApplication::arguments());
@@ -115,10 +143,14 @@ int main(int argc, char* argv[]) {
     }
     if (!screenshot.file.isEmpty()) {
         setup.openWorkbook = [](const QString&) { return true; };  // nothing to open, nor to say
+    } else {
+        // The user's own Qt settings, beside those of other desktop programs.
+        setup.windowStateFile = QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                          QStringLiteral("orgvizor"), QStringLiteral("window"))
+                                    .fileName();
     }
     orgvizor::MainWindow window(setup);
-    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
-                                           window.screen()->availableGeometry()));
+    window.PlaceOnScreen(window.screen());
     if (!window.FormShow()) {
         return 0;
     }

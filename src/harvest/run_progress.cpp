@@ -15,12 +15,22 @@ QString Elapsed(qint64 ms) {
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// "40 331": digits in groups of three, joined by a no-break space so that a wrapped line never
+// splits the number; the same in every locale, since the headless program's output is read too.
+QString GroupedDigits(qint64 number) {
+    QString digits = QString::number(number);
+    for (int at = digits.size() - 3; at > 0; at -= 3) {
+        digits.insert(at, QChar(0x00A0));
+    }
+    return digits;
+}
+
 QStringList Counts(const RunProgress& p) {
     QStringList parts{
         QStringLiteral("записано %1").arg(p.written), QStringLiteral("пропущено %1").arg(p.skipped),
         QStringLiteral("неудачных попыток %1").arg(p.failedAttempts), Elapsed(p.elapsedMs)};
     if (p.elapsedMs >= 1000) {
-        parts.append(QStringLiteral("%1 в час").arg(p.written * 3600000LL / p.elapsedMs));
+        parts.append(GroupedDigits(p.written * 3600000LL / p.elapsedMs) + QStringLiteral(" в час"));
     }
     return parts;
 }

@@ -23,7 +23,8 @@ struct RunProgress {
 };
 
 // "регион 2 из 5 · категория 1 из 3 · страница 4 · записано 120 · пропущено 3 ·
-// неудачных попыток 1 · 00:12:05 · 596 в час", while the run goes on.
+// неудачных попыток 1 · 00:12:05 · 596 в час", while the run goes on. The rate's digits are
+// grouped by threes with no-break spaces ("40 331 в час").
 QString RunProgressText(const RunProgress& progress);
 
 // How a run ended. Each way has its own last line, and in the headless program its own exit

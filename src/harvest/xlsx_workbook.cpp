@@ -468,4 +468,8 @@ std::unique_ptr<TextWorkbook> XlsxWorkbookEngine::OpenText(const QString& textPa
     return std::make_unique<XlsxTextWorkbook>(textPath, format, ReadText(textPath));
 }
 
+QString LibxlsxwriterVersion() {
+    return QString::fromLatin1(lxw_version());
+}
+
 }  // namespace orgvizor

@@ -23,4 +23,7 @@ class XlsxWorkbookEngine : public WorkbookEngine {
 // The number that a value of a number column becomes, or nothing when the value stays text.
 std::optional<double> NumberCellValue(std::string_view value, QChar decimalSeparator);
 
+// The version of the libxlsxwriter the program runs with ("1.1.5").
+QString LibxlsxwriterVersion();
+
 }  // namespace orgvizor

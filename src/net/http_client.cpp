@@ -378,4 +378,8 @@ QStringList HttpClient::CookieLines() const {
     return lines;
 }
 
+QString LibcurlVersion() {
+    return QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version);
+}
+
 }  // namespace orgvizor

@@ -136,4 +136,7 @@ class HttpClient {
     std::unique_ptr<Impl> impl_;
 };
 
+// The version of the libcurl the program runs with, as the library gives it ("7.88.1").
+QString LibcurlVersion();
+
 }  // namespace orgvizor

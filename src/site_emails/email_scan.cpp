@@ -232,4 +232,12 @@ EmailScanEnd ScanPageForEmails(EmailPattern& pattern, QString&& page, QString& s
     return ScanBytesForEmails(pattern, ToScanBytesInPlace(text), siteEmails, log, stopRequested);
 }
 
+QString Pcre2Version() {
+    // "10.42 2022-12-11": the length asked first, the terminating zero included.
+    const int length = pcre2_config(PCRE2_CONFIG_VERSION, nullptr);
+    std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
+    pcre2_config(PCRE2_CONFIG_VERSION, text.data());
+    return QString::fromLatin1(text.c_str()).section(QLatin1Char(' '), 0, 0);
+}
+
 }  // namespace orgvizor

@@ -76,4 +76,7 @@ EmailScanEnd ScanPageForEmails(EmailPattern& pattern, QString&& page, QString& s
                                const std::function<void(const QString&)>& log,
                                const std::function<bool()>& stopRequested = {});
 
+// The version of the PCRE2 library the program runs with ("10.42"), without its date.
+QString Pcre2Version();
+
 }  // namespace orgvizor

@@ -12,6 +12,9 @@ namespace orgvizor {
 AccountDialog::AccountDialog(QWidget* parent, const QString& login)
     : QDialog(parent), login_(new QLineEdit(login)), password_(new QLineEdit) {
     setWindowTitle(QStringLiteral("Учётная запись Sbis"));
+    if (parent != nullptr) {
+        setFont(parent->font());  // a dialog would take the desktop's font, not the window's
+    }
     login_->setObjectName(QStringLiteral("LoginEdit"));
     password_->setObjectName(QStringLiteral("PasswordEdit"));
     password_->setEchoMode(QLineEdit::Password);

@@ -8,26 +8,37 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSet>
+#include <QSettings>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
 #include <algorithm>
 
 #include "common/error.h"
 #include "common/log_line.h"
 #include "common/text_codec.h"
 #include "common/working_folder.h"
+#include "window/about_box.h"
 #include "window/account_dialog.h"
+#include "window/window_placement.h"
 
 namespace orgvizor {
 namespace {
@@ -53,6 +64,44 @@ const QString kLogViewCutNotice = QStringLiteral(
                                       "строк лога, весь лог — в файле "
                                       "log-….txt в рабочей папке")
                                       .arg(QLocale(QLocale::Russian).toString(kLogViewLines));
+
+// A frame the window manager has not drawn yet: a title bar and thin borders, generously.
+constexpr QMargins kFrameEstimate(8, 40, 8, 8);
+const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
+const QString kMaximizedKey = QStringLiteral("MainWindow/maximized");
+
+// A text as the list filter compares it: case-folded, "ё" as "е".
+QString FoldedForFilter(const QString& text) {
+    QString folded = text.toCaseFolded();
+    folded.replace(QChar(u'ё'), QChar(u'е'));
+    return folded;
+}
+
+// Shows the entries whose text or code holds every word of `query`, hides the others; their
+// selection stays as it is.
+void FilterList(QListWidget* list, const QString& query) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = FoldedForFilter(query).split(blanks, Qt::SkipEmptyParts);
+    list->setUpdatesEnabled(false);
+    for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem* item = list->item(row);
+        const QString text =
+            FoldedForFilter(item->text() + QLatin1Char(' ') + item->data(Qt::UserRole).toString());
+        const bool shown = std::all_of(words.begin(), words.end(), [&text](const QString& word) {
+            return text.contains(word);
+        });
+        list->setRowHidden(row, !shown);
+    }
+    list->setUpdatesEnabled(true);
+}
+
+QList<QRect> WorkAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
 
 QString LogLine(const QString& message) {
     return FormatLogLine(message, QDateTime::currentDateTime());
@@ -105,6 +154,7 @@ MainWindow::MainWindow(const WindowSetup& setup)
     }
     setWindowTitle(kApplicationTitle);
     BuildControls();
+    NameControlsForScreenReaders();
     ConnectControls();
     FitControlTexts();
 }
@@ -123,6 +173,9 @@ void MainWindow::ConnectControls() {
     connect(findChild<QPushButton*>(QStringLiteral("AccountButton")), &QPushButton::clicked, this,
             [this] { AccountButtonClick(); });
     connect(stopButton_, &QPushButton::clicked, this, [this] { StopButtonClick(); });
+    auto* aboutButton = findChild<QPushButton*>(QStringLiteral("AboutButton"));
+    aboutButton->setAccessibleName(kAboutTitle);  // its caption, "?", says nothing when read out
+    connect(aboutButton, &QPushButton::clicked, this, [this] { ShowAbout(); });
     connect(selectAllCitiesButton_, &QPushButton::clicked, citiesListBox_,
             &QListWidget::clearSelection);
     connect(selectAllCatsButton_, &QPushButton::clicked, catsListBox_,
@@ -142,6 +195,151 @@ void MainWindow::ConnectControls() {
     connect(&clockTimer_, &QTimer::timeout, this, [this] { ShowRunStatus(); });
     logsMemo_->installEventFilter(this);
     innsMemo_->installEventFilter(this);
+    AddShortcuts();
+    ConnectListFilters();
+}
+
+void MainWindow::ConnectListFilters() {
+    struct Filtered {
+        QListWidget* list;
+        const char* filter;
+        const char* count;
+    };
+    for (const Filtered& f : {Filtered{catsListBox_, "CatsFilterEdit", "CatsSelectedLabel"},
+                              Filtered{okvedListBox_, "OkvedFilterEdit", "OkvedSelectedLabel"}}) {
+        auto* filter = findChild<QLineEdit*>(QLatin1String(f.filter));
+        auto* count = findChild<QLabel*>(QLatin1String(f.count));
+        QListWidget* list = f.list;
+        connect(filter, &QLineEdit::textChanged, list,
+                [list](const QString& query) { FilterList(list, query); });
+        auto showCount = [list, count] {
+            count->setText(QStringLiteral("выбрано ") +
+                           QLocale(QLocale::Russian).toString(list->selectedItems().size()));
+        };
+        // A selection made across hidden entries (Shift+click, Ctrl+A) takes only those shown.
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
+                [list, showCount](const QItemSelection& selected) {
+                    for (const QModelIndex& index : selected.indexes()) {
+                        if (list->isRowHidden(index.row())) {
+                            list->selectionModel()->select(index, QItemSelectionModel::Deselect);
+                        }
+                    }
+                    showCount();
+                });
+        showCount();
+    }
+}
+
+void MainWindow::AddShortcuts() {
+    struct Keys {
+        QPushButton* button;
+        QString does;
+        QString keysText;  // as the tooltip names them
+        QList<QKeySequence> keys;
+        bool onlyDuringRun;
+    };
+    const Keys table[] = {
+        {startButton_,
+         QStringLiteral("Начать сбор"),
+         QStringLiteral("F5, Ctrl+Enter"),
+         {Qt::Key_F5, Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter},
+         false},
+        {pauseButton_,
+         QStringLiteral("Приостановить или продолжить сбор"),
+         QStringLiteral("F6, Pause"),
+         {Qt::Key_F6, Qt::Key_Pause},
+         true},
+        {stopButton_,
+         QStringLiteral("Остановить сбор"),
+         QStringLiteral("Esc, Ctrl+."),
+         {Qt::Key_Escape, Qt::CTRL | Qt::Key_Period},
+         true},
+        {findChild<QPushButton*>(QStringLiteral("AccountButton")),
+         QStringLiteral("Логин и пароль учётной записи Sbis"),
+         QStringLiteral("Ctrl+U"),
+         {Qt::CTRL | Qt::Key_U},
+         false},
+        {findChild<QPushButton*>(QStringLiteral("AboutButton")),
+         kAboutTitle,
+         QStringLiteral("F1"),
+         {Qt::Key_F1},
+         false},
+    };
+    for (const Keys& entry : table) {
+        entry.button->setToolTip(entry.does + QStringLiteral(" (") + entry.keysText +
+                                 QLatin1Char(')'));
+        for (const QKeySequence& key : entry.keys) {
+            auto* shortcut = new QShortcut(key, this);
+            connect(shortcut, &QShortcut::activated, this,
+                    [this, button = entry.button, only = entry.onlyDuringRun] {
+                        if (button->isEnabled() && (!only || RunUnderway())) {
+                            button->click();
+                        }
+                    });
+        }
+    }
+    connect(new QShortcut(Qt::CTRL | Qt::Key_Q, this), &QShortcut::activated, this,
+            &QWidget::close);
+}
+
+QMargins MainWindow::FrameMargins() const {
+    const QWindow* handle = windowHandle();
+    const QMargins known = handle != nullptr ? handle->frameMargins() : QMargins();
+    return known.isNull() ? kFrameEstimate : known;
+}
+
+void MainWindow::PlaceOnScreen(QScreen* screen) {
+    winId();  // a window the platform knows, whose frame it may already know
+    std::optional<QRect> saved;
+    bool maximized = false;
+    if (!setup_.windowStateFile.isEmpty()) {
+        const QSettings state(setup_.windowStateFile, QSettings::IniFormat);
+        if (state.contains(kGeometryKey)) {
+            saved = state.value(kGeometryKey).toRect();
+            maximized = state.value(kMaximizedKey).toBool();
+        }
+    }
+    const QMargins frame = FrameMargins();
+    const QList<QRect> areas = WorkAreas();
+    const QRect home = screen->availableGeometry();
+    const QRect place = PlaceWindow(size(), frame, home, areas, saved);
+    setMinimumSize(SmallestOnScreen(layoutMinimum_, frame, WorkAreaOf(place, frame, areas, home)));
+    setGeometry(place);
+    if (maximized && place == saved) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    placed_ = true;
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (placed_) {
+        // The window manager frames the window shortly after it shows.
+        QTimer::singleShot(300, this, [this] { KeepFrameInWorkArea(); });
+    }
+}
+
+void MainWindow::KeepFrameInWorkArea() {
+    if (isMaximized() || isFullScreen() || windowHandle() == nullptr) {
+        return;
+    }
+    const QMargins frame = FrameMargins();
+    const QList<QRect> areas = WorkAreas();
+    const QRect home = WorkAreaOf(geometry(), frame, areas, screen()->availableGeometry());
+    const QRect place = PlaceWindow(size(), frame, home, areas, geometry());
+    if (place != geometry()) {
+        setMinimumSize(SmallestOnScreen(layoutMinimum_, frame, home));
+        setGeometry(place);
+    }
+}
+
+void MainWindow::SaveWindowState() const {
+    if (setup_.windowStateFile.isEmpty()) {
+        return;
+    }
+    QSettings state(setup_.windowStateFile, QSettings::IniFormat);
+    state.setValue(kGeometryKey, normalGeometry());
+    state.setValue(kMaximizedKey, isMaximized());
 }
 
 bool MainWindow::FolderChecksPass() {
@@ -201,7 +399,7 @@ bool MainWindow::FormShow() {
         RestoreSelection(ReferenceList(i), files.selections[size_t(i)]);
     }
     RestoreInns(files);
-    ShowStatus(QStringLiteral("Рабочая папка: ") + setup_.folder, true);
+    ShowFolderStatus(QStringLiteral("Рабочая папка: ") + setup_.folder, setup_.folder);
     // The start's messages come over the window once it shows every list and value.
     show();
     startingUp_ = false;
@@ -415,7 +613,28 @@ void MainWindow::SaveFilesAtClose() {
     }
 }
 
+void MainWindow::CloseWithoutAsking() {
+    closeWithoutAsking_ = true;
+    close();
+}
+
+bool MainWindow::KeepRunningRatherThanClose() {
+    if (!RunUnderway() || closeAfterRun_ || closeWithoutAsking_) {
+        return false;
+    }
+    // Stopping and closing stays the answer that Enter gives.
+    return boxes_->Ask(kApplicationTitle,
+                       QStringLiteral("Идёт сбор. Остановить его и закрыть программу? Собранное "
+                                      "до остановки будет записано."),
+                       MessageBoxes::Icon::Warning, QStringLiteral("Продолжить сбор"),
+                       QStringLiteral("Остановить и закрыть"));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (KeepRunningRatherThanClose()) {
+        event->ignore();
+        return;
+    }
     if (!filesSavedAtClose_) {
         filesSavedAtClose_ = true;
         SaveFilesAtClose();  // the window closes whatever could not be saved
@@ -429,10 +648,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    SaveWindowState();
     event->accept();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == statusLabel_ && event->type() == QEvent::Resize && folderStatus_) {
+        FitFolderStatus();
+        return false;
+    }
+    if (event->type() == QEvent::ToolTip && ShowCutEntryTip(watched, event)) {
+        return true;
+    }
     if ((watched == logsMemo_ || watched == innsMemo_) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {
@@ -554,6 +781,33 @@ void MainWindow::ShowRunStatus() {
 
 namespace {
 
+// `text` shortened in its middle to at most `width` pixels as horizontalAdvance measures it,
+// which may give a few pixels more than elidedText allowed for (the "…" of another font).
+QString ElidedInMiddle(const QFontMetrics& metrics, const QString& text, int width) {
+    QString shown = metrics.elidedText(text, Qt::ElideMiddle, width);
+    for (int room = width; metrics.horizontalAdvance(shown) > width && room > 0;) {
+        room -= metrics.horizontalAdvance(shown) - width;
+        shown = metrics.elidedText(text, Qt::ElideMiddle, room);
+    }
+    return shown;
+}
+
+// `lead` followed by `path` in `width` pixels: the path shortened in its middle first, down to a
+// third of the width, then the lead cut at its end.
+QString FitLeadAndPath(const QFontMetrics& metrics, int width, const QString& lead,
+                       const QString& path) {
+    if (metrics.horizontalAdvance(lead + path) <= width) {
+        return lead + path;
+    }
+    const int leadWidth = metrics.horizontalAdvance(lead);
+    const QString shortPath = ElidedInMiddle(
+        metrics, path,
+        std::max(width - leadWidth, std::min(metrics.horizontalAdvance(path), width / 3)));
+    const int leadRoom = width - metrics.horizontalAdvance(shortPath);
+    return (leadWidth <= leadRoom ? lead : metrics.elidedText(lead, Qt::ElideRight, leadRoom)) +
+           shortPath;
+}
+
 std::vector<ListEntry> Entries(const QListWidget* list, bool selectedOnly) {
     std::vector<ListEntry> entries;
     for (int row = 0; row < list->count(); ++row) {
@@ -654,7 +908,8 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
     clockTimer_.stop();
     RunProgress totals = outcome.progress;
     totals.elapsedMs = runClock_.ElapsedMs();
-    ShowStatus(RunEndText(outcome.end, outcome.reason, totals, outcome.tablePath), true);
+    ShowFolderStatus(RunEndText(outcome.end, outcome.reason, totals, outcome.tablePath),
+                     outcome.tablePath);
     startButton_->setEnabled(true);
     if (outcome.errorEscaped) {
         ShowError(outcome.errorText);
@@ -682,17 +937,37 @@ void MainWindow::SetOptionControlsEnabled(bool enabled) {
     }
 }
 
-void MainWindow::ShowStatus(const QString& text, bool folderLink) {
-    statusLabel_->setToolTip(text);  // a long table path may run past the window's edge
-    if (!folderLink) {
-        statusLabel_->setTextFormat(Qt::PlainText);
-        statusLabel_->setText(text);
-        return;
-    }
-    const QString url = QUrl::fromLocalFile(setup_.folder).toString(QUrl::FullyEncoded);
+void MainWindow::ShowStatus(const QString& text) {
+    folderStatus_.reset();
+    statusLabel_->setToolTip(text);  // a line longer than the window
+    statusLabel_->setTextFormat(Qt::PlainText);
+    statusLabel_->setText(text);
+}
+
+void MainWindow::ShowFolderStatus(const QString& text, const QString& path) {
+    folderStatus_ = FolderStatus{text, text.endsWith(path) ? path : QString()};
+    statusLabel_->setToolTip(text);
     statusLabel_->setTextFormat(Qt::RichText);
-    statusLabel_->setText(text.toHtmlEscaped() + QStringLiteral(" · <a href=\"") + url +
-                          QStringLiteral("\">открыть папку</a>"));
+    FitFolderStatus();
+}
+
+void MainWindow::FitFolderStatus() {
+    static const QString kLink = QStringLiteral("открыть папку");
+    static const QString kBeforeLink = QStringLiteral(" · ");
+    const QFontMetrics metrics = statusLabel_->fontMetrics();
+    // A pixel for each character's rounding, so that the line drawn is never wider than measured.
+    const int width =
+        statusLabel_->contentsRect().width() - metrics.horizontalAdvance(kBeforeLink + kLink) - 2;
+    const QString& text = folderStatus_->text;
+    const QString& path = folderStatus_->path;
+    const QString shown = FitLeadAndPath(metrics, width, text.chopped(path.size()), path);
+    const QString url = QUrl::fromLocalFile(setup_.folder).toString(QUrl::FullyEncoded);
+    statusLabel_->setText(shown.toHtmlEscaped() + kBeforeLink + QStringLiteral("<a href=\"") + url +
+                          QStringLiteral("\">") + kLink + QStringLiteral("</a>"));
+}
+
+void MainWindow::ShowAbout() {
+    boxes_->Show(kAboutTitle, AboutText(setup_.folder), MessageBoxes::Icon::Program);
 }
 
 void MainWindow::ShowError(const QString& text) {

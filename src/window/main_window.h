@@ -35,6 +35,8 @@ class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QScreen;
+class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 
@@ -69,6 +71,9 @@ struct WindowSetup {
     // Shows a finished workbook, false when it could not; none: the desktop's default handler
     // opens it.
     std::function<bool(const QString& workbookPath)> openWorkbook;
+    // Where the window's size, place and maximised state are kept for the next start (the user's
+    // Qt settings file, not the working folder's settings.ini); empty: not kept.
+    QString windowStateFile;
 };
 
 // The settings that a run reads afresh: kept in atomics that the spin edits update.
@@ -98,12 +103,20 @@ class MainWindow : public QWidget, private LogSink {
 
     bool RunUnderway() const { return worker_.joinable(); }
 
+    // Before FormShow: the size, place and state the window had when it last closed, where they
+    // still fit a present screen; else its design size, as far as `screen`'s work area allows,
+    // centred there with its frame. Below the layout's smallest size the content scrolls.
+    void PlaceOnScreen(QScreen* screen);
+
     void StartButtonClick();
     // Asks for the login and password and writes account.txt; false when the user cancelled or
     // the file could not be written (which is said).
     bool AccountButtonClick();
     void PauseButtonClick();
     void StopButtonClick();
+    // Closes as the close button does, without asking whether to stop a run under way (the
+    // stop signals of the system).
+    void CloseWithoutAsking();
 
     // The log view's lines appended so far (the greeting and the run's lines).
     void AppendLogLine(const QString& line);
@@ -113,6 +126,7 @@ class MainWindow : public QWidget, private LogSink {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -121,11 +135,29 @@ class MainWindow : public QWidget, private LogSink {
     // The window's font, size and controls (main_window_controls.cpp).
     void BuildControls();
     void ConnectControls();
+    // Accessible names (label buddies where a label stands beside the box) and the tooltips of
+    // the "все" buttons and of list entries cut short.
+    void NameControlsForScreenReaders();
+    // A tooltip event over a list: the entry's whole text where it is cut; false for others.
+    bool ShowCutEntryTip(QObject* viewport, QEvent* event);
+    // The keys of the run buttons, the account and quitting, named in the buttons' tooltips.
+    void AddShortcuts();
+    // The filter lines above the category and activity-code lists and their counts of selected
+    // entries.
+    void ConnectListFilters();
+    // Asks, during a run, whether to stop it and close; true when the user keeps it running.
+    bool KeepRunningRatherThanClose();
     // Once the spin boxes have their ranges: widens each caption, label, spin or date box whose
     // whole text does not fit, as far as its neighbours allow, and gives the full text as a
     // tooltip where it still does not; then sets the smallest size that shows every control.
     void FitControlTexts();
     bool FolderChecksPass();
+    // The frame the window manager gives the window; before it has framed it, an estimate.
+    QMargins FrameMargins() const;
+    // Once the window manager has framed the window: moves it back into its work area when its
+    // frame reaches out.
+    void KeepFrameInWorkArea();
+    void SaveWindowState() const;
     QListWidget* ListOf(ReferenceList list) const;
     void FillList(ReferenceList which, const LoadedList& loaded);
     void BindSettingControls();
@@ -147,9 +179,17 @@ class MainWindow : public QWidget, private LogSink {
     void KeepLogViewBounded();
     void RunFinished(const RunOutcome& outcome);
     void ShowError(const QString& text);
-    // The status line on the progress bar: how far the run has come, or how it ended; with
-    // `folderLink`, followed by a link that opens the working folder in the file manager.
-    void ShowStatus(const QString& text, bool folderLink = false);
+    // The About box: the program, its version, licence, working folder and libraries.
+    void ShowAbout();
+    // The status line on the progress bar: how far the run has come.
+    void ShowStatus(const QString& text);
+    // The status line `text`, which ends with `path` (a folder or the table, or nothing),
+    // followed by a link that opens the working folder in the file manager. The link is never
+    // cut: where the line is too long, the path is shortened in its middle, then the rest at its
+    // end; the whole line is the tooltip.
+    void ShowFolderStatus(const QString& text, const QString& path);
+    // Fits the folder's status line to the status line's width, again at each change of it.
+    void FitFolderStatus();
     // A message box now, or, during the start, once the window is filled and shown.
     void Say(const QString& title, const QString& text, MessageBoxes::Icon icon);
     void WriteButtonLine(const QString& message);
@@ -160,6 +200,12 @@ class MainWindow : public QWidget, private LogSink {
     WindowSetup setup_;
     std::unique_ptr<QtMessageBoxes> ownBoxes_;
     MessageBoxes* boxes_;
+
+    // The written layout, in a scroll area that shows all of it on a screen smaller than it.
+    QScrollArea* scrollArea_ = nullptr;
+    QWidget* content_ = nullptr;
+    QSize layoutMinimum_;
+    bool placed_ = false;
 
     QListWidget* citiesListBox_ = nullptr;
     QPushButton* selectAllCitiesButton_ = nullptr;
@@ -179,6 +225,11 @@ class MainWindow : public QWidget, private LogSink {
     QPlainTextEdit* logsMemo_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* statusLabel_ = nullptr;
+    struct FolderStatus {
+        QString text;
+        QString path;  // the end of `text`
+    };
+    std::optional<FolderStatus> folderStatus_;  // the status line that has the folder's link
 
     bool settingsLoading_ = false;
     struct PendingBox {
@@ -204,6 +255,7 @@ class MainWindow : public QWidget, private LogSink {
     RunClock runClock_;
     QTimer clockTimer_;
     bool closeAfterRun_ = false;
+    bool closeWithoutAsking_ = false;
 
     // What runs use; the HTTP client lives as long as the window so its cookies serve later runs.
     HttpClient http_;

@@ -8,13 +8,19 @@
 #include <QDateEdit>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -45,10 +51,12 @@ enum class ControlKind {
     List,   // a reference list, several entries selectable
     Button,
     Check,
-    Spin,  // its range comes from the settings table
-    Date,  // shows "не задана" for the null date
-    Text,  // an editable text without wrapping, starting with the caption
-    Log,   // the log view: keeps every line, no undo
+    Spin,    // its range comes from the settings table
+    Date,    // shows "не задана" for the null date
+    Text,    // an editable text without wrapping, starting with the caption
+    Log,     // the log view: read-only, no undo
+    Filter,  // a search line that filters the list below it
+    Count,   // a text set by the window, in a place of its own
     Tabs,
     Page,  // a page of a tab control, with its own anchors
     Progress,
@@ -163,6 +171,20 @@ QListWidget* MakeList() {
     return list;
 }
 
+QPushButton* MakeButton(const QString& caption) {
+    auto* button = new QPushButton(caption);
+    button->setAutoDefault(true);  // Enter presses the focused button, as Space does
+    return button;
+}
+
+QLineEdit* MakeFilter() {
+    auto* filter = new QLineEdit;
+    filter->setPlaceholderText(QStringLiteral("Найти: код или слова названия"));
+    filter->setAccessibleName(QStringLiteral("Найти в списке"));
+    filter->setClearButtonEnabled(true);
+    return filter;
+}
+
 QSpinBox* MakeSpin(const ControlExtras& extras) {
     auto* spin = new QSpinBox;
     spin->setSingleStep(extras.step);
@@ -190,6 +212,7 @@ QPlainTextEdit* MakeTextView(Qt::ScrollBarPolicy horizontal) {
 
 QPlainTextEdit* MakeText(const QString& text) {
     auto* view = MakeTextView(Qt::ScrollBarAlwaysOff);
+    view->setTabChangesFocus(true);  // taxpayer numbers hold no tabs: Tab goes on
     view->setPlainText(text);
     return view;
 }
@@ -197,6 +220,10 @@ QPlainTextEdit* MakeText(const QString& text) {
 QPlainTextEdit* MakeLog() {
     auto* view = MakeTextView(Qt::ScrollBarAlwaysOn);
     view->setMaximumBlockCount(0);
+    // Read and selected, never typed into; Tab goes on to the next control.
+    view->setReadOnly(true);
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    view->setTabChangesFocus(true);
     return view;
 }
 
@@ -224,8 +251,8 @@ void SetHint(QWidget* control, const char* hint) {
 // on its page; the pages get anchors of their own.
 class ControlBuilder {
   public:
-    explicit ControlBuilder(MainWindow& window)
-        : window_(window), windowLayout_(new AnchorLayout(&window, kClientSize)) {}
+    ControlBuilder(MainWindow& window, QWidget* content)
+        : window_(window), windowLayout_(new AnchorLayout(content, kClientSize)) {}
 
     void Build(const ControlSpec& spec) {
         QWidget* control = Make(spec);
@@ -258,7 +285,7 @@ class ControlBuilder {
             case ControlKind::List:
                 return MakeList();
             case ControlKind::Button:
-                return new QPushButton(caption);
+                return MakeButton(caption);
             case ControlKind::Check:
                 return new QCheckBox(caption);
             case ControlKind::Spin:
@@ -269,6 +296,10 @@ class ControlBuilder {
                 return MakeText(caption);
             case ControlKind::Log:
                 return MakeLog();
+            case ControlKind::Filter:
+                return MakeFilter();
+            case ControlKind::Count:
+                return new QLabel;
             case ControlKind::Tabs:
                 return new QTabWidget;
             case ControlKind::Page:
@@ -316,7 +347,8 @@ class ControlBuilder {
 void MainWindow::BuildControls() {
     using K = ControlKind;
     constexpr unsigned kLB = kAnchorLeftBottom;
-    // In the order they are made, which is also the order the Tab key goes through them.
+    // In the order they are made, which is also the order the Tab key goes through them: down
+    // each column of the layout, left to right.
     // clang-format off
     static const ControlSpec kControls[] = {
         {"Label1", K::Label, {8, 8}, kAnchorLeftTop, "Регионы/города"},
@@ -330,12 +362,21 @@ void MainWindow::BuildControls() {
          Keep<&MainWindow::modePageControl_>},
 
         {"TabSheet1", K::Page, {0, 0}, 0, "Сбор по категориям", nullptr, On("ModePageControl")},
-        {"CatsListBox", K::List, {3, 2, 671, 441}, kAnchorAll, "",
+        // On the tab's top edge, above its list: a filter and the count of selected entries.
+        {"CatsFilterEdit", K::Filter, {3, 2, 330, 21}, kAnchorLeftTop, "", nullptr,
+         On("TabSheet1")},
+        {"CatsSelectedLabel", K::Count, {340, 4, 150, 17}, kAnchorLeftTop, "", nullptr,
+         On("TabSheet1")},
+        {"CatsListBox", K::List, {3, 26, 671, 417}, kAnchorAll, "",
          Keep<&MainWindow::catsListBox_>, On("TabSheet1")},
         {"SelectAllCatsButton", K::Button, {614, 417, 41, 25}, kAnchorRightBottom, "все",
          Keep<&MainWindow::selectAllCatsButton_>, On("TabSheet1")},
         {"TabSheet2", K::Page, {0, 0}, 0, "Сбор по ОКВЭД", nullptr, On("ModePageControl")},
-        {"OkvedListBox", K::List, {3, 2, 671, 441}, kAnchorAll, "",
+        {"OkvedFilterEdit", K::Filter, {3, 2, 330, 21}, kAnchorLeftTop, "", nullptr,
+         On("TabSheet2")},
+        {"OkvedSelectedLabel", K::Count, {340, 4, 150, 17}, kAnchorLeftTop, "", nullptr,
+         On("TabSheet2")},
+        {"OkvedListBox", K::List, {3, 26, 671, 417}, kAnchorAll, "",
          Keep<&MainWindow::okvedListBox_>, On("TabSheet2")},
         {"SelectAllKeysButton", K::Button, {614, 418, 41, 25}, kAnchorRightBottom, "все",
          Keep<&MainWindow::selectAllKeysButton_>, On("TabSheet2")},
@@ -354,6 +395,9 @@ void MainWindow::BuildControls() {
          Keep<&MainWindow::pauseButton_>},
         {"StopButton", K::Button, {155, 510, 75, 20}, kLB, "стоп",
          Keep<&MainWindow::stopButton_>},
+        {"Label9", K::Label, {116, 533}, kLB, "Интервал, с:"},
+        {"IntervalSpinEdit", K::Spin, {187, 533, 43, 19}, kLB, "",
+         Keep<&MainWindow::intervalSpinEdit_>, {.fontPixels = 9}},
 
         {"RetrieveEmailFromSiteCheckBox", K::Check, {236, 487, 325, 17}, kLB,
          "Собирать email с сайтов компаний, на каждом сканировать", nullptr,
@@ -390,6 +434,8 @@ void MainWindow::BuildControls() {
         // In the free corner of the option rows: how many company sites a run visits at once.
         {"SiteWorkersSpinEdit", K::Spin, {811, 531, 40, 21}, kLB, ""},
         {"Label16", K::Label, {853, 534}, kLB, "сайтов сразу"},
+        // At the free end of the same row, above the log's right edge: the About box.
+        {"AboutButton", K::Button, {961, 531, 20, 20}, kLB, "?"},
 
         // The staff-size filter is kept in the window and the settings file but never shown.
         {"FilterStaffCheckBox", K::Check, {770, 533, 140, 14}, kLB, "Фильтровать по штату",
@@ -401,10 +447,6 @@ void MainWindow::BuildControls() {
         {"StaffMaxJvSpinEdit", K::Spin, {890, 533, 52, 19}, kLB, "", nullptr,
          Hidden(kRevenueSpin)},
 
-        {"Label9", K::Label, {116, 533}, kLB, "Интервал, с:"},
-        {"IntervalSpinEdit", K::Spin, {187, 533, 43, 19}, kLB, "",
-         Keep<&MainWindow::intervalSpinEdit_>, {.fontPixels = 9}},
-
         {"Label3", K::Label, {8, 533}, kLB, "Логи"},
         {"LogsMemo", K::Log, {8, 552, 973, 140}, kAnchorLeftRightBottom, "",
          Keep<&MainWindow::logsMemo_>},
@@ -415,7 +457,20 @@ void MainWindow::BuildControls() {
 
     setFont(WindowFont(setup_.fontFamily));
     resize(kClientSize);
-    ControlBuilder builder(*this);
+    // The layout fills the window; on a smaller screen it keeps its smallest size and scrolls.
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("LayoutArea"));
+    content_->resize(kClientSize);
+    scrollArea_ = new QScrollArea;
+    scrollArea_->setObjectName(QStringLiteral("LayoutScrollArea"));
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setWidget(content_);
+    auto* windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->addWidget(scrollArea_);
+    ControlBuilder builder(*this, content_);
     for (const ControlSpec& spec : kControls) {
         builder.Build(spec);
     }
@@ -425,9 +480,96 @@ void MainWindow::BuildControls() {
     statusLabel_ = new QLabel(progressBar_);
     statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
     statusLabel_->setOpenExternalLinks(true);  // the working folder, in the file manager
+    // Its width is the bar's: a long line is fitted to it (FitFolderStatus), never widens it.
+    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusLabel_->installEventFilter(this);
+    // The bar's style sheet would give its children the desktop's font.
+    statusLabel_->setFont(font());
     auto* statusLayout = new QHBoxLayout(progressBar_);
     statusLayout->setContentsMargins(4, 0, 4, 0);
     statusLayout->addWidget(statusLabel_);
+}
+
+void MainWindow::NameControlsForScreenReaders() {
+    // A box with a label beside it is named by the label (its buddy); the others by a name of
+    // their own. The "все" buttons say which list they clear.
+    struct Naming {
+        const char* control;
+        const char* label;  // the label beside it, if any
+        const char* name;   // else its own accessible name
+        const char* tip = nullptr;
+    };
+    static const Naming kNamings[] = {
+        {"CitiesListBox", "Label1", nullptr},
+        {"CatsListBox", nullptr, "Категории"},
+        {"OkvedListBox", nullptr, "Коды ОКВЭД"},
+        {"InnsMemo", "Label10", nullptr},
+        {"LogsMemo", "Label3", nullptr},
+        {"IntervalSpinEdit", "Label9", nullptr},
+        {"ScanPagesLimitEdit", nullptr, "Сколько страниц сайта сканировать"},
+        {"DateFromPicker", nullptr, "Дата регистрации с"},
+        {"DateToPicker", nullptr, "Дата регистрации по"},
+        {"MoneyMinJvSpinEdit", nullptr, "Выручка с, тыс. ₽"},
+        {"MoneyMaxJvSpinEdit", nullptr, "Выручка по, тыс. ₽"},
+        {"StaffMinJvSpinEdit", nullptr, "Штат с"},
+        {"StaffMaxJvSpinEdit", nullptr, "Штат по"},
+        {"SiteWorkersSpinEdit", nullptr, "Сколько сайтов посещать сразу"},
+        {"ProgressBar", nullptr, "Ход сбора"},
+        {"ModePageControl", nullptr, "Способ сбора"},
+        {"SelectAllCitiesButton", nullptr, "Все регионы",
+         "Все регионы: снимает выбор в списке регионов (без выбора список не ограничивает "
+         "сбор)"},
+        {"SelectAllCatsButton", nullptr, "Все категории",
+         "Все категории: снимает выбор в списке категорий (без выбора список не ограничивает "
+         "сбор)"},
+        {"SelectAllKeysButton", nullptr, "Все коды ОКВЭД",
+         "Все коды ОКВЭД: снимает выбор в списке кодов (без выбора список не ограничивает "
+         "сбор)"},
+    };
+    for (const Naming& naming : kNamings) {
+        auto* control = findChild<QWidget*>(QLatin1String(naming.control));
+        Q_ASSERT(control != nullptr);
+        if (naming.label != nullptr) {
+            auto* label = findChild<QLabel*>(QLatin1String(naming.label));
+            label->setBuddy(control);
+            control->setAccessibleName(label->text());  // item views do not ask their buddy
+        } else {
+            control->setAccessibleName(QString::fromUtf8(naming.name));
+        }
+        if (naming.tip != nullptr) {
+            control->setToolTip(QString::fromUtf8(naming.tip));
+        }
+    }
+    // A list's entry cut short (by "…" or by the edge of the list) shows its whole text when the
+    // mouse rests on it.
+    for (QListWidget* list : {citiesListBox_, catsListBox_, okvedListBox_}) {
+        list->viewport()->installEventFilter(this);
+    }
+}
+
+bool MainWindow::ShowCutEntryTip(QObject* viewport, QEvent* event) {
+    for (QListWidget* list : {citiesListBox_, catsListBox_, okvedListBox_}) {
+        if (list->viewport() != viewport) {
+            continue;
+        }
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QListWidgetItem* item = list->itemAt(help->pos());
+        // What the list shows of the entry: up to the edge of its view.
+        const QRect place = item != nullptr
+                                ? list->visualItemRect(item).intersected(list->viewport()->rect())
+                                : QRect();
+        // The text's margins in an item view: the focus frame's and one pixel, on each side.
+        const int margins =
+            2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        if (item != nullptr &&
+            list->fontMetrics().horizontalAdvance(item->text()) + margins > place.width()) {
+            QToolTip::showText(help->globalPos(), item->text(), list->viewport(), place);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return false;
 }
 
 void MainWindow::FitControlTexts() {
@@ -454,7 +596,9 @@ void MainWindow::FitControlTexts() {
         }
     }
     constexpr int kLeastListExtent = 60;
-    setMinimumSize(AnchorLayout::Of(this)->MinimumSize(kLeastListExtent));
+    layoutMinimum_ = AnchorLayout::Of(content_)->MinimumSize(kLeastListExtent);
+    content_->setMinimumSize(layoutMinimum_);
+    setMinimumSize(layoutMinimum_);
 }
 
 }  // namespace orgvizor

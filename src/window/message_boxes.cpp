@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "window/desktop_identity.h"
+
 namespace orgvizor {
 
 namespace {
@@ -14,21 +16,38 @@ QMessageBox::Icon BoxIcon(MessageBoxes::Icon icon) {
         case MessageBoxes::Icon::Error:
             return QMessageBox::Critical;
         case MessageBoxes::Icon::None:
+        case MessageBoxes::Icon::Program:
             break;
     }
     return QMessageBox::NoIcon;
+}
+
+// A dialog is a window of its own, which takes the desktop's font, not the main window's.
+void UseParentFont(QWidget& dialog) {
+    if (dialog.parentWidget() != nullptr) {
+        dialog.setFont(dialog.parentWidget()->font());
+    }
 }
 
 }  // namespace
 
 void QtMessageBoxes::Show(const QString& title, const QString& text, Icon icon) {
     QMessageBox box(BoxIcon(icon), title, text, QMessageBox::Ok, parent_);
+    UseParentFont(box);
+    if (icon == Icon::Program) {
+        // The About box: its text names a folder, which may hold any character, and is there to
+        // be copied.
+        box.setIconPixmap(ProgramIcon().pixmap(64));
+        box.setTextFormat(Qt::PlainText);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     box.exec();
 }
 
 bool QtMessageBoxes::Ask(const QString& title, const QString& text, Icon icon,
                          const QString& accept, const QString& reject) {
     QMessageBox box(BoxIcon(icon), title, text, QMessageBox::NoButton, parent_);
+    UseParentFont(box);
     QPushButton* accepting = box.addButton(accept, QMessageBox::AcceptRole);
     QPushButton* rejecting = box.addButton(reject, QMessageBox::RejectRole);
     box.setDefaultButton(rejecting);

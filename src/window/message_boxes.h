@@ -10,7 +10,7 @@ namespace orgvizor {
 // buttons. Tests put a recorder in place of the real boxes.
 class MessageBoxes {
   public:
-    enum class Icon { None, Warning, Error };
+    enum class Icon { None, Warning, Error, Program };  // Program: the program's own icon
     virtual ~MessageBoxes() = default;
     virtual void Show(const QString& title, const QString& text, Icon icon) = 0;
     // True when the user takes `accept`; `reject` (also Esc and the title bar's close) is the

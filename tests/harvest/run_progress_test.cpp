@@ -67,5 +67,40 @@ TEST(RunProgress, TheStatusLineDuringAndAfterARun) {
         << RunProgressText(day).toStdString();
 }
 
+// The rate's digits in groups of three, joined by a no-break space, so that a status line that
+// wraps never splits a number.
+TEST(RunProgress, TheRateHasItsDigitsGrouped) {
+    const struct {
+        int written;
+        qint64 elapsedMs;
+        const char* rate;
+    } cases[] = {
+        {999, 3'600'000, "999 в час"},
+        {1000, 3'600'000, "1\u00a0000 в час"},
+        {40'331, 3'600'000, "40\u00a0331 в час"},
+        {403'310, 36'000'000, "40\u00a0331 в час"},
+        {1'234'567, 3'600'000, "1\u00a0234\u00a0567 в час"},
+        {5, 1000, "18\u00a0000 в час"},
+    };
+    for (const auto& c : cases) {
+        RunProgress progress;
+        progress.written = c.written;
+        progress.elapsedMs = c.elapsedMs;
+        const QString expected = QStringLiteral(" · ") + QString::fromUtf8(c.rate);
+        EXPECT_TRUE(RunProgressText(progress).endsWith(expected))
+            << RunProgressText(progress).toStdString() << " / " << c.rate;
+        EXPECT_TRUE(RunEndText(RunEnd::Finished, {}, progress, {}).endsWith(expected))
+            << RunEndText(RunEnd::Finished, {}, progress, {}).toStdString();
+    }
+    // The other counts stay as they were.
+    RunProgress many;
+    many.written = 12'345;
+    many.skipped = 6789;
+    many.elapsedMs = 3'600'000;
+    EXPECT_EQ(RunEndText(RunEnd::Finished, {}, many, {}),
+              QString::fromUtf8("Готово: записано 12345 · пропущено 6789 · неудачных попыток 0 · "
+                                "01:00:00 · 12\u00a0345 в час"));
+}
+
 }  // namespace
 }  // namespace orgvizor

@@ -51,7 +51,7 @@ name=$(field Package)_$(field Version)_$(field Architecture).deb
 [ "$(basename "$deb")" = "$name" ] || fail "package file $(basename "$deb"), expected $name"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
 depends=$(field Depends)
-for needed in fonts-wine libqt6core6 libqt6widgets6 libcurl4 libxlsxwriter4; do
+for needed in fonts-wine libqt6svg6 libqt6core6 libqt6widgets6 libcurl4 libxlsxwriter4; do
   # The libraries come from dpkg-shlibdeps: none of them is named in the build files.
   [[ ", $depends," == *", $needed "* || ", $depends," == *", $needed,"* ]] ||
     fail "Depends lacks $needed: $depends"
@@ -69,6 +69,8 @@ cat >"$scratch/expected-files" <<EOF
 ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
 ./usr/share/man/man1/orgvizor-cli.1.gz
 ./usr/share/man/man1/orgvizor.1.gz
+./usr/share/man/ru/man1/orgvizor-cli.1.gz
+./usr/share/man/ru/man1/orgvizor.1.gz
 ./usr/share/metainfo/$app_id.metainfo.xml
 ./usr/share/orgvizor/categories.txt
 ./usr/share/orgvizor/cities.txt
@@ -99,6 +101,14 @@ man_page=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$root/usr/share/man/man1/orgvizo
 for topic in "WORKING FOLDER" ORGVIZOR_DIR Documents/Orgvizor /usr/share/orgvizor cookies.txt \
   log-M.txt dataN.tab; do
   [[ "$man_page" == *"$topic"* ]] || fail "the manual page of orgvizor-cli does not mention $topic"
+done
+# The Russian pages, as man -L ru finds them (through MANPATH: with -M, man looks in no
+# language's folder).
+for check in "orgvizor-cli:РАБОЧАЯ ПАПКА" "orgvizor-cli:КОД ВОЗВРАТА" "orgvizor:КЛАВИШИ" \
+  "orgvizor:ORGVIZOR_DIR"; do
+  page=${check%%:*} topic=${check#*:}
+  ru_page=$(LC_ALL=ru_RU.UTF-8 MANWIDTH=1000 MANPATH="$root/usr/share/man" man -L ru "$page" 2>&1)
+  [[ "$ru_page" == *"$topic"* ]] || fail "the Russian manual page of $page does not mention $topic"
 done
 
 step "apt-get install --simulate"

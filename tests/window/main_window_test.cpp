@@ -1,15 +1,23 @@
 // The main window on the offscreen platform: start-up, lists, settings, selections, the pause
 // and stop buttons and the select-all key.
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -18,11 +26,14 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 
 #include "common/log_line.h"
 #include "common/profile_writer.h"
 #include "common/text_codec.h"
 #include "support/startup_file_cases.h"
+#include "window/account_dialog.h"
 #include "window_fixture.h"
 
 namespace orgvizor::testing {
@@ -352,6 +363,73 @@ TEST(WindowStartUp, AnInstalledWindowsFirstStartMakesItsFolderWithTheLists) {
               QStringList());
 }
 
+// A working folder too long for the status line is shortened in its middle: the line keeps its
+// start and its end, and the link to the folder, which is never cut; the whole line is the
+// tooltip.
+TEST(WindowStatusLine, ALongFolderIsShortenedInItsMiddleAndTheLinkStays) {
+    WindowFolder folder(QStringLiteral("начало-") + QString(150, QLatin1Char('x')) +
+                        QStringLiteral("/") + QString(150, QLatin1Char('y')) +
+                        QStringLiteral("/конец"));
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    QCoreApplication::processEvents();
+    auto* status = Control<QLabel>(*window, "StatusLabel");
+    const QString shown = QTextDocumentFragment::fromHtml(status->text()).toPlainText();
+    EXPECT_TRUE(status->text().endsWith(QStringLiteral(">открыть папку</a>")))
+        << status->text().toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width())
+        << shown.toStdString();
+    const QString lead = QStringLiteral("Рабочая папка: ") + folder.path().left(5);
+    EXPECT_TRUE(shown.startsWith(lead)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/конец/ · открыть папку"))) << shown.toStdString();
+    EXPECT_EQ(status->toolTip(), QStringLiteral("Рабочая папка: ") + folder.path());
+
+    // A wider window shows more of the path.
+    const int before = shown.size();
+    window->resize(window->width() + 400, window->height());
+    QCoreApplication::processEvents();
+    const QString wider = QTextDocumentFragment::fromHtml(status->text()).toPlainText();
+    EXPECT_GT(wider.size(), before) << wider.toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(wider), status->contentsRect().width());
+}
+
+// F1 and the "?" button show the About box: the program and its version, its licence, the
+// working folder and the versions of the libraries it runs with.
+TEST(AboutBox, F1AndTheQuestionButtonNameTheVersionsAndTheFolder) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    auto* button = Control<QPushButton>(*window, "AboutButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("О программе (F1)"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("О программе"));
+    button->click();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    const QString text = boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("О программе"));
+    EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Program);
+    EXPECT_EQ(boxes.shown[1].text, text);
+    const QString expected[] = {
+        QStringLiteral("Парсер организаций Orgvizor, версия " ORGVIZOR_VERSION "\n"),
+        QStringLiteral("Все права защищены"),
+        QStringLiteral("Рабочая папка: ") + folder.path(),
+        QStringLiteral("Qt " QT_VERSION_STR),
+        QStringLiteral("libcurl " LIBCURL_VERSION),
+        QStringLiteral("PCRE2 %1.%2").arg(PCRE2_MAJOR).arg(PCRE2_MINOR),
+        QStringLiteral("libxlsxwriter " LXW_VERSION),
+    };
+    for (const QString& part : expected) {
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+    }
+}
+
 TEST(ReferenceLists, AllButtonsClearTheirListsSelection) {
     WindowFolder folder;
     folder.WriteDefaultLists();
@@ -619,6 +697,82 @@ TEST(RunControls, PauseAndStopWhileIdleWriteTheirLines) {
                                      ": Останавливаем работу", ": Останавливаем работу"}));
 }
 
+// The control that has the keyboard focus, by its object name (a spin box's line edit or a tab
+// control's bar by their control's).
+QString FocusedControl() {
+    for (const QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) {
+            return w->objectName();
+        }
+    }
+    return "<none>";
+}
+
+// Tab goes down each column of the layout, left to right, through the log and round again.
+// (The log takes no tab characters: Tab leaves it.)
+TEST(Keyboard, TabFollowsTheLayoutAndLeavesTheLog) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    QApplication::setActiveWindow(window.get());
+    Control<QWidget>(*window, "AccountButton")->setFocus();
+    const QStringList expected{"AccountButton",
+                               "CitiesListBox",
+                               "SelectAllCitiesButton",
+                               "ModePageControl",
+                               "CatsFilterEdit",
+                               "CatsListBox",
+                               "SelectAllCatsButton",
+                               "SkipExportedCheckBox",
+                               "StartButton",
+                               "PauseButton",
+                               "StopButton",
+                               "IntervalSpinEdit",
+                               "RetrieveEmailFromSiteCheckBox",
+                               "ScanPagesLimitEdit",
+                               "FilterDatesCheckBox",
+                               "DateFromPicker",
+                               "DateToPicker",
+                               "FilterMoneyCheckBox",
+                               "MoneyMinJvSpinEdit",
+                               "MoneyMaxJvSpinEdit",
+                               "DopOkvedCheckBox",
+                               "LicCheckBox",
+                               "TransportCheckBox",
+                               "SroCheckBox",
+                               "CourtsCheckBox",
+                               "SiteWorkersSpinEdit",
+                               "AboutButton",
+                               "LogsMemo",
+                               "AccountButton"};
+    // A date box's Tab goes through its day, month and year first, as in any Qt program.
+    QStringList visited{FocusedControl()};
+    for (int presses = 0; presses < 60 && (visited.size() == 1 || visited.back() != visited[0]);
+         ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (FocusedControl() != visited.back()) {
+            visited.append(FocusedControl());
+        }
+    }
+    EXPECT_EQ(visited, expected);
+}
+
+TEST(Keyboard, TheLogIsReadOnly) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    auto* log = Control<QPlainTextEdit>(*window, "LogsMemo");
+    const QString before = log->toPlainText();
+    QTest::keyClicks(log, "abc");
+    QTest::keyClick(log, Qt::Key_Backspace);
+    QTest::keyClick(log, Qt::Key_Return);
+    EXPECT_EQ(log->toPlainText(), before);
+}
+
 TEST(RunControls, ControlASelectsAllOfTheTextViews) {
     WindowFolder folder;
     folder.WriteDefaultLists();
@@ -693,7 +847,7 @@ TEST(WindowLayout, ControlsFollowTheirAnchorsWhenTheWindowGrows) {
     auto* tabs = Control<QTabWidget>(*window, "ModePageControl");
     const QSize page = tabs->currentWidget()->size();
     EXPECT_EQ(Control<QListWidget>(*window, "CatsListBox")->geometry(),
-              QRect(3, 2, page.width() - 6, page.height() - 5));
+              QRect(3, 26, page.width() - 6, page.height() - 29));
     EXPECT_EQ(Control<QPushButton>(*window, "SelectAllCatsButton")->geometry(),
               QRect(page.width() - 63, page.height() - 29, 41, 25));
 }
@@ -817,7 +971,7 @@ TEST(WindowLayout, AddedControlsCoverNoOther) {
     ASSERT_TRUE(started.started);
     const auto& window = started.window;
     const QStringList added{"SkipExportedCheckBox", "SiteWorkersSpinEdit", "Label16",
-                            "AccountButton"};
+                            "AccountButton",        "CatsFilterEdit",      "CatsSelectedLabel"};
     auto inWindow = [&](const QWidget* w, QRect r) {
         return QRect(w->mapTo(window.get(), r.topLeft()), r.size());
     };
@@ -832,7 +986,7 @@ TEST(WindowLayout, AddedControlsCoverNoOther) {
             EXPECT_TRUE(window->rect().contains(place)) << name.toStdString();
             for (const QWidget* other : window->findChildren<QWidget*>()) {
                 if (other == control || !IsLeafControl(other) || !other->isVisible() ||
-                    control->isAncestorOf(other)) {
+                    control->isAncestorOf(other) || other->isAncestorOf(control)) {
                     continue;
                 }
                 EXPECT_FALSE(place.intersects(inWindow(other, other->rect())))
@@ -851,6 +1005,156 @@ TEST(WindowLayout, AddedControlsCoverNoOther) {
     EXPECT_EQ(workers->minimum(), 1);
     EXPECT_EQ(workers->maximum(), 8);
     EXPECT_FALSE(Control<QCheckBox>(*window, "SkipExportedCheckBox")->isChecked());
+}
+
+// Every list, box, button and view is named for a screen reader, by its label where one stands
+// beside it; the three "все" buttons each say which list they clear.
+TEST(ScreenReaders, EveryControlHasAnAccessibleName) {
+    StartedWindow started;
+    ASSERT_TRUE(started.started);
+    int named = 0;
+    for (QWidget* w : started.window->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractItemView*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w) ||
+                             qobject_cast<QPlainTextEdit*>(w) ||
+                             qobject_cast<QAbstractButton*>(w) || qobject_cast<QProgressBar*>(w) ||
+                             qobject_cast<QLineEdit*>(w) || qobject_cast<QTabWidget*>(w);
+        if (!control || w->objectName().isEmpty() || w->objectName().startsWith("qt_")) {
+            continue;
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
+            << w->objectName().toStdString();
+        ++named;
+    }
+    EXPECT_GT(named, 30);
+    QSet<QString> allButtonNames;
+    for (const char* button :
+         {"SelectAllCitiesButton", "SelectAllCatsButton", "SelectAllKeysButton"}) {
+        const auto* all = Control<QPushButton>(*started.window, button);
+        allButtonNames.insert(QAccessible::queryAccessibleInterface(const_cast<QPushButton*>(all))
+                                  ->text(QAccessible::Name));
+        EXPECT_TRUE(all->toolTip().contains("снимает выбор")) << button;
+    }
+    EXPECT_EQ(allButtonNames.size(), 3);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Control<QWidget>(*started.window, "LogsMemo"))
+                  ->text(QAccessible::Name),
+              "Логи");
+}
+
+TEST(ScreenReaders, AListEntryCutShortShowsItsWholeTextAsATooltip) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    const QByteArray longName =
+        "Деятельность по предоставлению прочих вспомогательных услуг для бизнеса, не включенная в "
+        "другие группировки, и ещё очень длинное продолжение названия, которое не помещается";
+    folder.Write("okved.txt", Utf8Bom("Короткое=A\r\n") + longName + "=82.99\r\n");
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    auto* list = Control<QListWidget>(*window, "OkvedListBox");
+    struct Case {
+        int row;
+        QString tip;  // empty: none
+    };
+    const Case cases[] = {{0, QString()}, {1, QString::fromUtf8(longName)}};
+    for (const Case& c : cases) {
+        const QPoint at = list->visualItemRect(list->item(c.row)).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip) << c.row;
+    }
+}
+
+// The filter above the activity codes finds an entry by its code or by words of its name, in
+// any case and with "ё" as "е"; the selection stays whatever the filter shows.
+TEST(ListFilter, FindsCodesAndWordsInTheShippedClassifierAndKeepsTheSelection) {
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    folder.Write("okved.txt", ReadBytes(QStringLiteral(ORGVIZOR_SOURCE_DIR "/data/okved.txt")));
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    ASSERT_TRUE(window->FormShow());
+    Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(1);
+    auto* list = Control<QListWidget>(*window, "OkvedListBox");
+    auto* filter = Control<QLineEdit>(*window, "OkvedFilterEdit");
+    auto* count = Control<QLabel>(*window, "OkvedSelectedLabel");
+    ASSERT_EQ(list->count(), 2950);
+    auto shown = [&] {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row) {
+            if (!list->isRowHidden(row)) {
+                texts.append(list->item(row)->text().trimmed());
+            }
+        }
+        return texts;
+    };
+    Control<QPushButton>(*window, "SelectAllKeysButton")->click();
+    EXPECT_EQ(count->text(), "выбрано 0");
+
+    QTest::keyClicks(filter, "62.01");
+    EXPECT_EQ(shown(), QStringList{"62.01 Разработка компьютерного программного обеспечения"});
+    list->item(2314)->setSelected(true);
+    EXPECT_EQ(count->text(), "выбрано 1");
+
+    struct Case {
+        const char* query;
+        const char* mustHold;  // what every entry shown holds, case-folded
+    };
+    const Case cases[] = {{"программ", "программ"},
+                          {"ПРОГРАММ", "программ"},
+                          {"программ обеспечЁн", "обеспечен"},
+                          {"  разработка   программ ", "разработ"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        filter->setText(QString::fromUtf8(c.query));
+        const QStringList texts = shown();
+        EXPECT_FALSE(texts.isEmpty());
+        EXPECT_LT(texts.size(), 100);
+        EXPECT_TRUE(texts.contains("62.01 Разработка компьютерного программного обеспечения"));
+        for (const QString& text : texts) {
+            EXPECT_TRUE(text.toCaseFolded().contains(QString::fromUtf8(c.mustHold)))
+                << text.toStdString();
+        }
+        EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), 1);
+    }
+    // Select-all takes only the entries shown; the one selected before stays.
+    filter->setText("программ");
+    const qsizetype programming = shown().size();
+    list->setFocus();
+    list->selectAll();
+    EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), programming);
+    EXPECT_EQ(count->text(), QStringLiteral("выбрано %1").arg(programming));
+    filter->clear();
+    EXPECT_EQ(shown().size(), 2950);
+    EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), programming);
+}
+
+// The status line on the progress bar and the account dialog write in the window's font, not in
+// the desktop's.
+TEST(WindowFonts, TheStatusLineAndTheDialogsUseTheWindowsFont) {
+    App();
+    QString other;
+    for (const QString& family : QFontDatabase::families()) {
+        if (family != QApplication::font().family()) {
+            other = family;
+            break;
+        }
+    }
+    ASSERT_FALSE(other.isEmpty());
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes, {}, {}, other);
+    ASSERT_TRUE(window->FormShow());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->font().family(), other);
+    EXPECT_EQ(Control<QLabel>(*window, "StatusLabel")->font().family(), other);
+    AccountDialog dialog(window.get(), QString());
+    EXPECT_EQ(dialog.font().family(), other);
 }
 
 }  // namespace

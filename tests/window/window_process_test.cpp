@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -71,6 +72,22 @@ TEST(WindowProcess, AStopSignalEndsTheRunAsTheCloseButtonDoes) {
         EXPECT_TRUE(QFile::exists(folder.File("selection1.txt")));
         EXPECT_TRUE(QFile::exists(folder.File("inns.txt")));
         EXPECT_FALSE(QFile::exists(folder.File("orgvizor.lock")));
+    }
+}
+
+// --version answers and ends, with no window (and no display) needed.
+TEST(WindowProcess, VersionPrintsAndEnds) {
+    QProcess window;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    window.setProcessEnvironment(env);
+    window.start(ORGVIZOR_BINARY_DIR "/src/app/orgvizor", {"--version"});
+    ASSERT_TRUE(window.waitForFinished(20000));
+    EXPECT_EQ(window.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(window.readAllStandardOutput())
+                    .contains(QRegularExpression("^orgvizor \\d+\\.\\d+\\n$")));
+    if (window.state() != QProcess::NotRunning) {
+        window.kill();
     }
 }
 

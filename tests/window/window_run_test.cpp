@@ -354,7 +354,17 @@ TEST_F(WindowRun, ClosingMidRunSavesTheFilesStopsAndClosesAfterTheEnd) {
     auto window = StartTaxpayerRunHeldAtTheSecondCard(service);
     ASSERT_TRUE(window);
     QFile::remove(folder_.File("selection1.txt"));
+    // Asked, the user may keep the run going; stopping and closing is the default answer.
+    boxes_.answers = {true};
     window->close();
+    ASSERT_EQ(boxes_.asked.size(), 1u);
+    EXPECT_EQ(boxes_.asked[0].accept, "Продолжить сбор");
+    EXPECT_EQ(boxes_.asked[0].reject, "Остановить и закрыть");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(LogContains(*window, ": Останавливаем работу"));
+    EXPECT_TRUE(folder_.Matching("selection1.txt").empty());
+    window->close();
+    EXPECT_EQ(boxes_.asked.size(), 2u);
     EXPECT_TRUE(folder_.Matching("selection1.txt").size() == 1);  // saved at once
     EXPECT_TRUE(window->isVisible());                             // until the run has ended
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
@@ -367,6 +377,58 @@ TEST_F(WindowRun, ClosingMidRunSavesTheFilesStopsAndClosesAfterTheEnd) {
     const QList<LoggedRequest> requests = service.RequestsAfterSlowAnswer("slow");
     EXPECT_EQ(requests.last().fault, "slow");
     EXPECT_FALSE(StandIn::AnyReceivedAfterLast(requests));
+}
+
+// The keys start, pause and stop a run as the buttons do: the shortcuts, and Enter on the
+// focused button.
+TEST_F(WindowRun, KeysStartPauseAndStopARun) {
+    struct Press {
+        const char* focus;  // the button Enter goes to; none: the window's shortcut
+        QKeyCombination key;
+    };
+    struct Case {
+        Press start, pause, stop;
+    };
+    const Press enter{nullptr, Qt::Key_Return};
+    const Case cases[] = {
+        {{nullptr, Qt::Key_F5}, {nullptr, Qt::Key_F6}, {nullptr, Qt::Key_Escape}},
+        {{nullptr, Qt::CTRL | Qt::Key_Return},
+         {nullptr, Qt::Key_Pause},
+         {nullptr, Qt::CTRL | Qt::Key_Period}},
+        {{"StartButton", enter.key}, {"PauseButton", enter.key}, {"StopButton", enter.key}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.start.key).toString().toStdString());
+        StandIn service(WithSlowCard("-102,", 3000));
+        folder_.Write("inns.txt", "7700000001\r\n7700000002\r\n7800000105");
+        auto window = Start(service);
+        Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(2);
+        QApplication::setActiveWindow(window.get());
+        auto press = [&](const Press& p) {
+            QWidget* target = window.get();
+            if (p.focus != nullptr) {
+                target = Control<QPushButton>(*window, p.focus);
+                target->setFocus();
+            }
+            QTest::keyClick(target, p.key.key(), p.key.keyboardModifiers());
+        };
+        press(c.start);
+        ASSERT_TRUE(window->RunUnderway());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return LogContains(*window, "[ЧОП Альфа]"); }, 60000));
+        press(c.pause);
+        // The line joins the run's log, which reaches the view a moment later.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return LogContains(*window, ": включаем паузу"); }, 10000));
+        press(c.stop);
+        ASSERT_TRUE(WaitForEnd(*window));
+        EXPECT_TRUE(LogContains(*window, ": Останавливаем работу"));
+        EXPECT_EQ(TableLines(folder_).size(), 2);  // header and the company before the stop
+        for (const char* log : {"log-*.txt", "data*.xlsx", "data*.tab"}) {
+            for (const QString& name : folder_.Matching(log)) {
+                QFile::remove(folder_.File(name));
+            }
+        }
+    }
 }
 
 // The status line tells the run's state: its clock moves each second while a slow answer holds

@@ -1,0 +1,51 @@
+#include "window/desktop_identity.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+
+#include "window_fixture.h"
+
+namespace orgvizor::testing {
+namespace {
+
+// A key's value in the desktop entry that the package installs.
+QString DesktopEntryValue(const QString& key) {
+    const QString entry = QString::fromUtf8(ReadBytes(
+        QStringLiteral(ORGVIZOR_SOURCE_DIR "/packaging/") + DesktopEntryName() + ".desktop"));
+    for (const QString& line : entry.split(QLatin1Char('\n'))) {
+        if (line.startsWith(key + QLatin1Char('='))) {
+            return line.mid(key.size() + 1);
+        }
+    }
+    return QStringLiteral("<no %1>").arg(key);
+}
+
+// The window's name on the desktop is its desktop entry's, so that docks join the two, and its
+// icon is the package's.
+TEST(DesktopIdentity, TheWindowHasThePackagesNameAndIcon) {
+    App();
+    SetDesktopIdentity();
+    EXPECT_EQ(QGuiApplication::desktopFileName(), DesktopEntryValue("StartupWMClass"));
+    EXPECT_EQ(QCoreApplication::applicationName(), DesktopEntryValue("StartupWMClass"));
+    EXPECT_EQ(DesktopEntryValue("Icon"), DesktopEntryName());
+    EXPECT_EQ(
+        ReadBytes(":/icons/" + DesktopEntryName() + ".svg"),
+        ReadBytes(QStringLiteral(ORGVIZOR_SOURCE_DIR "/packaging/") + DesktopEntryName() + ".svg"));
+
+    WindowFolder folder;
+    folder.WriteDefaultLists();
+    RecordingBoxes boxes;
+    auto window = MakeWindow(folder.path(), boxes);
+    const QImage icon = window->windowIcon().pixmap(QSize(128, 128), 1.0).toImage();
+    ASSERT_EQ(icon.size(), QSize(128, 128));
+    // Points of the drawing: the building's wall, one of its windows, the empty corner.
+    EXPECT_EQ(icon.pixelColor(20, 28), QColor(0x3d, 0x63, 0x89));
+    EXPECT_EQ(icon.pixelColor(30, 37), QColor(0xd6, 0xe8, 0xf7));
+    EXPECT_EQ(icon.pixelColor(2, 2).alpha(), 0);
+}
+
+}  // namespace
+}  // namespace orgvizor::testing
