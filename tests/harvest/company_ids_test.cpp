@@ -34,5 +34,18 @@ TEST(CompanyIds, IdsAreTheSameExactlyWhenTheirTextsAre) {
     }
 }
 
+// Many numbers, inserted out of order and some twice, across several merges of the recent ones.
+TEST(CompanyIds, ManyNumbersAreAllFoundAndNoOthers) {
+    CompactNumberSet numbers;
+    constexpr qint64 kCount = 5000;
+    for (qint64 i = 0; i < kCount; ++i) {
+        numbers.Insert((i * 7919) % kCount * 2);  // the even numbers below 2 * kCount, shuffled
+        numbers.Insert((i * 104729) % kCount * 2);
+    }
+    for (qint64 n = -1; n <= 2 * kCount; ++n) {
+        EXPECT_EQ(numbers.Contains(n), n >= 0 && n < 2 * kCount && n % 2 == 0) << n;
+    }
+}
+
 }  // namespace
 }  // namespace orgvizor
