@@ -158,21 +158,37 @@ build_pcre2() {
     -DPCRE2_SUPPORT_JIT=ON
 }
 
-# libcurl with Windows' own TLS (Schannel) and certificate store: no OpenSSL to ship.
+# libcurl with Windows' own TLS (Schannel) and certificate store: no OpenSSL to ship. Its file names
+# (the CA file of the tests) are UTF-8, opened by their wide form; host names come encoded.
 build_curl() {
   cmake_library curl "$(source_tree curl)" -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF \
     -DBUILD_TESTING=OFF -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_WINDOWS_SSPI=ON \
     -DCURL_ZLIB=ON -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF \
-    -DUSE_WIN32_IDN=ON -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DCURL_DISABLE_LDAP=ON \
+    -DUSE_WIN32_IDN=OFF -DENABLE_UNICODE=ON -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DCURL_DISABLE_LDAP=ON \
     -DENABLE_MANUAL=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
 }
 
-# libxlsxwriter with its own minizip (and minizip's Windows file functions) over our zlib; its
-# temporary files go through tmpfileplus, which writes to the user's %TEMP% (tmpfile() of the C
-# runtime writes to the root of the drive, which users may not write).
+# libxlsxwriter with its own minizip over our zlib. Its Windows file calls (a UTF-8 name opened
+# by its wide form, and minizip's Windows file functions) are those of its MSVC build: the copy
+# built here takes them for MinGW too, where the library would otherwise open files by their
+# names in the ANSI code page. Its temporary files go through tmpfileplus in the folder the
+# program gives (tmpfile() of the C runtime writes to the root of the drive, which users may
+# not write).
 build_libxlsxwriter() {
-  cmake_library libxlsxwriter "$(source_tree libxlsxwriter)" -DBUILD_SHARED_LIBS=ON \
-    -DUSE_SYSTEM_MINIZIP=OFF -DUSE_STANDARD_TMPFILE=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
+  local tree=$work/build/libxlsxwriter-source
+  rm -rf "$tree"
+  cp -a "$(source_tree libxlsxwriter)" "$tree"
+  perl -0pi -e 's/#ifdef __MINGW32__\n#undef _WIN32\n#endif\n//' "$tree/src/utility.c" \
+    "$tree/src/packager.c"
+  perl -0pi -e 's/if\(MSVC\)(\s+list\(APPEND LXW_SOURCES third_party\/minizip\/iowin32.c\))/if(WIN32)$1/' \
+    "$tree/CMakeLists.txt"
+  if grep -q '#undef _WIN32' "$tree/src/utility.c" "$tree/src/packager.c" ||
+    ! grep -q 'if(WIN32)' "$tree/CMakeLists.txt"; then
+    say "libxlsxwriter: its MinGW file calls could not be switched to the wide ones"
+    exit 1
+  fi
+  cmake_library libxlsxwriter "$tree" -DBUILD_SHARED_LIBS=ON -DUSE_SYSTEM_MINIZIP=OFF \
+    -DUSE_STANDARD_TMPFILE=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
 }
 
 build_googletest() {
@@ -193,14 +209,14 @@ build_qt() {
   cmake_library qt "$(source_tree qt6-base)" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-    -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF -DQT_GENERATE_SBOM=OFF \
+    -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF \
     -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_tabletevent=OFF \
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DINPUT_opengl=no \
     -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_printsupport=OFF -DFEATURE_testlib=OFF \
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF \
     -DFEATURE_jpeg=OFF -DFEATURE_direct2d=OFF -DFEATURE_system_zlib=OFF \
     -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
-    -DFEATURE_system_png=OFF -DFEATURE_sql_sqlite=OFF
+    -DFEATURE_system_png=OFF
 }
 
 build_library() { # NAME: build unless its stamp says it is built; note the time it took

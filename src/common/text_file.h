@@ -52,8 +52,8 @@ bool NameTaken(const QString& path);
 // Whether the program may create files in the folder.
 bool FolderWritable(const QString& folder);
 
-// A file's name as the C libraries take it (libxlsxwriter): the file system's bytes on Linux,
-// UTF-8 on Windows, where the library opens the file by its wide name.
+// A file's name as the C libraries take it (libxlsxwriter, libcurl): the file system's bytes on
+// Linux, UTF-8 on Windows, where they are built to open the file by its wide name.
 QByteArray LibraryFileName(const QString& path);
 // A folder's name for a C library's temporary files, which it opens by the name in the ANSI code
 // page on Windows.

@@ -204,7 +204,7 @@ bool FolderWritable(const QString& folder) {
 }
 
 QByteArray LibraryFileName(const QString& path) {
-    // libxlsxwriter, built so (scripts/windows.sh), turns UTF-8 names into wide ones.
+    // libxlsxwriter and libcurl, built so (scripts/windows.sh), turn UTF-8 names into wide ones.
     return path.toUtf8();
 }
 
