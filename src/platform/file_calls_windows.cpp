@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
@@ -226,6 +227,10 @@ QByteArray LibraryTempFolderName(const QString& folder) {
 void CloseFilesLeftOpenIn(const QString& folder) {
     // The C runtime's descriptors whose files lie in the folder (the library's temporary files).
     const QString prefix = QString::fromStdWString(WideName(folder)).toLower() + QLatin1Char('\\');
+    // A descriptor that is not open is the C runtime's "invalid parameter", which would end the
+    // program: the scan asks with a handler that lets the call fail instead.
+    const _invalid_parameter_handler previous = _set_invalid_parameter_handler(
+        [](const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {});
     for (int fd = 3; fd < 2048; ++fd) {
         const intptr_t handle = _get_osfhandle(fd);
         if (handle == -1) {
@@ -245,6 +250,7 @@ void CloseFilesLeftOpenIn(const QString& folder) {
             ::_close(fd);
         }
     }
+    _set_invalid_parameter_handler(previous);
 }
 
 void ReplaceFileContents(const QString& path, const QByteArray& bytes, FileAccess) {
