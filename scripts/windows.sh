@@ -137,16 +137,37 @@ run_logged() { # NAME COMMAND...: the command's output goes to the library's log
 cmake_library() { # NAME SOURCE_DIR CMAKE_ARGS...: configure, build and install with CMake
   local name=$1 source_dir=$2
   shift 2
-  rm -rf "$work/build/$name"
-  run_logged "$name" cmake -S "$source_dir" -B "$work/build/$name" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORGVIZOR_WINDOWS_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
-  run_logged "$name" nice -n 19 cmake --build "$work/build/$name" -j "$jobs"
-  run_logged "$name" cmake --install "$work/build/$name"
+  # The build folder stays, so that a build that failed goes on where it stopped; one whose
+  # configuration failed is made afresh.
+  local build=$work/build/$name
+  if ! cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DORGVIZOR_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >>"$logs/$name.log" 2>&1; then
+    rm -rf "$build"
+    run_logged "$name" false
+  fi
+  run_logged "$name" nice -n 19 cmake --build "$build" -j "$jobs"
+  run_logged "$name" cmake --install "$build"
 }
 
+# A copy of a source tree to build from, for a library whose source needs a change first.
+source_copy() { # PACKAGE: prints the copy's folder
+  local tree=$work/build/$1-source
+  rm -rf "$tree"
+  cp -a "$(source_tree "$1")" "$tree"
+  echo "$tree"
+}
+
+# Debian's zlib source leaves out win32/, whose resource file only gives the DLL its version
+# information; one with the version alone stands in for it.
 build_zlib() {
-  cmake_library zlib "$(source_tree zlib)" -DBUILD_SHARED_LIBS=ON
+  local tree version
+  tree=$(source_copy zlib)
+  version=$(sed -n 's/^#define ZLIB_VERSION "\([0-9.]*\).*/\1/p' "$tree/zlib.h" | tr . ,)
+  mkdir -p "$tree/win32"
+  printf '1 VERSIONINFO\nFILEVERSION %s,0\nPRODUCTVERSION %s,0\nBEGIN\nEND\n' \
+    "$version" "$version" >"$tree/win32/zlib1.rc"
+  cmake_library zlib "$tree" -DBUILD_SHARED_LIBS=ON
   # zlib installs its DLL's import library as libzlib.dll.a; the name others look for is libz.
   cp "$prefix/lib/libzlib.dll.a" "$prefix/lib/libz.dll.a"
 }
@@ -164,8 +185,8 @@ build_curl() {
   cmake_library curl "$(source_tree curl)" -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF \
     -DBUILD_TESTING=OFF -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_WINDOWS_SSPI=ON \
     -DCURL_ZLIB=ON -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF \
-    -DUSE_WIN32_IDN=OFF -DENABLE_UNICODE=ON -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF -DCURL_DISABLE_LDAP=ON \
-    -DENABLE_MANUAL=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
+    -DUSE_WIN32_IDN=OFF -DENABLE_UNICODE=ON -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF \
+    -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
 }
 
 # libxlsxwriter with its own minizip over our zlib. Its Windows file calls (a UTF-8 name opened
@@ -175,9 +196,8 @@ build_curl() {
 # program gives (tmpfile() of the C runtime writes to the root of the drive, which users may
 # not write).
 build_libxlsxwriter() {
-  local tree=$work/build/libxlsxwriter-source
-  rm -rf "$tree"
-  cp -a "$(source_tree libxlsxwriter)" "$tree"
+  local tree
+  tree=$(source_copy libxlsxwriter)
   perl -0pi -e 's/#ifdef __MINGW32__\n#undef _WIN32\n#endif\n//' "$tree/src/utility.c" \
     "$tree/src/packager.c"
   perl -0pi -e 's/if\(MSVC\)(\s+list\(APPEND LXW_SOURCES third_party\/minizip\/iowin32.c\))/if(WIN32)$1/' \
@@ -205,6 +225,8 @@ build_nlohmann_json() {
 # Qt Core, Gui and Widgets as DLLs, with the Windows platform plugin and style, and nothing the
 # programs do not use. The host tools (moc, rcc, uic...) are the build machine's, of the same
 # version. Debian's source lacks the tablet library (src/3rdparty/wintab), hence no tablet events.
+# The DirectWrite 3 font database is left out: Qt 6.4's Windows plugin cannot link to it with
+# MinGW (it is not exported from Qt Gui); the fonts are GDI's, drawn by DirectWrite.
 build_qt() {
   cmake_library qt "$(source_tree qt6-base)" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -214,7 +236,7 @@ build_qt() {
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DINPUT_opengl=no \
     -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_printsupport=OFF -DFEATURE_testlib=OFF \
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF \
-    -DFEATURE_jpeg=OFF -DFEATURE_direct2d=OFF -DFEATURE_system_zlib=OFF \
+    -DFEATURE_jpeg=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF -DFEATURE_system_zlib=OFF \
     -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
     -DFEATURE_system_png=OFF
 }
