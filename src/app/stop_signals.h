@@ -1,25 +1,23 @@
 #pragma once
 
-// The requests to stop that come from outside the program: SIGINT (Ctrl+C), SIGTERM (kill, a
-// shutdown) and SIGHUP (a closed terminal, a logout). Both programs take them as the stop
-// button: the run ends through its end blocks, and its files are written.
-
-#include <signal.h>
+// The requests to stop that come from outside the program: on Linux SIGINT (Ctrl+C), SIGTERM
+// (kill, a shutdown) and SIGHUP (a closed terminal, a logout); on Windows the console's Ctrl+C,
+// Ctrl+Break, its closing, a logoff and a shutdown. Both programs take them as the stop button:
+// the run ends through its end blocks, and its files are written. The system's side is in
+// src/platform/stop_signals_*.cpp.
 
 namespace orgvizor {
 
 class StopSignals {
   public:
-    // Blocks the three in the calling thread and in every thread it starts later, so that they
-    // reach the program only through Wait: make it before any other thread starts. A closed pipe
-    // no longer ends the program either (its write fails instead).
+    // Makes the requests reach the program only through Wait: make it before any other thread
+    // starts (on Linux the signals are blocked in the calling thread and every thread it starts
+    // later). A closed pipe no longer ends the program either (its write fails instead).
     StopSignals();
 
-    // Waits up to `ms` milliseconds for one of them: its number, or 0.
+    // Waits up to `ms` milliseconds for one of them: its signal number (SIGINT for Ctrl+C,
+    // SIGBREAK for Ctrl+Break, SIGTERM for the others on Windows), or 0.
     int Wait(int ms);
-
-  private:
-    sigset_t set_;
 };
 
 }  // namespace orgvizor

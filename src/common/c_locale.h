@@ -1,12 +1,12 @@
 #pragma once
 
-#include <locale.h>
+#include <memory>
 
 namespace orgvizor {
 
-// The C locale, for reading and writing numbers the way file formats write them, whatever the
-// user's regional settings (a Russian desktop writes decimals with a comma).
-locale_t CLocale();
+// Reads a decimal number (strtod) the way file formats write it, whatever the user's regional
+// settings (a Russian desktop writes decimals with a comma).
+double ParseCNumber(const char* text);
 
 // Makes the calling thread format and read numbers in the C locale (printf, strtod and the
 // libraries that use them) for as long as it lives, leaving every other category of the
@@ -19,8 +19,9 @@ class CNumericLocaleScope {
     CNumericLocaleScope& operator=(const CNumericLocaleScope&) = delete;
 
   private:
-    locale_t numeric_ = nullptr;
-    locale_t previous_ = nullptr;
+    // The system's side is in src/platform/c_locale_*.cpp.
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
 };
 
 }  // namespace orgvizor

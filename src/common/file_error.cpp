@@ -36,8 +36,10 @@ constexpr std::pair<int, const char*> kReasons[] = {
     {ENOTEMPTY, "Каталог не пуст"},
     {ELOOP, "Слишком много уровней символьных ссылок"},
     {EOVERFLOW, "Значение слишком велико для такого типа данных"},
+#ifdef ESTALE  // errors of network and quota file systems, which not every C library names
     {ESTALE, "Устаревший дескриптор файла"},
     {EDQUOT, "Превышена дисковая квота"},
+#endif
     {kNotRegularFile, "Это не обычный файл"},
 };
 

@@ -30,7 +30,8 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding);
 
 // The system's file calls: every file the programs read or write is opened through these (and
 // the result table and its reader, which keep the descriptor), so that the rules below hold for
-// all of them and errno holds the reason of a failure.
+// all of them and errno holds the reason of a failure. Each system's side is in
+// src/platform/file_calls_*.cpp.
 
 // Opens a regular file for reading. The open never waits: a named pipe under the name would hold
 // a plain open, or its reads, for good, and a device (/dev/zero) never ends. A folder fails with
@@ -47,6 +48,16 @@ int CreateExclusively(const QString& path, FileAccess access = FileAccess::Defau
 
 // Whether anything is under the name, a link that points nowhere included.
 bool NameTaken(const QString& path);
+
+// Whether the program may create files in the folder.
+bool FolderWritable(const QString& folder);
+
+// A file's name as the C libraries take it (libxlsxwriter, libcurl): the file system's bytes on
+// Linux, UTF-8 on Windows, where they are built to open the file by its wide name.
+QByteArray LibraryFileName(const QString& path);
+// A folder's name for a C library's temporary files, which it opens by the name in the ANSI code
+// page on Windows.
+QByteArray LibraryTempFolderName(const QString& folder);
 
 // A file just made under a name of its own, open for writing.
 struct NewFile {

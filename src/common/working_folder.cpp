@@ -1,9 +1,6 @@
 #include "common/working_folder.h"
 
-#include <unistd.h>
-
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
@@ -30,15 +27,11 @@ bool HoldsReferenceLists(const QString& folder) {
     return true;
 }
 
-bool Writable(const QString& folder) {
-    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
-}
-
 }  // namespace
 
 WorkingFolder ChooseWorkingFolder(const QString& executableFolder,
                                   const QString& environmentFolder) {
-    if (HoldsReferenceLists(executableFolder) && Writable(executableFolder)) {
+    if (HoldsReferenceLists(executableFolder) && FolderWritable(executableFolder)) {
         return {executableFolder, true, {}};
     }
     WorkingFolder folder;

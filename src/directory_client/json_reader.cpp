@@ -486,7 +486,7 @@ class Reader {
 
     bool AddFloat(const unsigned char* start, const unsigned char* end) {
         number_.assign(reinterpret_cast<const char*>(start), static_cast<size_t>(end - start));
-        const double value = strtod_l(number_.c_str(), nullptr, CLocale());
+        const double value = ParseCNumber(number_.c_str());
         if (!std::isfinite(value)) {
             return false;  // beyond the double range
         }

@@ -293,12 +293,12 @@ void PlaceWorkbook(const QString& package, const QString& workbookPath) {
 // Writes the package at `package`, with the library's temporary files in `workFolder`.
 void WritePackage(const QString& textPath, const TextImportFormat& format, const ImportedText& text,
                   const QString& workbookPath, const QString& workFolder, const QString& package) {
-    QByteArray tempFolder = QFile::encodeName(workFolder);
+    QByteArray tempFolder = LibraryTempFolderName(workFolder);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tempFolder.data();
     std::unique_ptr<lxw_workbook, WorkbookFree> workbook(
-        workbook_new_opt(QFile::encodeName(package).constData(), &options));
+        workbook_new_opt(LibraryFileName(package).constData(), &options));
     if (!workbook) {
         throw Error(QStringLiteral("Не удалось создать книгу %1").arg(workbookPath));
     }

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "common/text_codec.h"
+#include "common/text_file.h"
 #include "net/cookie_lines.h"
 #include "net/cookie_store.h"
 
@@ -224,7 +225,7 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
                          settings.redirectsToHttpsOnly ? "https" : "http,https");
-        const QByteArray ca = settings.caFile.toLocal8Bit();
+        const QByteArray ca = LibraryFileName(settings.caFile);
         curl_easy_setopt(curl, CURLOPT_CAINFO, ca.isEmpty() ? nullptr : ca.constData());
     }
 

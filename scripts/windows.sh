@@ -1,0 +1,332 @@
+#!/usr/bin/env bash
+# Cross-builds Orgvizor for 64-bit Windows from Debian's source packages, with Debian's MinGW-w64
+# compilers, and puts a folder that runs where it is copied (the two programs, the DLLs they need,
+# the reference lists) into OUT_DIR (default: dist).
+#
+# The Windows libraries (Qt Core/Gui/Widgets, libcurl with Schannel, PCRE2, libxlsxwriter, zlib,
+# GoogleTest, nlohmann-json's headers) are built once into a cache outside the clone:
+#   ${ORGVIZOR_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orgvizor}/windows-<versions>
+# A library counts as built when its stamp file exists, so a broken build is redone on the next
+# run, and a new version of a source package makes a new folder. Logs and the time each build took
+# are kept in the folder's `logs`. The programs are built into build-win (ORGVIZOR_WINDOWS_BUILD).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+out_dir=$(realpath -m "${1:-dist}")
+build_dir=$(realpath -m "${ORGVIZOR_WINDOWS_BUILD:-build-win}")
+cache_root=${ORGVIZOR_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orgvizor}
+triple=x86_64-w64-mingw32
+toolchain=$repo/cmake/mingw-w64.cmake
+jobs=${ORGVIZOR_WINDOWS_JOBS:-2}
+source_packages=(zlib pcre2 curl libxlsxwriter googletest nlohmann-json3 qt6-base)
+
+say() { printf 'windows.sh: %s\n' "$*" >&2; }
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# --- What the build needs on this machine ----------------------------------------------------
+install_missing_packages() {
+  local wanted=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
+    nsis qt6-base-dev qt6-base-dev-tools dpkg-dev cmake ninja-build pkgconf perl python3 zip xz-utils)
+  local missing=() package
+  for package in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${missing[*]}"
+    as_root apt-get update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+      "${missing[@]}"
+  fi
+}
+
+# --- Debian's source packages, through an apt configuration of our own -------------------------
+# The system's sources stay untouched: the cache holds a sources list with deb-src lines for the
+# Debian archives the system already uses, and apt's lists and downloads for it.
+apt_dir=$cache_root/apt
+apt_configs=()
+# An apt configuration in FOLDER whose sources are the deb-src lines of the file LINES.
+write_apt_config() {
+  local folder=$1 lines=$2
+  mkdir -p "$folder/sources.list.d" "$folder/lists/partial" "$folder/cache/archives/partial"
+  cp "$lines" "$folder/sources.list"
+  cat >"$folder/apt.conf" <<EOF
+Dir::Etc::sourcelist "$folder/sources.list";
+Dir::Etc::sourceparts "$folder/sources.list.d";
+Dir::State::Lists "$folder/lists";
+Dir::Cache "$folder/cache";
+APT::Sandbox::User "root";
+EOF
+  # The lists are refreshed once a day at most.
+  if [ -z "$(find "$folder/lists" -maxdepth 1 -name '*Sources*' -mtime -1 -print -quit)" ]; then
+    say "updating the source package lists in $folder"
+    APT_CONFIG=$folder/apt.conf apt-get update -qq
+  fi
+  apt_configs+=("$folder/apt.conf")
+}
+
+# The first configuration lists every Debian archive the system uses; the others one archive
+# each, for a mirror that serves the lists of an archive but not its files (then a version of
+# another archive is fetched).
+setup_private_apt() {
+  mkdir -p "$apt_dir"
+  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg options='' uri number=0
+  [ -f "$keyring" ] && options="[signed-by=$keyring] "
+  apt-get indextargets --format '$(TARGET_OF) $(ORIGIN) $(REPO_URI) $(RELEASE) $(COMPONENT)' |
+    awk -v options="$options" '$1 == "deb" && $2 == "Debian" {
+      print "deb-src " options $3 " " $4 " " $5 }' | sort -u >"$apt_dir/all.list"
+  if [ ! -s "$apt_dir/all.list" ]; then
+    say "no Debian archive in the system's apt sources"
+    exit 1
+  fi
+  write_apt_config "$apt_dir/all" "$apt_dir/all.list"
+  while read -r uri; do
+    number=$((number + 1))
+    grep -F " $uri " "$apt_dir/all.list" >"$apt_dir/archive-$number.list"
+    write_apt_config "$apt_dir/archive-$number" "$apt_dir/archive-$number.list"
+  done < <(awk '{ print $(NF - 2) }' "$apt_dir/all.list" | sort -u)
+}
+
+# The versions a configuration's lists know of a source package, newest first.
+source_versions() {
+  APT_CONFIG=$1 apt-cache showsrc --only-source "$2" 2>/dev/null | sed -n 's/^Version: //p' |
+    sort -u | sort -r -V
+}
+
+# Fetches and unpacks (Debian's patches applied) the newest version of a source package that the
+# mirror serves into sources/NAME_VERSION/tree, and notes the version (without epoch).
+declare -A version_of
+source_tree() { echo "$cache_root/sources/$1_${version_of[$1]}/tree"; }
+fetch_source() {
+  local package=$1 config version plain dir
+  for config in "${apt_configs[@]}"; do
+    while read -r version; do
+      plain=${version#*:}
+      dir=$cache_root/sources/${package}_$plain
+      if [ ! -f "$dir/.unpacked" ]; then
+        say "fetching the source of $package $version"
+        rm -rf "$dir"
+        mkdir -p "$dir"
+        if ! (cd "$dir" && APT_CONFIG=$config apt-get source --download-only -qq \
+          "$package=$version" >/dev/null 2>&1); then
+          rm -rf "$dir"
+          continue
+        fi
+        (cd "$dir" && dpkg-source --no-check -x ./*.dsc tree >/dev/null)
+        touch "$dir/.unpacked"
+      fi
+      version_of[$package]=$plain
+      return
+    done < <(source_versions "$config" "$package")
+  done
+  say "no version of the source package $package could be fetched"
+  exit 1
+}
+
+# --- The Windows libraries -------------------------------------------------------------------
+run_logged() { # NAME COMMAND...: the command's output goes to the library's log
+  local name=$1
+  shift
+  "$@" >>"$logs/$name.log" 2>&1 || {
+    say "$name failed; the end of $logs/$name.log:"
+    tail -n 30 "$logs/$name.log" >&2
+    exit 1
+  }
+}
+
+cmake_library() { # NAME SOURCE_DIR CMAKE_ARGS...: configure, build and install with CMake
+  local name=$1 source_dir=$2
+  shift 2
+  # The build folder stays, so that a build that failed goes on where it stopped; one whose
+  # configuration failed is made afresh.
+  local build=$work/build/$name
+  if ! cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DORGVIZOR_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >>"$logs/$name.log" 2>&1; then
+    rm -rf "$build"
+    run_logged "$name" false
+  fi
+  run_logged "$name" nice -n 19 cmake --build "$build" -j "$jobs"
+  run_logged "$name" cmake --install "$build"
+}
+
+# A copy of a source tree to build from, for a library whose source needs a change first.
+source_copy() { # PACKAGE: prints the copy's folder
+  local tree=$work/build/$1-source
+  rm -rf "$tree"
+  cp -a "$(source_tree "$1")" "$tree"
+  echo "$tree"
+}
+
+# Debian's zlib source leaves out win32/, whose resource file only gives the DLL its version
+# information; one with the version alone stands in for it.
+build_zlib() {
+  local tree version
+  tree=$(source_copy zlib)
+  version=$(sed -n 's/^#define ZLIB_VERSION "\([0-9.]*\).*/\1/p' "$tree/zlib.h" | tr . ,)
+  mkdir -p "$tree/win32"
+  printf '1 VERSIONINFO\nFILEVERSION %s,0\nPRODUCTVERSION %s,0\nBEGIN\nEND\n' \
+    "$version" "$version" >"$tree/win32/zlib1.rc"
+  cmake_library zlib "$tree" -DBUILD_SHARED_LIBS=ON
+  # zlib installs its DLL's import library as libzlib.dll.a; the name others look for is libz.
+  cp "$prefix/lib/libzlib.dll.a" "$prefix/lib/libz.dll.a"
+}
+
+build_pcre2() {
+  cmake_library pcre2 "$(source_tree pcre2)" -DBUILD_SHARED_LIBS=ON -DBUILD_STATIC_LIBS=OFF \
+    -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF -DPCRE2_BUILD_PCRE2_32=OFF \
+    -DPCRE2_SUPPORT_UNICODE=ON -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF \
+    -DPCRE2_SUPPORT_JIT=ON
+}
+
+# libcurl with Windows' own TLS (Schannel) and certificate store: no OpenSSL to ship. Its file names
+# (the CA file of the tests) are UTF-8, opened by their wide form; host names come encoded.
+build_curl() {
+  cmake_library curl "$(source_tree curl)" -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF \
+    -DBUILD_TESTING=OFF -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_WINDOWS_SSPI=ON \
+    -DCURL_ZLIB=ON -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF \
+    -DUSE_WIN32_IDN=OFF -DENABLE_UNICODE=ON -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF \
+    -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none
+}
+
+# libxlsxwriter with its own minizip over our zlib. Its Windows file calls (a UTF-8 name opened
+# by its wide form, and minizip's Windows file functions) are those of its MSVC build: the copy
+# built here takes them for MinGW too, where the library would otherwise open files by their
+# names in the ANSI code page. Its temporary files go through tmpfileplus in the folder the
+# program gives (tmpfile() of the C runtime writes to the root of the drive, which users may
+# not write).
+build_libxlsxwriter() {
+  local tree
+  tree=$(source_copy libxlsxwriter)
+  perl -0pi -e 's/#ifdef __MINGW32__\n#undef _WIN32\n#endif\n//' "$tree/src/utility.c" \
+    "$tree/src/packager.c"
+  perl -0pi -e 's/if\(MSVC\)(\s+list\(APPEND LXW_SOURCES third_party\/minizip\/iowin32.c\))/if(WIN32)$1/' \
+    "$tree/CMakeLists.txt"
+  if grep -q '#undef _WIN32' "$tree/src/utility.c" "$tree/src/packager.c" ||
+    ! grep -q 'if(WIN32)' "$tree/CMakeLists.txt"; then
+    say "libxlsxwriter: its MinGW file calls could not be switched to the wide ones"
+    exit 1
+  fi
+  cmake_library libxlsxwriter "$tree" -DBUILD_SHARED_LIBS=ON -DUSE_SYSTEM_MINIZIP=OFF \
+    -DUSE_STANDARD_TMPFILE=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
+}
+
+build_googletest() {
+  cmake_library googletest "$(source_tree googletest)" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON \
+    -Dgtest_force_shared_crt=ON
+}
+
+# Header-only: the headers and CMake package files.
+build_nlohmann_json() {
+  cmake_library nlohmann_json "$(source_tree nlohmann-json3)" -DJSON_BuildTests=OFF \
+    -DJSON_Install=ON -DJSON_MultipleHeaders=ON
+}
+
+# Qt Core, Gui and Widgets as DLLs, with the Windows platform plugin and style, and nothing the
+# programs do not use. The host tools (moc, rcc, uic...) are the build machine's, of the same
+# version. Debian's source lacks the tablet library (src/3rdparty/wintab), hence no tablet events.
+# The DirectWrite 3 font database is left out: Qt 6.4's Windows plugin cannot link to it with
+# MinGW (it is not exported from Qt Gui); the fonts are GDI's, drawn by DirectWrite.
+build_qt() {
+  cmake_library qt "$(source_tree qt6-base)" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+    -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF \
+    -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_tabletevent=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DINPUT_opengl=no \
+    -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_printsupport=OFF -DFEATURE_testlib=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF \
+    -DFEATURE_jpeg=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF -DFEATURE_system_zlib=OFF \
+    -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
+    -DFEATURE_system_png=OFF
+}
+
+build_library() { # NAME: build unless its stamp says it is built; note the time it took
+  local name=$1 started load_before
+  [ -f "$work/stamps/$name" ] && return
+  say "building $name (log: $logs/$name.log)"
+  : >"$logs/$name.log"
+  started=$(date +%s)
+  load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+  "build_${name}"
+  printf '%s: %ss wall, -j%s, load average before %s, after %s\n' "$name" \
+    $(($(date +%s) - started)) "$jobs" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)" \
+    >>"$logs/timings.txt"
+  touch "$work/stamps/$name"
+}
+
+# --- Orgvizor ----------------------------------------------------------------------------------
+build_orgvizor() {
+  say "building Orgvizor into $build_dir"
+  cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DORGVIZOR_WINDOWS_PREFIX="$prefix" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DCMAKE_BUILD_TYPE=Release \
+    -DORGVIZOR_WERROR=ON >/dev/null
+  cmake --build "$build_dir" -j "$jobs"
+}
+
+# The DLLs a program loads, found by walking its imports through the prefix and the MinGW
+# runtime's folders; Windows' own DLLs are not among them.
+dll_folders() {
+  echo "$prefix/bin"
+  dirname "$("$triple-g++-posix" -print-file-name=libstdc++-6.dll)"
+  dirname "$("$triple-gcc-posix" -print-file-name=libwinpthread-1.dll)"
+}
+imported_dlls() { "$triple-objdump" -p "$1" | sed -n 's/^\tDLL Name: //p'; }
+copy_dependencies() { # FOLDER FILE...: copy the DLLs the files need into FOLDER
+  local folder=$1 file dll found place
+  shift
+  local pending=("$@")
+  while [ ${#pending[@]} -gt 0 ]; do
+    file=${pending[0]}
+    pending=("${pending[@]:1}")
+    while read -r dll; do
+      [ -e "$folder/$dll" ] && continue
+      found=''
+      while read -r place; do
+        if [ -f "$place/$dll" ]; then found=$place/$dll && break; fi
+      done < <(dll_folders)
+      [ -n "$found" ] || continue
+      cp "$found" "$folder/$dll"
+      pending+=("$folder/$dll")
+    done < <(imported_dlls "$file" | tr -d '\r')
+  done
+}
+
+assemble_folder() {
+  local folder=$out_dir/orgvizor-win64
+  rm -rf "$folder"
+  mkdir -p "$folder/platforms" "$folder/styles"
+  cp "$build_dir/src/app/orgvizor.exe" "$build_dir/src/app/orgvizor-cli.exe" "$folder/"
+  cp "$repo"/data/cities.txt "$repo"/data/categories.txt "$repo"/data/okved.txt "$folder/"
+  cp "$prefix/plugins/platforms/qwindows.dll" "$folder/platforms/"
+  if [ -f "$prefix/plugins/styles/qwindowsvistastyle.dll" ]; then
+    cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
+  fi
+  copy_dependencies "$folder" "$folder"/*.exe "$folder"/platforms/*.dll "$folder"/styles/*.dll
+  say "the programs and their DLLs: $folder"
+}
+
+main() {
+  install_missing_packages
+  setup_private_apt
+  local package name=windows
+  for package in "${source_packages[@]}"; do
+    fetch_source "$package"
+    name+="-$package-${version_of[$package]}"
+  done
+  # The compiler's version belongs to the libraries' identity too.
+  name+="-mingw-gcc-$("$triple-g++-posix" -dumpversion)"
+  work=$cache_root/$name
+  prefix=$work/prefix
+  logs=$work/logs
+  mkdir -p "$work/stamps" "$logs" "$prefix"
+  say "Windows libraries: $work"
+  for library in qt zlib pcre2 curl libxlsxwriter googletest nlohmann_json; do
+    build_library "$library"
+  done
+  build_orgvizor
+  assemble_folder
+}
+
+main
