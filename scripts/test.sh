@@ -42,12 +42,19 @@ scripts/build.sh build-asan -DORGVIZOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 run_suite build-asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 
 # ThreadSanitizer: only the suites whose code runs on several threads (the crawl workers, runs
-# with parallel site visits, the window's log feeder), so only their programs are built; a race
-# is a failure (halt_on_error), and one locale is enough. Qt is not built with the sanitizer:
-# scripts/tsan.supp says what of it is ignored, and why.
-BUILD_TARGETS="site_emails_tests site_emails_run_tests window_tests" \
+# with parallel site visits, the window's log feeder, mailbox and workbook opener, the window's
+# runs), so only their programs are built; a race is a failure (halt_on_error), and one locale
+# is enough. Qt is not built with the sanitizer: the engine's suites need no suppression
+# (scripts/tsan.supp), the window's suites ignore Qt's own calls into the sanitizer
+# (scripts/tsan-window.supp says why that is sound) and run on Qt's own event dispatcher
+# (QT_NO_GLIB), whose wake-ups the sanitizer then cannot take for a hand-over either.
+BUILD_TARGETS="site_emails_tests site_emails_run_tests window_tests window_run_tests orgvizor orgvizor-standin" \
   scripts/build.sh build-tsan -DORGVIZOR_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== build-tsan (threaded suites) under C.UTF-8"
 (cd build-tsan && env LC_ALL=C.UTF-8 LANG=C.UTF-8 \
   TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../scripts/tsan.supp" \
-  ctest --output-on-failure -j "$jobs" -R '^(CrawlWorkers|ParallelSites|LogFeederTest)\.')
+  ctest --output-on-failure -j "$jobs" -R '^(CrawlWorkers|ParallelSites)\.')
+(cd build-tsan && env LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_NO_GLIB=1 \
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../scripts/tsan-window.supp" \
+  ctest --output-on-failure -j "$jobs" \
+  -R '^(LogFeederTest|ThreadMailbox|WindowWorkbookOpener|WindowRun)\.')

@@ -24,6 +24,7 @@
 #include "window/desktop_identity.h"
 #include "window/main_window.h"
 #include "window/qt_translation.h"
+#include "window/thread_mailbox.h"
 
 namespace {
 
@@ -85,9 +86,7 @@ class SignalWatcher {
               while (!done_) {
                   const int signal = source.Wait(200);
                   if (signal > 0 && received_.exchange(signal) == 0) {
-                      QMetaObject::invokeMethod(
-                          &window, [&window] { window.CloseWithoutAsking(); },
-                          Qt::QueuedConnection);
+                      toWindow_.Post([&window] { window.CloseWithoutAsking(); });
                   }
               }
           }) {}
@@ -101,6 +100,7 @@ class SignalWatcher {
   private:
     std::atomic<bool> done_{false};
     std::atomic<int> received_{0};
+    orgvizor::ThreadMailbox toWindow_;  // made on the window's thread, before the watcher
     std::thread thread_;
 };
 

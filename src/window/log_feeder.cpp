@@ -24,13 +24,10 @@ void LogFeeder::LogLineAppended(const QString& line) {
 }
 
 void LogFeeder::PostAfterWaitingLines(std::function<void()> report) {
-    QMetaObject::invokeMethod(
-        &receiver_,
-        [this, report = std::move(report)] {
-            ShowWaitingLines();
-            report();
-        },
-        Qt::QueuedConnection);
+    mailbox_.Post([this, report = std::move(report)] {
+        ShowWaitingLines();
+        report();
+    });
 }
 
 void LogFeeder::ShowWaitingLines() {
@@ -40,8 +37,7 @@ void LogFeeder::ShowWaitingLines() {
 void LogFeeder::ScheduleLogTurn() {
     if (!logTurnQueued_) {
         logTurnQueued_ = true;
-        QMetaObject::invokeMethod(
-            &receiver_, [this] { LogTurnDue(); }, Qt::QueuedConnection);
+        mailbox_.Post([this] { LogTurnDue(); });
     }
 }
 
@@ -53,7 +49,7 @@ void LogFeeder::LogTurnDue() {
     }
     const qint64 since = lastTurn_.isValid() ? lastTurn_.elapsed() : kTurnSpacingMs;
     if (waiting < kLinesPerTurn && since < kTurnSpacingMs) {
-        QTimer::singleShot(std::chrono::milliseconds(kTurnSpacingMs - since), &receiver_,
+        QTimer::singleShot(std::chrono::milliseconds(kTurnSpacingMs - since), &mailbox_,
                            [this] { TakeLogTurn(kLinesPerTurn); });
         return;
     }

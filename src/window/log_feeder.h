@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "harvest/run_driver.h"
+#include "window/thread_mailbox.h"
 
 namespace orgvizor {
 
@@ -57,9 +58,9 @@ class LogFeeder : public RunObserver {
     QStringList pendingLines_;
     bool logTurnQueued_ = false;
     QElapsedTimer lastTurn_;  // the feeder's thread only
-    // Receives the queued calls on the feeder's thread. Last, so that it goes first and takes
-    // the calls not yet made with it.
-    QObject receiver_;
+    // Runs the queued calls on the feeder's thread. Last, so that it goes first and takes the
+    // calls not yet made with it.
+    ThreadMailbox mailbox_;
 };
 
 }  // namespace orgvizor

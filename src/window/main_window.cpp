@@ -143,7 +143,7 @@ class MainWindow::Observer : public LogFeeder {
 
 MainWindow::MainWindow(const WindowSetup& setup)
     : setup_(setup),
-      workbookOpener_(this, setup.openWorkbook),
+      workbookOpener_(setup.openWorkbook),
       observer_(std::make_unique<Observer>(this)) {
     AnsiCodePageName();  // settle the code page before any run's thread starts
     if (setup_.boxes != nullptr) {
@@ -894,8 +894,7 @@ void MainWindow::StartButtonClick() {
     clockTimer_.start();
     worker_ = std::thread([this, run] {
         const RunOutcome outcome = run->Execute();
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { RunFinished(outcome); }, Qt::QueuedConnection);
+        runEnds_.Post([this, outcome] { RunFinished(outcome); });
     });
 }
 

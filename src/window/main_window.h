@@ -27,6 +27,7 @@
 #include "window/log_feeder.h"
 #include "window/message_boxes.h"
 #include "window/run_clock.h"
+#include "window/thread_mailbox.h"
 #include "window/workbook_opener.h"
 
 class QDateEdit;
@@ -267,6 +268,7 @@ class MainWindow : public QWidget, private LogSink {
     std::unique_ptr<Observer> observer_;
     std::shared_ptr<HarvestRun> run_;  // the run under way, if any
     std::thread worker_;
+    ThreadMailbox runEnds_;  // the run's thread hands its outcome over to the window's
 };
 
 }  // namespace orgvizor

@@ -9,29 +9,26 @@
 
 namespace orgvizor {
 
-WindowWorkbookOpener::WindowWorkbookOpener(QObject* window, Show show)
-    : window_(window), show_(show ? std::move(show) : Show(OpenWithDesktop)) {}
+WindowWorkbookOpener::WindowWorkbookOpener(Show show)
+    : show_(show ? std::move(show) : Show(OpenWithDesktop)) {}
 
 bool WindowWorkbookOpener::Open(const QString& workbookPath) {
     std::unique_lock lock(mutex_);
     if (abandoned_) {
         return false;
     }
-    if (QThread::currentThread() == window_->thread()) {
+    if (QThread::currentThread() == mailbox_.thread()) {
         lock.unlock();
         return show_(workbookPath);
     }
     shown_.reset();
-    // Dropped unrun if the window is destroyed first; Abandon() releases the wait then.
-    QMetaObject::invokeMethod(
-        window_,
-        [this, workbookPath] {
-            const bool shown = show_(workbookPath);
-            const std::lock_guard answer(mutex_);
-            shown_ = shown;
-            answered_.notify_all();
-        },
-        Qt::QueuedConnection);
+    // Dropped unrun if the opener goes first; Abandon() releases the wait then.
+    mailbox_.Post([this, workbookPath] {
+        const bool shown = show_(workbookPath);
+        const std::lock_guard answer(mutex_);
+        shown_ = shown;
+        answered_.notify_all();
+    });
     answered_.wait(lock, [this] { return shown_.has_value() || abandoned_; });
     return shown_.value_or(false);
 }

@@ -8,17 +8,19 @@
 #include <optional>
 
 #include "harvest/workbook_conversion.h"
+#include "window/thread_mailbox.h"
 
 namespace orgvizor {
 
-// Shows workbooks from the window's thread, where the desktop's services are asked, and tells
-// the run, on its own thread, whether that worked, so that the run can log it.
+// Shows workbooks from the window's thread (the one that makes the opener), where the desktop's
+// services are asked, and tells the run, on its own thread, whether that worked, so that the run
+// can log it.
 class WindowWorkbookOpener : public WorkbookOpener {
   public:
     using Show = std::function<bool(const QString& workbookPath)>;
 
-    // `window`: whose thread shows; `show`: none, the desktop's default handler for the file.
-    WindowWorkbookOpener(QObject* window, Show show);
+    // `show`: none, the desktop's default handler for the file.
+    explicit WindowWorkbookOpener(Show show);
 
     // From the window's thread: shows at once. From any other: waits for the window's thread.
     bool Open(const QString& workbookPath) override;
@@ -28,12 +30,13 @@ class WindowWorkbookOpener : public WorkbookOpener {
     void Abandon();
 
   private:
-    QObject* window_;
     Show show_;
     std::mutex mutex_;
     std::condition_variable answered_;
     std::optional<bool> shown_;  // the window thread's answer to the call under way
     bool abandoned_ = false;
+    // Last, so that it goes first and takes the showing not yet done with it.
+    ThreadMailbox mailbox_;
 };
 
 // Opens the file with the desktop's default program for its type; false when none could.

@@ -27,10 +27,10 @@ struct RunThreadCall {
 RunThreadCall OpenFromAnotherThread(bool desktopOpens) {
     App();
     RunThreadCall call;
-    QObject window;
-    WindowWorkbookOpener opener(&window, [&](const QString& path) {
+    QThread* const windowsThread = QThread::currentThread();
+    WindowWorkbookOpener opener([&](const QString& path) {
         EXPECT_EQ(path, "/f/data1.xlsx");
-        call.shownOnTheWindowsThread = QThread::currentThread() == window.thread();
+        call.shownOnTheWindowsThread = QThread::currentThread() == windowsThread;
         return desktopOpens;
     });
     std::atomic<bool> done{false};
@@ -54,9 +54,8 @@ TEST(WindowWorkbookOpener, TheRunGetsTheAnswerOfTheWindowsThread) {
 
 TEST(WindowWorkbookOpener, OnTheWindowsThreadItShowsAtOnce) {
     App();
-    QObject window;
     QStringList shown;
-    WindowWorkbookOpener opener(&window, [&](const QString& path) {
+    WindowWorkbookOpener opener([&](const QString& path) {
         shown.append(path);
         return false;
     });
@@ -70,8 +69,7 @@ TEST(WindowWorkbookOpener, AbandoningReleasesTheRunAndShowsNothing) {
     bool shown = false;
     std::optional<bool> answer;
     {
-        QObject window;
-        WindowWorkbookOpener waiting(&window, [&](const QString&) { return shown = true; });
+        WindowWorkbookOpener waiting([&](const QString&) { return shown = true; });
         std::thread run([&] { answer = waiting.Open("/f/data3.xlsx"); });
         // This thread handles no event meanwhile, as a window in its destructor does not.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
