@@ -181,7 +181,9 @@ struct HttpClient::Impl {
         Impl& impl = *static_cast<Impl*>(self);
         try {
             const QByteArray line(data, static_cast<qsizetype>(size * count));
-            if (line.startsWith("HTTP/")) {
+            if (line.size() >= 11 && qstrnicmp(line.constData(), "set-cookie:", 11) == 0) {
+                impl.cookies.NoteCookiesReceived();
+            } else if (line.startsWith("HTTP/")) {
                 // One per answer received; the last one belongs to the final answer.
                 impl.statusLine = line.trimmed();
             }
