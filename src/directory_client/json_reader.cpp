@@ -43,6 +43,13 @@ class TreeBuilder {
         names_.clear();
         open_.clear();
     }
+    // Gives back the room of an unusually large text, so that one such answer does not hold it.
+    void Release(size_t keptElements) {
+        if (values_.capacity() > keptElements || names_.capacity() > keptElements ||
+            open_.capacity() > keptElements) {
+            *this = TreeBuilder();
+        }
+    }
     size_t Depth() const { return open_.size(); }
     bool InObject() const { return open_.back().object; }
     Json TakeResult() { return std::move(values_.back()); }
@@ -142,6 +149,20 @@ void AppendUtf8(std::string& out, char32_t code) {
 
 // The room a reader's stacks and buffers grew to, kept for the next text the thread reads.
 struct ReaderRoom {
+    // Far above what any container of a service answer holds, or any string of one is long.
+    static constexpr size_t kKeptElements = 4096;
+    static constexpr size_t kKeptTextBytes = size_t(64) << 10;
+
+    void Release() {
+        builder.Release(kKeptElements);
+        if (text.capacity() > kKeptTextBytes) {
+            std::string().swap(text);
+        }
+        if (number.capacity() > kKeptTextBytes) {
+            std::string().swap(number);
+        }
+    }
+
     TreeBuilder builder;
     std::string text;
     std::string number;
@@ -533,7 +554,9 @@ class Reader {
 
 std::optional<Json> ReadJson(std::string_view text) {
     thread_local ReaderRoom room;
-    return Reader(text, room).Read();
+    std::optional<Json> value = Reader(text, room).Read();
+    room.Release();
+    return value;
 }
 
 }  // namespace orgvizor
