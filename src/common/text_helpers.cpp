@@ -65,12 +65,14 @@ QStringView TrimBlanks(QStringView text) {
 }
 
 QString FlattenLineBreaks(const QString& value) {
-    QString result = value;
-    for (QChar& c : result) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            c = QLatin1Char(' ');
-        }
+    const auto isBreak = [](QChar c) {
+        return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    if (std::none_of(value.begin(), value.end(), isBreak)) {
+        return value;  // the usual case, without a copy
     }
+    QString result = value;
+    std::replace_if(result.begin(), result.end(), isBreak, QLatin1Char(' '));
     return result;
 }
 

@@ -42,24 +42,24 @@ void ReadSppData(const Json& spp, CardValues& card, QChar decimalSeparator) {
         throw CardAccessMissing{};
     }
     const Json& d = ValueOrNull(values);
-    auto text = [&](const char* name) { return index.Text(d, QString::fromUtf8(name)); };
+    auto text = [&](const QString& name) { return index.Text(d, name); };
 
-    const QString activityName = text("ОсновнойОКВЭДНазвание");
-    const QString activityCode = text("ОсновнойОКВЭД");
+    const QString activityName = text(QStringLiteral("ОсновнойОКВЭДНазвание"));
+    const QString activityCode = text(QStringLiteral("ОсновнойОКВЭД"));
     card.activity = activityName + QStringLiteral(" (") + activityCode + QLatin1Char(')');
-    card.state = StateText(text("СостояниеНазвание"));
-    card.legalForm = NullToEmpty(text("ПравоваяФормаТекст"));
-    card.revenue = RevenueText(text("Выручка"), decimalSeparator);
-    card.staff = NullToEmpty(TextBetween(text("AmountOfEmployees"), QStringLiteral("\"count\":"),
-                                         {}, QStringLiteral(",")));
-    card.connected = ConnectedText(text("EndOfSbisConnection"));
-    card.sppKey = text("SppUuid");
-    card.registrationDate = NullToEmpty(text("ДатаРегистрации")).left(10);
-    card.headPosition = NullToEmpty(text("ДиректорЕГРЮЛ.Должность"));
-    card.headSurname = NullToEmpty(text("ДиректорЕГРЮЛ.Фамилия"));
-    card.headName = NullToEmpty(text("ДиректорЕГРЮЛ.Имя"));
-    card.headPatronymic = NullToEmpty(text("ДиректорЕГРЮЛ.Отчество"));
-    card.headInn = NullToEmpty(text("ДиректорЕГРЮЛ.ИНН"));
+    card.state = StateText(text(QStringLiteral("СостояниеНазвание")));
+    card.legalForm = NullToEmpty(text(QStringLiteral("ПравоваяФормаТекст")));
+    card.revenue = RevenueText(text(QStringLiteral("Выручка")), decimalSeparator);
+    card.staff = NullToEmpty(TextBetween(text(QStringLiteral("AmountOfEmployees")),
+                                         QStringLiteral("\"count\":"), {}, QStringLiteral(",")));
+    card.connected = ConnectedText(text(QStringLiteral("EndOfSbisConnection")));
+    card.sppKey = text(QStringLiteral("SppUuid"));
+    card.registrationDate = NullToEmpty(text(QStringLiteral("ДатаРегистрации"))).left(10);
+    card.headPosition = NullToEmpty(text(QStringLiteral("ДиректорЕГРЮЛ.Должность")));
+    card.headSurname = NullToEmpty(text(QStringLiteral("ДиректорЕГРЮЛ.Фамилия")));
+    card.headName = NullToEmpty(text(QStringLiteral("ДиректорЕГРЮЛ.Имя")));
+    card.headPatronymic = NullToEmpty(text(QStringLiteral("ДиректорЕГРЮЛ.Отчество")));
+    card.headInn = NullToEmpty(text(QStringLiteral("ДиректорЕГРЮЛ.ИНН")));
     // The tags are read untrimmed: the regime code is cut out of their text.
     const size_t tagsAt = index.Position(QStringLiteral("Теги"));
     const QString tags = d.is_array() && tagsAt < d.size() ? TextForm(d[tagsAt]) : QString();

@@ -37,6 +37,19 @@ class TreeBuilder {
         Add(std::move(container));
     }
     bool AnyOpen() const { return !open_.empty(); }
+    // Forgets what an earlier text left (after a refused one), keeping the room.
+    void Clear() {
+        values_.clear();
+        names_.clear();
+        open_.clear();
+    }
+    // Gives back the room of an unusually large text, so that one such answer does not hold it.
+    void Release(size_t keptElements) {
+        if (values_.capacity() > keptElements || names_.capacity() > keptElements ||
+            open_.capacity() > keptElements) {
+            *this = TreeBuilder();
+        }
+    }
     size_t Depth() const { return open_.size(); }
     bool InObject() const { return open_.back().object; }
     Json TakeResult() { return std::move(values_.back()); }
@@ -55,8 +68,15 @@ class TreeBuilder {
         const size_t count = values_.size() - start.value;
         members.reserve(count);
         if (count <= kMembersFoundBySearch) {
+            // The object's own operator[] would copy each name and assign each value once more.
             for (size_t i = start.value, n = start.name; i < values_.size(); ++i, ++n) {
-                members[std::move(names_[n])] = std::move(values_[i]);
+                const auto same = std::find_if(members.begin(), members.end(),
+                                               [&](const auto& m) { return m.first == names_[n]; });
+                if (same != members.end()) {
+                    same->second = std::move(values_[i]);
+                } else {
+                    members.emplace_back(std::move(names_[n]), std::move(values_[i]));
+                }
             }
             return object;
         }
@@ -127,10 +147,37 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
+// The room a reader's stacks and buffers grew to, kept for the next text the thread reads.
+struct ReaderRoom {
+    // Far above what any container of a service answer holds, or any string of one is long.
+    static constexpr size_t kKeptElements = 4096;
+    static constexpr size_t kKeptTextBytes = size_t(64) << 10;
+
+    void Release() {
+        builder.Release(kKeptElements);
+        if (text.capacity() > kKeptTextBytes) {
+            std::string().swap(text);
+        }
+        if (number.capacity() > kKeptTextBytes) {
+            std::string().swap(number);
+        }
+    }
+
+    TreeBuilder builder;
+    std::string text;
+    std::string number;
+};
+
 class Reader {
   public:
-    explicit Reader(std::string_view text)
-        : p_(reinterpret_cast<const unsigned char*>(text.data())), end_(p_ + text.size()) {}
+    Reader(std::string_view text, ReaderRoom& room)
+        : p_(reinterpret_cast<const unsigned char*>(text.data())),
+          end_(p_ + text.size()),
+          builder_(room.builder),
+          text_(room.text),
+          number_(room.number) {
+        builder_.Clear();
+    }
 
     std::optional<Json> Read() {
         if (!SkipByteOrderMark() || !ReadDocument()) {
@@ -282,7 +329,9 @@ class Reader {
             const unsigned char* run = p_;
             while (p_ != end_) {
                 const unsigned char c = *p_;
-                if (c >= 0x80) {
+                if (c >= 0xC2 && c <= 0xDF && end_ - p_ >= 2 && (p_[1] & 0xC0) == 0x80) {
+                    p_ += 2;  // two bytes, as Cyrillic letters are: the common case first
+                } else if (c >= 0x80) {
                     const int length = MultiByteLength();
                     if (length == 0) {
                         return false;
@@ -496,15 +545,18 @@ class Reader {
 
     const unsigned char* p_;
     const unsigned char* const end_;
-    TreeBuilder builder_;
-    std::string text_;    // the string being read
-    std::string number_;  // a floating number's text, for strtod
+    TreeBuilder& builder_;
+    std::string& text_;    // the string being read
+    std::string& number_;  // a floating number's text, for strtod
 };
 
 }  // namespace
 
 std::optional<Json> ReadJson(std::string_view text) {
-    return Reader(text).Read();
+    thread_local ReaderRoom room;
+    std::optional<Json> value = Reader(text, room).Read();
+    room.Release();
+    return value;
 }
 
 }  // namespace orgvizor

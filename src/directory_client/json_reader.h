@@ -39,19 +39,24 @@ struct BracketPass {
 template <typename Char>
 BracketPass PassBrackets(const Char* p, const Char* end) {
     BracketPass pass;
-    bool escaped = false;
-    for (; p != end; ++p) {
-        const auto c = static_cast<char32_t>(*p);
-        if (pass.inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == U'\\') {
-                escaped = true;
-            } else if (c == U'"') {
-                pass.inString = false;
+    while (p != end) {
+        const auto c = static_cast<char32_t>(*p++);
+        if (c == U'"') {
+            // Most of an answer is string contents: run to the next quote or backslash.
+            for (;;) {
+                while (p != end && *p != Char('"') && *p != Char('\\')) {
+                    ++p;
+                }
+                if (p == end || (*p == Char('\\') && end - p < 2)) {
+                    pass.inString = true;
+                    return pass;
+                }
+                if (*p == Char('"')) {
+                    ++p;
+                    break;
+                }
+                p += 2;  // a backslash and the character it escapes
             }
-        } else if (c == U'"') {
-            pass.inString = true;
         } else if (c == U'{' || c == U'[') {
             pass.deepest = std::max(pass.deepest, ++pass.depth);
         } else if (c == U'}' || c == U']') {

@@ -8,7 +8,8 @@
 namespace orgvizor {
 
 std::optional<Json> ParseAnswer(const QString& text) {
-    return ReadJson(text.toStdString());
+    const QByteArray bytes = text.toUtf8();
+    return ReadJson(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 namespace {
@@ -86,9 +87,12 @@ FieldIndex::FieldIndex(const Json& descriptions) {
 }
 
 // Qt folds each character as toCaseFolded does (one for one), without making folded copies.
+// Texts of different lengths never compare equal that way, and equal texts always do, so the
+// two cheap checks first only spare folding.
 std::optional<size_t> FieldIndex::Find(const QString& name) const {
     for (size_t i = 0; i < names_.size(); ++i) {
-        if (QString::compare(names_[i], name, Qt::CaseInsensitive) == 0) {
+        if (names_[i].size() == name.size() &&
+            (names_[i] == name || QString::compare(names_[i], name, Qt::CaseInsensitive) == 0)) {
             return i;
         }
     }

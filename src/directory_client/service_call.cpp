@@ -63,6 +63,16 @@ QList<QByteArray> MethodHeaders(const ServiceMethod& method) {
             "Content-Type: application/json; charset=UTF-8"};
 }
 
+const QList<QByteArray>& ServiceCaller::HeadersOf(const ServiceMethod& method) {
+    for (const auto& [known, lines] : headers_) {
+        if (known == &method) {
+            return lines;
+        }
+    }
+    headers_.emplace_back(&method, MethodHeaders(method));
+    return headers_.back().second;
+}
+
 QString ServiceCaller::UrlOf(const ServiceMethod& method) const {
     const QString path = PathText(method.path);
     return method.path == ServicePath::Auth ? env_.hosts.AuthUrl(path) : env_.hosts.AppUrl(path);
@@ -92,7 +102,7 @@ void ServiceCaller::WaitForInterval() {
 
 QString ServiceCaller::PostOnce(const QString& url, const QString& body,
                                 const ServiceMethod& method) {
-    return env_.http.Post(url, body.toUtf8(), MethodHeaders(method)).body;
+    return env_.http.Post(url, body.toUtf8(), HeadersOf(method)).body;
 }
 
 bool ServiceCaller::Call(const QString& logMessage, const QString& body,
@@ -113,7 +123,7 @@ bool ServiceCaller::Call(const QString& logMessage, const QString& body,
             QString answer;
             try {
                 // A stop that comes while the answer is on its way ends the transfer.
-                answer = env_.http.Post(url, bytes, MethodHeaders(method)).body;
+                answer = env_.http.Post(url, bytes, HeadersOf(method)).body;
             } catch (...) {
                 MarkRequestEnd();
                 throw;

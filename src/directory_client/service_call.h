@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "common/run_end.h"
 #include "common/run_flags.h"
@@ -100,11 +102,14 @@ class ServiceCaller {
   private:
     void WaitForInterval();
     QString UrlOf(const ServiceMethod& method) const;
+    // MethodHeaders, made once per method for the caller's life.
+    const QList<QByteArray>& HeadersOf(const ServiceMethod& method);
 
     RunEnvironment& env_;
     AbortOnStop abortOnStop_;
     uint32_t lastCallTick_ = 0;  // 0 when a run starts
     int failedAttempts_ = 0;
+    std::vector<std::pair<const ServiceMethod*, QList<QByteArray>>> headers_;
 };
 
 }  // namespace orgvizor

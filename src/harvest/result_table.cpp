@@ -27,16 +27,26 @@ QString HeaderLine(bool withFleet) {
     return JoinFields(QStringList(names.begin(), names.begin() + count));
 }
 
+// As JoinFields over the cleaned values, in one text made to size.
 QString AssembleRowLine(const CompanyRow& row, bool withFleet) {
     const int count = withFleet ? kFleetColumnCount : kBaseColumnCount;
-    QStringList fields;
-    fields.reserve(count);
+    qsizetype length = 2 + (count - 1) * kFieldSeparator.size();
     for (int i = 0; i < count; ++i) {
+        length += row.values[static_cast<size_t>(i)].size();
+    }
+    QString line;
+    line.reserve(length);
+    line += QLatin1Char('"');
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            line += kFieldSeparator;
+        }
         // A tab or line break inside a value would shift the columns or split the line.
         const QString value = FlattenLineBreaks(row.values[static_cast<size_t>(i)]);
-        fields.append(i == kCardLink ? value : QuotesToApostrophes(value));
+        line += i == kCardLink ? value : QuotesToApostrophes(value);
     }
-    return JoinFields(fields);
+    line += QLatin1Char('"');
+    return line;
 }
 
 ResultTable::ResultTable(const QString& path, bool withFleet)

@@ -1,5 +1,6 @@
 #include "net/cookie_store.h"
 
+#include <ctime>
 #include <utility>
 
 #include "common/error.h"
@@ -26,6 +27,7 @@ void CookieStore::Attach(CURL* transfer) {
 }
 
 bool CookieStore::Add(const StoredCookie& cookie) {
+    mayHaveChanged_ = true;
     const QByteArray line = ToStoreLine(cookie).toUtf8();
     return curl_easy_setopt(editor_, CURLOPT_COOKIELIST, line.constData()) == CURLE_OK;
 }
@@ -48,16 +50,32 @@ QList<StoredCookie> CookieStore::ReadAll() const {
 void CookieStore::Clear() {
     curl_easy_setopt(editor_, CURLOPT_COOKIELIST, "ALL");
     ages_.Update({});
+    mayHaveChanged_ = true;
+}
+
+// libcurl drops a cookie once its expiry has passed; until then the store changes only through
+// this class and the answers that set cookies.
+bool CookieStore::MayHaveChanged() const {
+    return mayHaveChanged_ || (firstExpiry_ != 0 && firstExpiry_ <= std::time(nullptr));
 }
 
 void CookieStore::KeepBounded(const QString& sessionCookie) {
-    ages_.Update(ReadAll());
-    if (!ages_.Trim({kMaxStoredCookies, kMaxStoredCookieBytes, sessionCookie})) {
+    if (!MayHaveChanged()) {
         return;
     }
-    curl_easy_setopt(editor_, CURLOPT_COOKIELIST, "ALL");
+    ages_.Update(ReadAll());
+    if (ages_.Trim({kMaxStoredCookies, kMaxStoredCookieBytes, sessionCookie})) {
+        curl_easy_setopt(editor_, CURLOPT_COOKIELIST, "ALL");
+        for (const StoredCookie& cookie : ages_.Cookies()) {
+            Add(cookie);
+        }
+    }
+    mayHaveChanged_ = false;
+    firstExpiry_ = 0;
     for (const StoredCookie& cookie : ages_.Cookies()) {
-        Add(cookie);
+        if (cookie.expires != 0 && (firstExpiry_ == 0 || cookie.expires < firstExpiry_)) {
+            firstExpiry_ = cookie.expires;
+        }
     }
 }
 

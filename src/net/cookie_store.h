@@ -32,8 +32,13 @@ class CookieStore {
     // Drops every cookie.
     void Clear();
 
+    // Notes that an answer set cookies (the transfer handle stores them unseen by this class).
+    void NoteCookiesReceived() { mayHaveChanged_ = true; }
+
     // Notes the age of the cookies that came since the last look and, when the store is beyond
     // its bounds, fills it anew without the oldest ones (the session's last), oldest first.
+    // Reading the store back is the costly part of a request's set-up, so it is skipped while
+    // no cookie can have come, gone or expired since the last look.
     void KeepBounded(const QString& sessionCookie);
 
     // The cookies, oldest first, as of the last KeepBounded.
@@ -41,10 +46,13 @@ class CookieStore {
 
   private:
     QList<StoredCookie> ReadAll() const;
+    bool MayHaveChanged() const;
 
     CURLSH* share_ = nullptr;
     CURL* editor_ = nullptr;
     CookieAges ages_;
+    bool mayHaveChanged_ = true;
+    qint64 firstExpiry_ = 0;  // the earliest expiry of the cookies last read (0: none expires)
 };
 
 }  // namespace orgvizor

@@ -22,6 +22,8 @@ constexpr long kMaxRedirects = 20;
 constexpr int kPollMs = 1000;
 // Idle connections kept for reuse, as curl_easy_perform keeps them.
 constexpr long kMaxConnects = 5;
+// The room of the body buffer kept from one transfer to the next.
+constexpr qsizetype kKeptBodyRoom = qsizetype(64) << 10;
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -181,7 +183,9 @@ struct HttpClient::Impl {
         Impl& impl = *static_cast<Impl*>(self);
         try {
             const QByteArray line(data, static_cast<qsizetype>(size * count));
-            if (line.startsWith("HTTP/")) {
+            if (line.size() >= 11 && qstrnicmp(line.constData(), "set-cookie:", 11) == 0) {
+                impl.cookies.NoteCookiesReceived();
+            } else if (line.startsWith("HTTP/")) {
                 // One per answer received; the last one belongs to the final answer.
                 impl.statusLine = line.trimmed();
             }
@@ -229,9 +233,19 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_CAINFO, ca.isEmpty() ? nullptr : ca.constData());
     }
 
+    // Keeps the room of an answer of a few kilobytes (every service answer) for the next one,
+    // and gives a larger one's back.
+    void EmptyBody() {
+        if (body.capacity() > kKeptBodyRoom) {
+            body = QByteArray();
+        } else {
+            body.resize(0);
+        }
+    }
+
     HttpAnswer Perform(const QString& url, HeaderList& headers) {
         cookies.KeepBounded(settings.sessionCookie);
-        body.clear();
+        EmptyBody();
         statusLine.clear();
         bodyTooLarge = false;
         callbackError = nullptr;
@@ -284,7 +298,7 @@ struct HttpClient::Impl {
         const char* finalUrl = nullptr;
         curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &finalUrl);
         answer.finalUrl = QString::fromUtf8(finalUrl != nullptr ? finalUrl : "");
-        body.clear();
+        EmptyBody();
         return answer;
     }
 };
