@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Windows packages that scripts/windows.sh made in OUT_DIR (default: dist) under Wine,
+#   scripts/windows-package-test.sh [OUT_DIR [WINDOW_PNG]]
 # in a fresh Wine prefix and home of their own, so that nothing of the machine's is read or
 # written:
 # - the zip holds what the folder needs, and its programs answer --version from a folder with
-#   Cyrillic letters and blanks in its path, with no DLL but the folder's own;
+#   Cyrillic letters and blanks in its path, with no DLL but the folder's own, and the window
+#   starts there under Xvfb and saves a picture of itself (kept as WINDOW_PNG when given);
 # - the setup program installs silently (/S) without administrator rights: programs, lists,
 #   Start-menu shortcut, uninstaller and the "Apps & features" entry are there, and the installed
 #   programs answer and make their working folder in Documents with the shipped lists;
@@ -13,6 +15,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out_dir=$(realpath -m "${1:-dist}")
+# Where to keep the picture of the window, if anywhere (docs/window-windows.png).
+window_picture=${2:+$(realpath -m "$2")}
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orgvizor'
 failures=0
 
@@ -44,6 +48,8 @@ version=${version#orgvizor-}
 
 scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/wine HOME=$scratch/home WINEDEBUG=-all WINEARCH=win64
+# Russian regional settings, as the users have them: the ANSI code page is windows-1251.
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 # No Mono or Gecko: their set-up would ask to download them.
 export WINEDLLOVERRIDES='mscoree,mshtml='
 unset DISPLAY WAYLAND_DISPLAY
@@ -62,6 +68,9 @@ run() {
   wineserver -w
   return "$status"
 }
+# A program's output for this terminal: UTF-8 as it is, else the ANSI code page's windows-1251.
+readable() { if iconv -f UTF-8 -t UTF-8 <<<"$1" >/dev/null 2>&1; then echo "$1"; else
+  iconv -f CP1251 -t UTF-8 <<<"$1"; fi; }
 unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 windows_variable() { run cmd /c "echo %$1%"; }
 
@@ -114,6 +123,27 @@ check "the unpacked orgvizor-cli.exe answers --version" \
   answers_version "$folder/orgvizor-cli.exe" orgvizor-cli
 check "the unpacked orgvizor.exe answers --version" \
   answers_version "$folder/orgvizor.exe" orgvizor
+
+# The window in the unpacked folder, fresh but for the shipped lists: under Xvfb and Russian
+# regional settings it starts, fills its window and saves a picture of it (--screenshot), which
+# it can only do once Qt has loaded the Windows platform plugin and style from the folder.
+window_shows() {
+  local picture=$scratch/window.png status=0 size
+  LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 timeout 300 xvfb-run --auto-servernum \
+    --server-args="-screen 0 1280x800x24" \
+    wine "$folder/orgvizor.exe" --screenshot "$(winepath -w "$picture" | tr -d '\r')" \
+    </dev/null || status=$?
+  wineserver -w
+  size=$(file -b "$picture" 2>/dev/null | sed -n 's/^PNG image data, \([0-9]*\) x \([0-9]*\),.*/\1 \2/p')
+  say "orgvizor.exe --screenshot: status $status, picture ${size:-missing}"
+  [ "$status" = 0 ] && [ -n "$size" ] && [ "${size% *}" -ge 600 ] && [ "${size#* }" -ge 400 ] ||
+    return 1
+  if [ -n "$window_picture" ]; then
+    cp "$picture" "$window_picture"
+    say "the window's picture: $window_picture"
+  fi
+}
+check "the unpacked orgvizor.exe shows its window under Xvfb" window_shows
 
 # --- The setup program ------------------------------------------------------------------------
 say "installing: $(basename "$setup") /S"
@@ -177,15 +207,18 @@ check "the \"Apps & features\" entry (HKCU uninstall key) is written" registry_e
 check "the installed orgvizor-cli.exe answers --version" \
   answers_version "$installed/bin/orgvizor-cli.exe" orgvizor-cli
 
-# The first run without an account makes the working folder with the shipped lists, and ends.
+# The first run without an account makes the working folder with the shipped lists, and ends
+# as an error (status 1) for want of account.txt, its log written there.
 first_run_makes_working_folder() {
   local status=0 output
-  output=$(run "$installed/bin/orgvizor-cli.exe") || status=$?
-  say "first run: status $status; $(tail -n 1 <<<"$output")"
-  [ "$status" != 0 ] &&
-    files_exist "$documents"/Orgvizor/{cities,categories,okved}.txt
+  output=$(run "$installed/bin/orgvizor-cli.exe" 2>&1) || status=$?
+  say "first run: status $status; its output:"
+  readable "$output" | sed 's/^/    /'
+  [ "$status" = 1 ] && grep -q 'account\.txt' <<<"$output" &&
+    files_exist "$documents"/Orgvizor/{cities,categories,okved}.txt &&
+    compgen -G "$documents/Orgvizor/log-*.txt" >/dev/null
 }
-check "the installed orgvizor-cli.exe makes Documents\\Orgvizor with the lists" \
+check "the installed orgvizor-cli.exe makes Documents\\Orgvizor with the lists, ends for want of an account" \
   first_run_makes_working_folder
 
 # What the user made: an account in the working folder, a note in the program's folder.

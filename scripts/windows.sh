@@ -32,7 +32,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 install_missing_packages() {
   local wanted=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
     nsis qt6-base-dev qt6-base-dev-tools qt6-translations-l10n dpkg-dev cmake ninja-build pkgconf
-    perl python3 zip unzip xz-utils librsvg2-bin icoutils)
+    perl python3 zip unzip xz-utils librsvg2-bin icoutils xvfb xauth)
   local missing=() package
   for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
@@ -229,12 +229,34 @@ build_nlohmann_json() {
     -DJSON_Install=ON -DJSON_MultipleHeaders=ON
 }
 
+# Qt 6.4 keeps a thread's PCRE2 JIT stack in a thread_local unique_ptr. With the emulated TLS of
+# Debian's MinGW compilers, a thread's TLS block and its thread_local destructors are both let go
+# by winpthreads key destructors, in no fixed order; when the block went first, the destructor
+# freed garbage, and every std::thread that had matched a regular expression crashed as it
+# ended. A plain pointer needs no destructor (the stack, made only for a match that needs over
+# 32 KiB of it, is then left to the end of the program). The unpacked tree is changed in place,
+# where the build folder expects it, so that only this file is compiled again.
+patch_qt_thread_local() {
+  local file
+  file=$(source_tree qt6-base)/src/corelib/text/qregularexpression.cpp
+  grep -q 'thread_local pcre2_jit_stack_16 \*jitStacks' "$file" && return
+  perl -0pi -e '
+    s/static thread_local std::unique_ptr<pcre2_jit_stack_16, PcreJitStackFree> jitStacks;/static thread_local pcre2_jit_stack_16 *jitStacks = nullptr;/;
+    s/return jitStacks\.get\(\);/return jitStacks;/;
+    s/jitStacks\.reset\((pcre2_jit_stack_create_16\([^;]*\))\);/jitStacks = $1;/' "$file"
+  if grep -q 'jitStacks\.\|unique_ptr<pcre2_jit_stack_16' "$file"; then
+    say "qt: its thread_local JIT stack could not be made a plain pointer"
+    exit 1
+  fi
+}
+
 # Qt Core, Gui and Widgets as DLLs, with the Windows platform plugin and style, and nothing the
 # programs do not use. The host tools (moc, rcc, uic...) are the build machine's, of the same
 # version. Debian's source lacks the tablet library (src/3rdparty/wintab), hence no tablet events.
 # The DirectWrite 3 font database is left out: Qt 6.4's Windows plugin cannot link to it with
 # MinGW (it is not exported from Qt Gui); the fonts are GDI's, drawn by DirectWrite.
 build_qt() {
+  patch_qt_thread_local
   cmake_library qt "$(source_tree qt6-base)" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
@@ -248,9 +270,17 @@ build_qt() {
     -DFEATURE_system_png=OFF
 }
 
-build_library() { # NAME: build unless its stamp says it is built; note the time it took
+# What a library's build does: the text of its build function and of the functions named after
+# it (its source changes). A stamp holds the recipe it was built by, so that a changed recipe
+# builds the library again, in the build folder kept from before.
+recipe() { # NAME
+  # shellcheck disable=SC2046 # function names are words
+  declare -f $(compgen -A function | grep -E "^(build|patch)_$1(_|\$)") | sha256sum | cut -d' ' -f1
+}
+
+build_library() { # NAME: build unless its stamp names its recipe; note the time it took
   local name=$1 started load_before
-  [ -f "$work/stamps/$name" ] && return
+  [ "$(cat "$work/stamps/$name" 2>/dev/null)" = "$(recipe "$name")" ] && return
   say "building $name (log: $logs/$name.log)"
   : >"$logs/$name.log"
   started=$(date +%s)
@@ -259,7 +289,7 @@ build_library() { # NAME: build unless its stamp says it is built; note the time
   printf '%s: %ss wall, -j%s, load average before %s, after %s\n' "$name" \
     $(($(date +%s) - started)) "$jobs" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)" \
     >>"$logs/timings.txt"
-  touch "$work/stamps/$name"
+  recipe "$name" >"$work/stamps/$name"
 }
 
 # --- Orgvizor ----------------------------------------------------------------------------------
@@ -320,6 +350,9 @@ assemble_folder() { # FOLDER
   cp /usr/share/qt6/translations/qtbase_ru.qm "$folder/translations/"
   unix2dos_copy "$repo/packaging/windows/qt.conf" "$folder/qt.conf"
   copy_dependencies "$folder" "$folder"/*.exe "$folder"/platforms/*.dll "$folder"/styles/*.dll
+  # The copies go without symbols and debugging sections (the MinGW runtime's DLLs come with
+  # them): less than half the size. The build folder and the prefix keep theirs, for debugging.
+  "$triple-strip" --strip-unneeded "$folder"/*.exe "$folder"/*.dll "$folder"/*/*.dll
   # The readme: UTF-8 with a byte-order mark and CR LF, as Notepad reads it on any Windows.
   {
     printf '\xef\xbb\xbf'
