@@ -104,19 +104,25 @@ source_versions() {
 # mirror serves into sources/NAME_VERSION/tree, and notes the version (without epoch).
 declare -A version_of
 source_tree() { echo "$cache_root/sources/$1_${version_of[$1]}/tree"; }
+# A version that a configuration's mirror would not serve is noted, and not asked for again
+# the same day.
 fetch_source() {
-  local package=$1 config version plain dir
+  local package=$1 config version plain dir refused
   for config in "${apt_configs[@]}"; do
     while read -r version; do
       plain=${version#*:}
       dir=$cache_root/sources/${package}_$plain
+      refused=$cache_root/sources/refused/$(basename "$(dirname "$config")")_${package}_$plain
       if [ ! -f "$dir/.unpacked" ]; then
+        [ -n "$(find "$refused" -mtime -1 2>/dev/null)" ] && continue
         say "fetching the source of $package $version"
         rm -rf "$dir"
         mkdir -p "$dir"
         if ! (cd "$dir" && APT_CONFIG=$config apt-get source --download-only -qq \
           "$package=$version" >/dev/null 2>&1); then
           rm -rf "$dir"
+          mkdir -p "$(dirname "$refused")"
+          touch "$refused"
           continue
         fi
         (cd "$dir" && dpkg-source --no-check -x ./*.dsc tree >/dev/null)
@@ -407,11 +413,13 @@ package() {
   [ -n "$version" ] || { say "no project version in $build_dir/CMakeCache.txt"; exit 1; }
   mkdir -p "$out_dir"
   local folder=$out_dir/orgvizor-$version-win64 zip=$out_dir/orgvizor-$version-win64.zip
-  local setup=$out_dir/orgvizor-$version-setup.exe icon=$out_dir/orgvizor.ico
+  local setup=$out_dir/orgvizor-$version-setup.exe icon
+  icon=$(mktemp --suffix=.ico)
   assemble_folder "$folder"
   make_zip "$folder" "$zip"
   make_icon "$icon"
   make_setup "$folder" "$icon" "$setup"
+  rm "$icon"
   say "the programs and their DLLs: $folder"
   say "the zip: $zip ($(du -k "$zip" | cut -f1) KiB)"
   say "the setup program: $setup ($(du -k "$setup" | cut -f1) KiB)"
