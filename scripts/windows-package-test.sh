@@ -146,6 +146,15 @@ window_shows() {
 check "the unpacked orgvizor.exe shows its window under Xvfb" window_shows
 
 # --- The setup program ------------------------------------------------------------------------
+# Wine grants any rights asked for; Windows asks an administrator when the manifest says so.
+asks_no_administrator() {
+  local manifest
+  manifest=$(strings -a "$setup" | grep -o 'requestedExecutionLevel level="[A-Za-z]*"')
+  say "setup program's manifest: $manifest"
+  [ "$manifest" = 'requestedExecutionLevel level="asInvoker"' ]
+}
+check "the setup program asks for no administrator rights (asInvoker)" asks_no_administrator
+
 say "installing: $(basename "$setup") /S"
 check "the setup program ends with status 0" run "$setup" /S
 local_app_data=$(unix_path "$(windows_variable LOCALAPPDATA)")
