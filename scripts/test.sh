@@ -3,12 +3,27 @@
 # once with AddressSanitizer and UndefinedBehaviorSanitizer. Each build's suite runs under two
 # locales: C.UTF-8, and ru_RU.UTF-8 as on the users' desktops (decimal comma, Russian dates).
 # Then the suites that run threads run once more under ThreadSanitizer.
+# The Windows part runs beside them: scripts/windows.sh builds (the first time also the Windows
+# libraries, the longest step) in the background at a low priority, taking the processors
+# the Linux passes leave idle while their tests wait on timers and the stand-in; at the end its
+# packages are checked under Wine (scripts/windows-package-test.sh), and so are the suites that
+# scripts/wine-tests.sh runs there. A failure of any part fails the script.
 # Run as root (as CI does), the ru_RU.UTF-8 pass runs as an ordinary user, as the users run:
 # files root could read anyway then really are unreadable.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+
+windows_packages=build-win-packages
+windows_log=$PWD/$windows_packages/windows.log
+mkdir -p "$windows_packages"
+windows_started=$(date +%s)
+# A process group of its own, so that an early end of this script ends the whole build with it.
+setsid nice -n 10 scripts/windows.sh "$windows_packages" >"$windows_log" 2>&1 &
+windows_build=$!
+trap 'kill -- -"$windows_build" 2>/dev/null || true' EXIT
+echo "== the Windows build runs in the background (log: $windows_log)"
 test_user=orgvizor-test
 
 as_user() {  # BUILD_DIR: the command prefix that runs a suite as the users would
@@ -58,3 +73,20 @@ echo "== build-tsan (threaded suites) under C.UTF-8"
   TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../scripts/tsan-window.supp" \
   ctest --output-on-failure -j "$jobs" \
   -R '^(LogFeederTest|ThreadMailbox|WindowWorkbookOpener|WindowRun)\.')
+
+echo "== the Windows build (started with the Linux passes)"
+windows_status=0
+wait "$windows_build" || windows_status=$?
+trap - EXIT
+grep '^windows.sh: ' "$windows_log" || true
+echo "the Windows build ended with status $windows_status after $(($(date +%s) - windows_started)) s"
+if [ "$windows_status" != 0 ]; then
+  tail -n 40 "$windows_log"
+  exit 1
+fi
+echo "== the Windows packages under Wine"
+scripts/windows-package-test.sh "$windows_packages"
+if [ -x scripts/wine-tests.sh ]; then
+  echo "== the suites under Wine"
+  scripts/wine-tests.sh
+fi

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds Orgvizor for 64-bit Windows from Debian's source packages, with Debian's MinGW-w64
-# compilers, and puts a folder that runs where it is copied (the two programs, the DLLs they need,
-# the reference lists) into OUT_DIR (default: dist).
+# compilers, and packs it into OUT_DIR (default: dist):
+#   orgvizor-<version>-win64.zip   a folder that runs where it is unpacked: the two programs, the
+#                                  DLLs and Qt plugins they load, Qt's Russian translation, the
+#                                  reference lists and a readme in Russian;
+#   orgvizor-<version>-setup.exe   the NSIS setup program (packaging/windows/orgvizor.nsi): per
+#                                  user, no administrator rights, with an uninstaller.
+# The version is the CMake project's.
 #
 # The Windows libraries (Qt Core/Gui/Widgets, libcurl with Schannel, PCRE2, libxlsxwriter, zlib,
 # GoogleTest, nlohmann-json's headers) are built once into a cache outside the clone:
@@ -17,7 +22,7 @@ build_dir=$(realpath -m "${ORGVIZOR_WINDOWS_BUILD:-build-win}")
 cache_root=${ORGVIZOR_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orgvizor}
 triple=x86_64-w64-mingw32
 toolchain=$repo/cmake/mingw-w64.cmake
-jobs=${ORGVIZOR_WINDOWS_JOBS:-2}
+jobs=${ORGVIZOR_WINDOWS_JOBS:-$(nproc)}
 source_packages=(zlib pcre2 curl libxlsxwriter googletest nlohmann-json3 qt6-base)
 
 say() { printf 'windows.sh: %s\n' "$*" >&2; }
@@ -26,7 +31,8 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 # --- What the build needs on this machine ----------------------------------------------------
 install_missing_packages() {
   local wanted=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
-    nsis qt6-base-dev qt6-base-dev-tools dpkg-dev cmake ninja-build pkgconf perl python3 zip xz-utils)
+    nsis qt6-base-dev qt6-base-dev-tools qt6-translations-l10n dpkg-dev cmake ninja-build pkgconf
+    perl python3 zip unzip xz-utils librsvg2-bin icoutils xvfb xauth)
   local missing=() package
   for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
@@ -34,9 +40,10 @@ install_missing_packages() {
   done
   if [ ${#missing[@]} -gt 0 ]; then
     say "installing ${missing[*]}"
-    as_root apt-get update
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-      "${missing[@]}"
+    # Another apt-get of the machine (a second build, the test command's set-up) is waited for.
+    as_root apt-get -o DPkg::Lock::Timeout=600 update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y \
+      --no-install-recommends "${missing[@]}"
   fi
 }
 
@@ -97,19 +104,25 @@ source_versions() {
 # mirror serves into sources/NAME_VERSION/tree, and notes the version (without epoch).
 declare -A version_of
 source_tree() { echo "$cache_root/sources/$1_${version_of[$1]}/tree"; }
+# A version that a configuration's mirror would not serve is noted, and not asked for again
+# the same day.
 fetch_source() {
-  local package=$1 config version plain dir
+  local package=$1 config version plain dir refused
   for config in "${apt_configs[@]}"; do
     while read -r version; do
       plain=${version#*:}
       dir=$cache_root/sources/${package}_$plain
+      refused=$cache_root/sources/refused/$(basename "$(dirname "$config")")_${package}_$plain
       if [ ! -f "$dir/.unpacked" ]; then
+        [ -n "$(find "$refused" -mtime -1 2>/dev/null)" ] && continue
         say "fetching the source of $package $version"
         rm -rf "$dir"
         mkdir -p "$dir"
         if ! (cd "$dir" && APT_CONFIG=$config apt-get source --download-only -qq \
           "$package=$version" >/dev/null 2>&1); then
           rm -rf "$dir"
+          mkdir -p "$(dirname "$refused")"
+          touch "$refused"
           continue
         fi
         (cd "$dir" && dpkg-source --no-check -x ./*.dsc tree >/dev/null)
@@ -222,12 +235,34 @@ build_nlohmann_json() {
     -DJSON_Install=ON -DJSON_MultipleHeaders=ON
 }
 
+# Qt 6.4 keeps a thread's PCRE2 JIT stack in a thread_local unique_ptr. With the emulated TLS of
+# Debian's MinGW compilers, a thread's TLS block and its thread_local destructors are both let go
+# by winpthreads key destructors, in no fixed order; when the block went first, the destructor
+# freed garbage, and every std::thread that had matched a regular expression crashed as it
+# ended. A plain pointer needs no destructor (the stack, made only for a match that needs over
+# 32 KiB of it, is then left to the end of the program). The unpacked tree is changed in place,
+# where the build folder expects it, so that only this file is compiled again.
+patch_qt_thread_local() {
+  local file
+  file=$(source_tree qt6-base)/src/corelib/text/qregularexpression.cpp
+  grep -q 'thread_local pcre2_jit_stack_16 \*jitStacks' "$file" && return
+  perl -0pi -e '
+    s/static thread_local std::unique_ptr<pcre2_jit_stack_16, PcreJitStackFree> jitStacks;/static thread_local pcre2_jit_stack_16 *jitStacks = nullptr;/;
+    s/return jitStacks\.get\(\);/return jitStacks;/;
+    s/jitStacks\.reset\((pcre2_jit_stack_create_16\([^;]*\))\);/jitStacks = $1;/' "$file"
+  if grep -q 'jitStacks\.\|unique_ptr<pcre2_jit_stack_16' "$file"; then
+    say "qt: its thread_local JIT stack could not be made a plain pointer"
+    exit 1
+  fi
+}
+
 # Qt Core, Gui and Widgets as DLLs, with the Windows platform plugin and style, and nothing the
 # programs do not use. The host tools (moc, rcc, uic...) are the build machine's, of the same
 # version. Debian's source lacks the tablet library (src/3rdparty/wintab), hence no tablet events.
 # The DirectWrite 3 font database is left out: Qt 6.4's Windows plugin cannot link to it with
 # MinGW (it is not exported from Qt Gui); the fonts are GDI's, drawn by DirectWrite.
 build_qt() {
+  patch_qt_thread_local
   cmake_library qt "$(source_tree qt6-base)" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
@@ -241,9 +276,17 @@ build_qt() {
     -DFEATURE_system_png=OFF
 }
 
-build_library() { # NAME: build unless its stamp says it is built; note the time it took
+# What a library's build does: the text of its build function and of the functions named after
+# it (its source changes). A stamp holds the recipe it was built by, so that a changed recipe
+# builds the library again, in the build folder kept from before.
+recipe() { # NAME
+  # shellcheck disable=SC2046 # function names are words
+  declare -f $(compgen -A function | grep -E "^(build|patch)_$1(_|\$)") | sha256sum | cut -d' ' -f1
+}
+
+build_library() { # NAME: build unless its stamp names its recipe; note the time it took
   local name=$1 started load_before
-  [ -f "$work/stamps/$name" ] && return
+  [ "$(cat "$work/stamps/$name" 2>/dev/null)" = "$(recipe "$name")" ] && return
   say "building $name (log: $logs/$name.log)"
   : >"$logs/$name.log"
   started=$(date +%s)
@@ -252,7 +295,7 @@ build_library() { # NAME: build unless its stamp says it is built; note the time
   printf '%s: %ss wall, -j%s, load average before %s, after %s\n' "$name" \
     $(($(date +%s) - started)) "$jobs" "$load_before" "$(cut -d' ' -f1-3 /proc/loadavg)" \
     >>"$logs/timings.txt"
-  touch "$work/stamps/$name"
+  recipe "$name" >"$work/stamps/$name"
 }
 
 # --- Orgvizor ----------------------------------------------------------------------------------
@@ -293,18 +336,93 @@ copy_dependencies() { # FOLDER FILE...: copy the DLLs the files need into FOLDER
   done
 }
 
-assemble_folder() {
-  local folder=$out_dir/orgvizor-win64
+# The project's version, as CMake's project() gives it (in the cross build's cache).
+project_version() {
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt"
+}
+
+# The folder of the zip: the programs with the reference lists beside them, so that the folder
+# is the working folder wherever it is unpacked.
+assemble_folder() { # FOLDER
+  local folder=$1
   rm -rf "$folder"
-  mkdir -p "$folder/platforms" "$folder/styles"
+  mkdir -p "$folder/platforms" "$folder/styles" "$folder/translations"
   cp "$build_dir/src/app/orgvizor.exe" "$build_dir/src/app/orgvizor-cli.exe" "$folder/"
   cp "$repo"/data/cities.txt "$repo"/data/categories.txt "$repo"/data/okved.txt "$folder/"
   cp "$prefix/plugins/platforms/qwindows.dll" "$folder/platforms/"
-  if [ -f "$prefix/plugins/styles/qwindowsvistastyle.dll" ]; then
-    cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
-  fi
+  cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
+  # Qt's own texts in Russian (context menus, standard buttons): Debian's build of the same
+  # version, since the translations are not part of qt6-base's source.
+  cp /usr/share/qt6/translations/qtbase_ru.qm "$folder/translations/"
+  unix2dos_copy "$repo/packaging/windows/qt.conf" "$folder/qt.conf"
   copy_dependencies "$folder" "$folder"/*.exe "$folder"/platforms/*.dll "$folder"/styles/*.dll
+  # The copies go without symbols and debugging sections (the MinGW runtime's DLLs come with
+  # them): less than half the size. The build folder and the prefix keep theirs, for debugging.
+  "$triple-strip" --strip-unneeded "$folder"/*.exe "$folder"/*.dll "$folder"/*/*.dll
+  # The readme: UTF-8 with a byte-order mark and CR LF, as Notepad reads it on any Windows.
+  {
+    printf '\xef\xbb\xbf'
+    sed "s/@VERSION@/$version/g" "$repo/packaging/windows/readme-ru.txt" | sed 's/$/\r/'
+  } >"$folder/readme.txt"
+}
+
+unix2dos_copy() { sed 's/$/\r/' "$1" >"$2"; } # SOURCE TARGET: a copy with CR LF line ends
+
+# The Windows icon, in the sizes Explorer and the Start menu use, from the Linux package's SVG.
+make_icon() { # TARGET
+  local sizes=(16 24 32 48 64 256) size pngs=() work_dir
+  work_dir=$(mktemp -d)
+  for size in "${sizes[@]}"; do
+    rsvg-convert -w "$size" -h "$size" -o "$work_dir/$size.png" \
+      "$repo/packaging/ru.orgvizor.Orgvizor.svg"
+    pngs+=("$work_dir/$size.png")
+  done
+  # The largest stays a PNG inside the icon, as Windows Vista and later read it.
+  icotool -c -o "$1" "${pngs[@]:0:${#pngs[@]}-1}" -r "${pngs[-1]}"
+  rm -rf "$work_dir"
+}
+
+make_zip() { # FOLDER ZIP
+  rm -f "$2"
+  (cd "$(dirname "$1")" && zip -q -r -9 -X "$2" "$(basename "$1")")
+}
+
+# The setup program installs the Linux layout under %LOCALAPPDATA%\Programs\Orgvizor: bin\
+# with the programs and no lists (so the programs work in Documents\Orgvizor) and
+# share\orgvizor\ with the lists they copy from there.
+make_setup() { # FOLDER ICON SETUP
+  local folder=$1 icon=$2 setup=$3 stage quad
+  stage=$(mktemp -d)
+  mkdir -p "$stage/bin" "$stage/share"
+  cp -a "$folder/." "$stage/bin/"
+  rm "$stage/bin/readme.txt" "$stage"/bin/{cities,categories,okved}.txt
+  mkdir "$stage/share/orgvizor"
+  cp "$repo"/data/cities.txt "$repo"/data/categories.txt "$repo"/data/okved.txt \
+    "$stage/share/orgvizor/"
+  # Windows' version resource takes four numbers.
+  quad=$version
+  while [ "$(tr -cd . <<<"$quad" | wc -c)" -lt 3 ]; do quad+=.0; done
+  makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION4="$quad" \
+    -DPROGRAMS="$stage/bin" -DLISTS="$stage/share/orgvizor" -DICON="$icon" \
+    -DOUTFILE="$setup" "$repo/packaging/windows/orgvizor.nsi" >&2
+  rm -rf "$stage"
+}
+
+package() {
+  version=$(project_version)
+  [ -n "$version" ] || { say "no project version in $build_dir/CMakeCache.txt"; exit 1; }
+  mkdir -p "$out_dir"
+  local folder=$out_dir/orgvizor-$version-win64 zip=$out_dir/orgvizor-$version-win64.zip
+  local setup=$out_dir/orgvizor-$version-setup.exe icon
+  icon=$(mktemp --suffix=.ico)
+  assemble_folder "$folder"
+  make_zip "$folder" "$zip"
+  make_icon "$icon"
+  make_setup "$folder" "$icon" "$setup"
+  rm "$icon"
   say "the programs and their DLLs: $folder"
+  say "the zip: $zip ($(du -k "$zip" | cut -f1) KiB)"
+  say "the setup program: $setup ($(du -k "$setup" | cut -f1) KiB)"
 }
 
 main() {
@@ -326,7 +444,7 @@ main() {
     build_library "$library"
   done
   build_orgvizor
-  assemble_folder
+  package
 }
 
 main

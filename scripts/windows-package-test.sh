@@ -1,0 +1,263 @@
+#!/usr/bin/env bash
+# Checks the Windows packages that scripts/windows.sh made in OUT_DIR (default: dist) under Wine,
+#   scripts/windows-package-test.sh [OUT_DIR [WINDOW_PNG]]
+# in a fresh Wine prefix and home of their own, so that nothing of the machine's is read or
+# written:
+# - the zip holds what the folder needs, and its programs answer --version from a folder with
+#   Cyrillic letters and blanks in its path, with no DLL but the folder's own, and the window
+#   starts there under Xvfb and saves a picture of itself (kept as WINDOW_PNG when given);
+# - the setup program installs silently (/S) without administrator rights: programs, lists,
+#   Start-menu shortcut, uninstaller and the "Apps & features" entry are there, and the installed
+#   programs answer and make their working folder in Documents with the shipped lists;
+# - its uninstaller (/S) removes all that and keeps the working folder and whatever the user put
+#   into the program's folder.
+# Each check prints "ok" or "FAILED"; the script fails when one did.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out_dir=$(realpath -m "${1:-dist}")
+# Where to keep the picture of the window, if anywhere (docs/window-windows.png).
+window_picture=${2:+$(realpath -m "$2")}
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orgvizor'
+failures=0
+
+say() { printf 'windows-package-test: %s\n' "$*"; }
+check() { # DESCRIPTION COMMAND...: runs the command as a check
+  local description=$1
+  shift
+  if "$@"; then
+    say "ok: $description"
+  else
+    say "FAILED: $description"
+    failures=$((failures + 1))
+  fi
+}
+
+only_file() { # PATTERN: the one file of OUT_DIR that matches
+  local matches
+  mapfile -t matches < <(find "$out_dir" -maxdepth 1 -name "$1" | sort)
+  if [ ${#matches[@]} -ne 1 ]; then
+    say "want one $1 in $out_dir, found ${#matches[@]}"
+    exit 1
+  fi
+  echo "${matches[0]}"
+}
+zip_file=$(only_file 'orgvizor-*-win64.zip')
+setup=$(only_file 'orgvizor-*-setup.exe')
+version=$(basename "$zip_file" -win64.zip)
+version=${version#orgvizor-}
+
+scratch=$(mktemp -d)
+export WINEPREFIX=$scratch/wine HOME=$scratch/home WINEDEBUG=-all WINEARCH=win64
+# Russian regional settings, as the users have them: the ANSI code page is windows-1251.
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+# No Mono or Gecko: their set-up would ask to download them.
+export WINEDLLOVERRIDES='mscoree,mshtml='
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$HOME"
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# A Windows program under Wine, its output's CR LF made LF; the prefix's server is waited for,
+# so that the files and registry it wrote are there.
+run() {
+  local status=0
+  timeout 300 wine "$@" </dev/null | tr -d '\r' || status=$?
+  wineserver -w
+  return "$status"
+}
+# A program's output for this terminal: UTF-8 as it is, else the ANSI code page's windows-1251.
+readable() { if iconv -f UTF-8 -t UTF-8 <<<"$1" >/dev/null 2>&1; then echo "$1"; else
+  iconv -f CP1251 -t UTF-8 <<<"$1"; fi; }
+unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+windows_variable() { run cmd /c "echo %$1%"; }
+
+say "a fresh Wine prefix in $WINEPREFIX"
+wineboot --init >/dev/null 2>&1
+wineserver -w
+
+# --- The zip --------------------------------------------------------------------------------
+zip_lists() { unzip -Z1 "$zip_file"; }
+zip_holds() { # ENTRY...
+  local entry listing
+  listing=$(zip_lists)
+  for entry in "$@"; do
+    grep -qxF "orgvizor-$version-win64/$entry" <<<"$listing" || {
+      say "the zip lacks $entry"
+      return 1
+    }
+  done
+}
+check "the zip holds the programs, Qt's plugins and translation, the lists and the readme" \
+  zip_holds orgvizor.exe orgvizor-cli.exe qt.conf platforms/qwindows.dll \
+  styles/qwindowsvistastyle.dll translations/qtbase_ru.qm Qt6Core.dll Qt6Gui.dll \
+  Qt6Widgets.dll libstdc++-6.dll libwinpthread-1.dll libgcc_s_seh-1.dll cities.txt \
+  categories.txt okved.txt readme.txt
+
+unpacked="$scratch/Мои документы/Сбор 2026"
+mkdir -p "$unpacked"
+unzip -q "$zip_file" -d "$unpacked"
+folder=$unpacked/orgvizor-$version-win64
+
+readme_is_windows_text() {
+  local readme=$folder/readme.txt
+  [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] &&
+    [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] &&
+    grep -q 'Orgvizor' "$readme" && iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null
+}
+check "the readme is UTF-8 with a byte-order mark and CR LF" readme_is_windows_text
+
+answers_version() { # PROGRAM NAME: PROGRAM --version prints "NAME VERSION"
+  local output
+  output=$(run "$1" --version) || {
+    say "$1 --version failed: $output"
+    return 1
+  }
+  say "$(basename "$1") --version: $output"
+  [ "$output" = "$2 $version" ]
+}
+# WINEPATH stays empty: the DLLs must be the folder's own.
+check "the unpacked orgvizor-cli.exe answers --version" \
+  answers_version "$folder/orgvizor-cli.exe" orgvizor-cli
+check "the unpacked orgvizor.exe answers --version" \
+  answers_version "$folder/orgvizor.exe" orgvizor
+
+# The window in the unpacked folder, fresh but for the shipped lists: under Xvfb and Russian
+# regional settings it starts, fills its window and saves a picture of it (--screenshot), which
+# it can only do once Qt has loaded the Windows platform plugin and style from the folder.
+window_shows() {
+  local picture=$scratch/window.png status=0 size
+  LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 timeout 300 xvfb-run --auto-servernum \
+    --server-args="-screen 0 1280x800x24" \
+    wine "$folder/orgvizor.exe" --screenshot "$(winepath -w "$picture" | tr -d '\r')" \
+    </dev/null || status=$?
+  wineserver -w
+  size=$(file -b "$picture" 2>/dev/null | sed -n 's/^PNG image data, \([0-9]*\) x \([0-9]*\),.*/\1 \2/p')
+  say "orgvizor.exe --screenshot: status $status, picture ${size:-missing}"
+  [ "$status" = 0 ] && [ -n "$size" ] && [ "${size% *}" -ge 600 ] && [ "${size#* }" -ge 400 ] ||
+    return 1
+  if [ -n "$window_picture" ]; then
+    cp "$picture" "$window_picture"
+    say "the window's picture: $window_picture"
+  fi
+}
+check "the unpacked orgvizor.exe shows its window under Xvfb" window_shows
+
+# --- The setup program ------------------------------------------------------------------------
+# Wine grants any rights asked for; Windows asks an administrator when the manifest says so.
+asks_no_administrator() {
+  local manifest
+  manifest=$(strings -a "$setup" | grep -o 'requestedExecutionLevel level="[A-Za-z]*"')
+  say "setup program's manifest: $manifest"
+  [ "$manifest" = 'requestedExecutionLevel level="asInvoker"' ]
+}
+check "the setup program asks for no administrator rights (asInvoker)" asks_no_administrator
+
+say "installing: $(basename "$setup") /S"
+check "the setup program ends with status 0" run "$setup" /S
+local_app_data=$(unix_path "$(windows_variable LOCALAPPDATA)")
+app_data=$(unix_path "$(windows_variable APPDATA)")
+documents=$(unix_path "$(windows_variable USERPROFILE)\\Documents")
+installed=$local_app_data/Programs/Orgvizor
+shortcut="$app_data/Microsoft/Windows/Start Menu/Programs/Orgvizor.lnk"
+say "installed into $installed"
+
+files_exist() { # FILE...
+  local file
+  for file in "$@"; do
+    [ -f "$file" ] || {
+      say "missing: $file"
+      return 1
+    }
+  done
+}
+check "the programs, their plugins, the lists, the icon and the uninstaller are installed" \
+  files_exist "$installed"/bin/{orgvizor.exe,orgvizor-cli.exe,Qt6Widgets.dll,qt.conf} \
+  "$installed/bin/platforms/qwindows.dll" "$installed/bin/translations/qtbase_ru.qm" \
+  "$installed"/share/orgvizor/{cities,categories,okved}.txt "$installed/orgvizor.ico" \
+  "$installed/uninstall.exe"
+no_lists_beside_programs() { ! ls "$installed"/bin/*.txt >/dev/null 2>&1; }
+check "no list lies beside the installed programs (they work in Documents)" \
+  no_lists_beside_programs
+
+shortcut_names_window() {
+  files_exist "$shortcut" || return 1
+  local texts
+  texts=$(strings -a "$shortcut" && strings -a -e l "$shortcut")
+  grep -qiF 'Programs\Orgvizor\bin\orgvizor.exe' <<<"$texts"
+}
+check "the Start-menu shortcut Orgvizor.lnk starts bin\\orgvizor.exe" shortcut_names_window
+
+registry_value() { # NAME: the value in the uninstall key, or nothing
+  run reg query "$uninstall_key" /v "$1" 2>/dev/null |
+    sed -n "s/^ *$1 \{1,\}REG_[A-Z_]* \{1,\}//p"
+}
+registry_value_matches() { # NAME PATTERN
+  local value
+  value=$(registry_value "$1")
+  say "  $1 = $value"
+  # shellcheck disable=SC2053 # the wanted value is a pattern
+  [[ $value == $2 ]]
+}
+registry_entry_right() {
+  local ok=0
+  registry_value_matches DisplayName Orgvizor || ok=1
+  registry_value_matches DisplayVersion "$version" || ok=1
+  registry_value_matches Publisher '?*' || ok=1
+  registry_value_matches DisplayIcon '*\\Programs\\Orgvizor\\orgvizor.ico' || ok=1
+  registry_value_matches UninstallString '\"*\\Programs\\Orgvizor\\uninstall.exe\"' || ok=1
+  registry_value_matches NoModify 0x1 || ok=1
+  return "$ok"
+}
+check "the \"Apps & features\" entry (HKCU uninstall key) is written" registry_entry_right
+
+check "the installed orgvizor-cli.exe answers --version" \
+  answers_version "$installed/bin/orgvizor-cli.exe" orgvizor-cli
+
+# The first run without an account makes the working folder with the shipped lists, and ends
+# as an error (status 1) for want of account.txt, its log written there.
+first_run_makes_working_folder() {
+  local status=0 output
+  output=$(run "$installed/bin/orgvizor-cli.exe" 2>&1) || status=$?
+  say "first run: status $status; its output:"
+  readable "$output" | sed 's/^/    /'
+  [ "$status" = 1 ] && grep -q 'account\.txt' <<<"$output" &&
+    files_exist "$documents"/Orgvizor/{cities,categories,okved}.txt &&
+    compgen -G "$documents/Orgvizor/log-*.txt" >/dev/null
+}
+check "the installed orgvizor-cli.exe makes Documents\\Orgvizor with the lists, ends for want of an account" \
+  first_run_makes_working_folder
+
+# What the user made: an account in the working folder, a note in the program's folder.
+mkdir -p "$documents/Orgvizor" "$installed"
+printf 'login=user\r\npassword=secret\r\n' >"$documents/Orgvizor/account.txt"
+printf 'заметка\r\n' >"$installed/заметка.txt"
+
+# --- The uninstaller --------------------------------------------------------------------------
+say "uninstalling: uninstall.exe /S"
+# The uninstaller copies itself to the temporary folder and runs from there: run() waits for it.
+check "the uninstaller ends with status 0" run "$installed/uninstall.exe" /S
+nothing_installed_left() {
+  local path
+  for path in "$installed/bin" "$installed/share" "$installed/uninstall.exe" \
+    "$installed/orgvizor.ico" "$shortcut"; do
+    [ ! -e "$path" ] || {
+      say "still there: $path"
+      return 1
+    }
+  done
+}
+check "the programs, lists, icon, uninstaller and shortcut are removed" nothing_installed_left
+registry_key_gone() { ! run reg query "$uninstall_key" >/dev/null 2>&1; }
+check "the uninstall key is removed" registry_key_gone
+check "the working folder and the user's note stay" \
+  files_exist "$documents"/Orgvizor/{account.txt,cities.txt,categories.txt,okved.txt} \
+  "$installed/заметка.txt"
+
+if [ "$failures" -gt 0 ]; then
+  say "$failures check(s) failed"
+  exit 1
+fi
+say "all checks passed"
