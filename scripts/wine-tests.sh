@@ -9,7 +9,8 @@
 #
 # 1. The suites that run on Windows (ORGVIZOR_WINDOWS_SUITES in tests/CMakeLists.txt) are built
 #    into the Windows build folder and run by CTest under Wine.
-# 2. orgvizor-cli.exe answers --version and --help, and runs the golden categories harvest
+# 2. orgvizor-cli.exe answers --version and --help, shows Russian text on the Windows console,
+#    and runs the golden categories harvest
 #    against the stand-in on loopback: the table byte for byte the expected one, the log the
 #    Linux program's line for line (time stamps, folder and file numbers aside), the workbook
 #    the Linux program's part for part, and what it printed what its log holds; then
@@ -97,6 +98,17 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build_dir/CMakeCache.tx
 wine "$cli" --help | tr -d '\r' >"$work/help.txt"
 "$linux_cli" --help >"$work/help-linux.txt"
 cmp -s "$work/help.txt" "$work/help-linux.txt" || fail "--help differs from the Linux program's"
+
+say "Russian text on the Windows console"
+# The program's console on a terminal of its own: Wine's console draws with escape sequences.
+on_console() { # PROGRAM...: what the console showed, as lines
+  { script -qec "$(printf '%q ' "$@")" /dev/null || true; } |
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
+}
+[ "$(on_console wine "$cli" --version)" = "orgvizor-cli $version" ] || fail "--version on the console"
+missing=$(windows_path "$work/Нет такой папки")
+shown=$(on_console wine "$cli" --dir "$missing")
+[ "$shown" = "Папка не найдена: ${missing//\\//}/" ] || fail "the console showed '$shown'"
 
 golden=$repo/tests/app/expected/categories.tab
 service_data=$repo/tests/app/data/service.json
