@@ -123,6 +123,9 @@ TEST(TextFile, AnsiLinesEndWithCrLfAndNoMark) {
     const QString path = dir.filePath("out.txt");
     WriteAnsiLines(path, {"one", "", "Сбор"}, FileAccess::OwnerOnly);
     EXPECT_EQ(ReadBytes(path), QByteArray("one\r\n\r\n") + EncodeAnsi("Сбор") + "\r\n");
+    if (!AnsiCodePageIsUtf8()) {  // a Russian Windows: the files of the Windows tool
+        EXPECT_EQ(EncodeAnsi("Сбор"), QByteArray("\xD1\xE1\xEE\xF0"));
+    }
 }
 
 TEST(TextFile, LinesKeptEncodedWriteTheSameFile) {
