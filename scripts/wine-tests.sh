@@ -45,7 +45,7 @@ fi
 # shellcheck source=tools/standin-lib.sh
 . "$repo/tools/standin-lib.sh"
 
-# --- Wine: a prefix of our own, the Russian locale, the DLLs on its path --------------------------
+# --- Wine: a prefix of our own, the Russian locale, the DLLs on its path ------------------------
 work=$(mktemp -d)
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 unset DISPLAY
@@ -87,7 +87,7 @@ cmake --build "$build_dir" -j "$jobs"
 say "running the Windows suites under Wine"
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" || fail "a suite under Wine"
 
-# --- 2. orgvizor-cli.exe --------------------------------------------------------------------------
+# --- 2. orgvizor-cli.exe ------------------------------------------------------------------------
 cli=$build_dir/src/app/orgvizor-cli.exe
 certs=$work/certs
 "$repo/tools/make-test-certs.sh" "$certs" >/dev/null
@@ -102,10 +102,11 @@ cmp -s "$work/help.txt" "$work/help-linux.txt" || fail "--help differs from the 
 say "Russian text on the Windows console"
 # The program's console on a terminal of its own: Wine's console draws with escape sequences.
 on_console() { # PROGRAM...: what the console showed, as lines
-  { script -qec "$(printf '%q ' "$@")" /dev/null || true; } |
+  { timeout 60 script -qec "$(printf '%q ' "$@")" /dev/null || true; } |
     sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
 }
-[ "$(on_console wine "$cli" --version)" = "orgvizor-cli $version" ] || fail "--version on the console"
+[ "$(on_console wine "$cli" --version)" = "orgvizor-cli $version" ] ||
+  fail "--version on the console"
 missing=$(windows_path "$work/Нет такой папки")
 shown=$(on_console wine "$cli" --dir "$missing")
 [ "$shown" = "Папка не найдена: ${missing//\\//}/" ] || fail "the console showed '$shown'"
@@ -122,7 +123,7 @@ harvest() { # FOLDER PATH_GIVEN PROGRAM...
     fail "the stand-in did not start"
   ORGVIZOR_APP_HOST=localhost:$STANDIN_HTTPS_PORT ORGVIZOR_AUTH_HOST=localhost:$STANDIN_HTTPS_PORT \
     ORGVIZOR_SITE_HOST=sbis.ru ORGVIZOR_CA_FILE=$CA_FILE \
-    "$@" --dir "$given" --mode categories >"$folder.out" 2>"$folder.err" || status=$?
+    timeout 600 "$@" --dir "$given" --mode categories >"$folder.out" 2>"$folder.err" || status=$?
   standin_stop
   [ "$status" = 0 ] || fail "$* exited with $status: $(tail -3 "$folder.err")"
 }
@@ -171,7 +172,8 @@ cmp "$work/windows.out" "$windows_log" ||
   fail "what the Windows program printed is not what its log holds"
 cmp <(workbook_parts "${linux_table%.tab}.xlsx") <(workbook_parts "${windows_table%.tab}.xlsx") ||
   fail "the Windows program's workbook differs from the Linux program's"
-say "table $(wc -l <"$windows_table") lines as expected; log $(wc -l <"$windows_log") lines as the Linux program's; workbook the same"
+say "table of $(wc -l <"$windows_table") lines as expected, log of $(wc -l <"$windows_log") lines" \
+  "as the Linux program's, workbook the same"
 
 say "lists in windows-1251 in a folder with Cyrillic letters and blanks"
 cyrillic="$work/Мои документы/Сбор 2026"
