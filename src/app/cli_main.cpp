@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/console_text.h"
 #include "app/headless_inputs.h"
 #include "app/stop_signals.h"
 #include "common/folder_lock.h"
@@ -80,18 +81,19 @@ bool ParseArguments(const QStringList& args, Arguments& parsed) {
     return true;
 }
 
-// Prints the log lines as the log file will hold them. The run's thread only queues a line; a
-// printing thread writes what has come every 50 ms. A run thus never waits for the terminal or a
-// pipe's reader, nor wakes another thread, with each of its lines (a few per service call),
-// which cost a few per cent of a run's time on a fast connection. When standard output is
-// closed (a reader such as "head" has gone), printing stops and the run goes on to its end.
+// Prints the log lines as the log file will hold them (a Windows console gets them as text:
+// app/console_text.h). The run's thread only queues a line; a printing thread writes what has
+// come every 50 ms. A run thus never waits for the terminal or a pipe's reader, nor wakes another
+// thread, with each of its lines (a few per service call), which cost a few per cent of a run's
+// time on a fast connection. When standard output is closed (a reader such as "head" has gone),
+// printing stops and the run goes on to its end.
 class PrintingObserver : public RunObserver {
   public:
     void LogLineAppended(const QString& line) override {
-        const QByteArray bytes = EncodeAnsi(line) + '\n';
         const std::lock_guard lock(mutex_);
         if (!outputClosed_) {
-            pending_ += bytes;
+            pending_ += line;
+            pending_ += QLatin1Char('\n');
         }
     }
 
@@ -119,17 +121,15 @@ class PrintingObserver : public RunObserver {
 
     // False once standard output has failed.
     bool PrintPending() {
-        QByteArray bytes;
+        QString text;
         {
             const std::lock_guard lock(mutex_);
-            bytes.swap(pending_);
+            text.swap(pending_);
         }
-        if (bytes.isEmpty()) {
+        if (text.isEmpty()) {
             return true;
         }
-        const size_t written =
-            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-        if (written != static_cast<size_t>(bytes.size()) || std::fflush(stdout) != 0) {
+        if (!WriteText(stdout, text)) {
             const std::lock_guard lock(mutex_);
             outputClosed_ = true;
             pending_.clear();
@@ -139,7 +139,7 @@ class PrintingObserver : public RunObserver {
     }
 
     std::mutex mutex_;
-    QByteArray pending_;
+    QString pending_;
     bool outputClosed_ = false;
     std::atomic<bool> finishing_{false};
     std::atomic<bool> printed_{false};
@@ -176,9 +176,7 @@ int ExitStatus(RunEnd end, int stopSignal) {
 }
 
 void PrintOnStandardError(const QString& text) {
-    // In the locale's character set, as standard output and the log are written.
-    const QByteArray bytes = EncodeAnsi(text) + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    WriteText(stderr, text + QLatin1Char('\n'));
 }
 
 // The working folder when no --dir names one; empty (the error printed) when it cannot be made.
@@ -294,15 +292,15 @@ int main(int argc, char* argv[]) {
     orgvizor::AnsiCodePageName();  // settle the code page before any thread starts
     orgvizor::Arguments args;
     if (!orgvizor::ParseArguments(QCoreApplication::arguments(), args)) {
-        std::fputs(orgvizor::kUsage, stderr);
+        orgvizor::WriteText(stderr, QString::fromUtf8(orgvizor::kUsage));
         return 2;
     }
     switch (args.action) {
         case orgvizor::Arguments::Action::Help:
-            std::fputs(orgvizor::kUsage, stdout);
+            orgvizor::WriteText(stdout, QString::fromUtf8(orgvizor::kUsage));
             return 0;
         case orgvizor::Arguments::Action::Version:
-            std::fputs("orgvizor-cli " ORGVIZOR_VERSION "\n", stdout);
+            orgvizor::WriteText(stdout, QStringLiteral("orgvizor-cli " ORGVIZOR_VERSION "\n"));
             return 0;
         case orgvizor::Arguments::Action::Run:
             break;

@@ -52,6 +52,10 @@ bool NameTaken(const QString& path);
 // Whether the program may create files in the folder.
 bool FolderWritable(const QString& folder);
 
+// Makes the folder and those above it that are missing. False with errno set when one cannot be
+// made.
+bool MakeFolders(const QString& path);
+
 // A file's name as the C libraries take it (libxlsxwriter, libcurl): the file system's bytes on
 // Linux, UTF-8 on Windows, where they are built to open the file by its wide name.
 QByteArray LibraryFileName(const QString& path);

@@ -55,8 +55,7 @@ void PrepareWorkingFolder(const WorkingFolder& folder) {
     if (folder.portable) {
         return;
     }
-    errno = 0;  // QDir keeps it to itself; its last failed mkdir leaves the reason
-    if (!QDir().mkpath(folder.path)) {
+    if (!MakeFolders(folder.path)) {
         throw Error(FileErrorMessage(QStringLiteral("создать папку"), folder.path, errno));
     }
     for (int i = 0; i < kReferenceListCount; ++i) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
@@ -107,6 +108,11 @@ bool NameTaken(const QString& path) {
 
 bool FolderWritable(const QString& folder) {
     return ::access(NativeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+bool MakeFolders(const QString& path) {
+    errno = 0;  // QDir keeps it to itself; its last failed mkdir leaves the reason
+    return QDir().mkpath(path);
 }
 
 QByteArray LibraryFileName(const QString& path) {

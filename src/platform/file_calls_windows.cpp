@@ -9,6 +9,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
@@ -201,6 +202,28 @@ bool FolderWritable(const QString& folder) {
         return false;
     }
     CloseHandle(handle);
+    return true;
+}
+
+bool MakeFolders(const QString& path) {
+    // From the first missing folder down, by the wide names; Windows' reason of a failure is
+    // kept (QDir's mkpath drops it).
+    QStringList missing;
+    for (QString at = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+         !QFileInfo(at).isDir();) {
+        missing.prepend(at);
+        const QString above = QFileInfo(at).path();
+        if (above == at) {
+            break;
+        }
+        at = above;
+    }
+    for (const QString& folder : missing) {
+        if (!CreateDirectoryW(WideName(folder).c_str(), nullptr) &&
+            GetLastError() != ERROR_ALREADY_EXISTS) {
+            return FailWithLastError() == 0;
+        }
+    }
     return true;
 }
 

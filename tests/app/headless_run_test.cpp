@@ -157,6 +157,17 @@ TEST_F(HeadlessRun, CategoriesModeWalksRegionsCategoriesAndPages) {
     ExpectWorkbookMatchesTable(workbook, tableLines);
 }
 
+// The stand-in served straight from the data file, as scripts and the Windows tests start it,
+// gives the same table as the data written again by the tests: a value read back as JSON text
+// (the staff count, cut out of its object's text) must not depend on who wrote the file.
+TEST_F(HeadlessRun, TheDataFileServedAsWrittenGivesTheGoldenTable) {
+    StandIn service(SourcePath("tests/app/data/service.json"));
+    const CliResult run = RunCli(folder_, "categories", service);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ExpectTable(folder_.TablePath(), "categories.tab");
+    EXPECT_EQ(service.Mismatches(), QStringList());
+}
+
 // A folder brought from the Windows tool: its lists and selections are windows-1251 without a
 // byte-order mark. The run reads them as the same names.
 TEST_F(HeadlessRun, FolderFromWindowsInWindows1251GivesTheSameTableAndNames) {

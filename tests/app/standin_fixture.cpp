@@ -95,6 +95,14 @@ bool WaitForChild(pid_t child, int ms) {
 StandIn::StandIn(const QJsonObject& data) {
     const QString dataFile = dir_.filePath("data.json");
     WriteFileBytes(dataFile, QJsonDocument(data).toJson());
+    Start(dataFile);
+}
+
+StandIn::StandIn(const QString& dataFile) {
+    Start(dataFile);
+}
+
+void StandIn::Start(const QString& dataFile) {
     const QString portFile = dir_.filePath("ports");
     pid_ = StartServer(
         QStringLiteral(ORGVIZOR_BINARY_DIR "/tools/orgvizor-standin"),

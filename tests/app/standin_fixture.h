@@ -19,6 +19,8 @@ namespace orgvizor::testing {
 QString SourcePath(const QString& relative);
 QByteArray ReadFileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
+// Qt keeps an object's members sorted by name: data read here and written again for the
+// stand-in is served in that order, whatever the order of the file.
 QJsonObject ReadJsonFile(const QString& path);
 
 // One request as the stand-in logged it.
@@ -50,6 +52,8 @@ class StandIn {
   public:
     // Starts the service with this data; fails the current test when it does not come up.
     explicit StandIn(const QJsonObject& data);
+    // Serves a data file as it is written, its members in the file's order.
+    explicit StandIn(const QString& dataFile);
     ~StandIn();
 
     QString Host() const { return QStringLiteral("localhost:%1").arg(port_); }
@@ -67,6 +71,8 @@ class StandIn {
     static bool AnyReceivedAfterLast(const QList<LoggedRequest>& requests);
 
   private:
+    void Start(const QString& dataFile);
+
     QTemporaryDir dir_;
     pid_t pid_ = -1;  // the server, until reaped
     int port_ = 0;

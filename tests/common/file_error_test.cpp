@@ -26,7 +26,6 @@ TEST(FileError, EveryUsualErrnoValueHasItsRussianReason) {
         {EMFILE, "Слишком много открытых файлов"},
         {ENFILE, "Слишком много открытых файлов в системе"},
         {EIO, "Ошибка ввода/вывода"},
-        {EDQUOT, "Превышена дисковая квота"},
         {EPERM, "Операция не позволена"},
         {ENAMETOOLONG, "Слишком длинное имя файла"},
         {ELOOP, "Слишком много уровней символьных ссылок"},
@@ -36,16 +35,20 @@ TEST(FileError, EveryUsualErrnoValueHasItsRussianReason) {
         {EXDEV, "Неверная ссылка между устройствами"},
         {ENOTEMPTY, "Каталог не пуст"},
         {EINVAL, "Недопустимый аргумент"},
+#ifdef ESTALE  // the C library of Windows has no network and quota file systems' errors
         {ESTALE, "Устаревший дескриптор файла"},
+        {EDQUOT, "Превышена дисковая квота"},
+#endif
         {EINTR, "Прерван системный вызов"},
         // The program's own reason for a pipe or a device where a file should be.
         {kNotRegularFile, "Это не обычный файл"},
-        // Values the table leaves out are named by their number.
-        {ECONNREFUSED, "ошибка 111"},
-        {4095, "ошибка 4095"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FileErrorReason(c.value), QString::fromUtf8(c.reason)) << c.value;
+    }
+    // Values the table leaves out are named by their number (the C library's).
+    for (const int value : {ECONNREFUSED, 4095}) {
+        EXPECT_EQ(FileErrorReason(value), QStringLiteral("ошибка %1").arg(value)) << value;
     }
 }
 

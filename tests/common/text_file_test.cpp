@@ -1,36 +1,23 @@
 #include "common/text_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <csignal>
 
 #include "common/error.h"
 #include "common/list_entry.h"
+#include "common/test_files.h"
 #include "common/text_codec.h"
-#include "support/file_size_limit.h"
 #include "support/thrown_error.h"
 
 namespace orgvizor {
 namespace {
 
-using testing::FileSizeLimit;
 using testing::ThrownErrorText;
-
-QString WriteBytes(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
 
 TEST(TextFile, ByteOrderMarksSelectTheEncoding) {
     QTemporaryDir dir;
@@ -50,17 +37,17 @@ TEST(TextFile, ByteOrderMarksSelectTheEncoding) {
     EXPECT_FALSE(ReadTextFile(dir.filePath("missing")).has_value());
 }
 
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
 // Files as users bring them, Windows programs' among them: each reads as its text and, written
 // back in the encoding it was read in, gives the same bytes.
+// Without a mark the desktop's code page applies. A UTF-8 one (the Linux desktops) takes a file
+// that is not valid UTF-8 for windows-1251, the code page of the Russian Windows desktops such
+// files come from; on those the code page is windows-1251 itself, which reads every file without
+// a mark, UTF-8 ones too, as the Windows tool reads them.
 TEST(TextFile, FilesInEveryEncodingReadAndWriteBackUnchanged) {
-    // Without a mark the desktop's code page applies; it is UTF-8 on the users' desktops.
-    ASSERT_TRUE(AnsiCodePageIsUtf8()) << "run with a UTF-8 locale, e.g. LANG=ru_RU.UTF-8";
+    const bool utf8Desktop = AnsiCodePageIsUtf8();
+    ASSERT_TRUE(utf8Desktop || AnsiCodePageName() == "windows-1251")
+        << "run with a UTF-8 locale (LANG=ru_RU.UTF-8) or on a Russian Windows";
+    const TextEncoding unmarked1251 = utf8Desktop ? TextEncoding::Windows1251 : TextEncoding::Ansi;
     const QString cities = QStringLiteral("Москва\r\n(78) Санкт-Петербург\r\n");
     QStringEncoder utf16le(QStringConverter::Utf16LE);
     QStringEncoder utf16be(QStringConverter::Utf16BE);
@@ -71,19 +58,21 @@ TEST(TextFile, FilesInEveryEncodingReadAndWriteBackUnchanged) {
         QString text;
     } cases[] = {
         {"utf8-mark", "\xEF\xBB\xBF" + cities.toUtf8(), TextEncoding::Utf8Bom, cities},
-        {"utf8", cities.toUtf8(), TextEncoding::Ansi, cities},
+        // "М" in UTF-8 is "Рњ" in windows-1251.
+        {"utf8", utf8Desktop ? cities.toUtf8() : QByteArray("\xD0\x9C"), TextEncoding::Ansi,
+         utf8Desktop ? cities : QStringLiteral("Рњ")},
         {"utf16le-mark", "\xFF\xFE" + QByteArray(utf16le.encode(cities)), TextEncoding::Utf16LeBom,
          cities},
         {"utf16be-mark", "\xFE\xFF" + QByteArray(utf16be.encode(cities)), TextEncoding::Utf16BeBom,
          cities},
         {"cp1251",
          QByteArray::fromHex("cceef1eae2e00d0a2837382920d1e0edeaf22dcfe5f2e5f0e1f3f0e30d0a"),
-         TextEncoding::Windows1251, cities},
+         unmarked1251, cities},
         {"cp1251-punctuation",
-         QByteArray::fromHex("cecece20abd0eeece0f8eae0bb20b931209720a8ebeae0"),
-         TextEncoding::Windows1251, QStringLiteral("ООО «Ромашка» №1 — Ёлка")},
+         QByteArray::fromHex("cecece20abd0eeece0f8eae0bb20b931209720a8ebeae0"), unmarked1251,
+         QStringLiteral("ООО «Ромашка» №1 — Ёлка")},
         // One letter that is not UTF-8 makes the whole file windows-1251.
-        {"cp1251-one-letter", "7700000001\r\n\xA8", TextEncoding::Windows1251,
+        {"cp1251-one-letter", "7700000001\r\n\xA8", unmarked1251,
          QStringLiteral("7700000001\r\nЁ")},
         {"ascii", "7700000001\r\n", TextEncoding::Ansi, QStringLiteral("7700000001\r\n")},
         {"empty", "", TextEncoding::Ansi, QString()},
@@ -132,12 +121,11 @@ TEST(TextFile, SplitsLinesAtEveryKindOfBreak) {
 TEST(TextFile, AnsiLinesEndWithCrLfAndNoMark) {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.txt");
-    WriteAnsiLines(path, {"one", "", "two"}, FileAccess::OwnerOnly);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("one\r\n\r\ntwo\r\n"));
-    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-              QFileDevice::Permissions());
+    WriteAnsiLines(path, {"one", "", "Сбор"}, FileAccess::OwnerOnly);
+    EXPECT_EQ(ReadBytes(path), QByteArray("one\r\n\r\n") + EncodeAnsi("Сбор") + "\r\n");
+    if (!AnsiCodePageIsUtf8()) {  // a Russian Windows: the files of the Windows tool
+        EXPECT_EQ(EncodeAnsi("Сбор"), QByteArray("\xD1\xE1\xEE\xF0"));
+    }
 }
 
 TEST(TextFile, LinesKeptEncodedWriteTheSameFile) {
@@ -161,28 +149,6 @@ TEST(TextFile, LinesKeptEncodedWriteTheSameFile) {
     EXPECT_TRUE(kept.Bytes().isEmpty());
 }
 
-// A run's log is a new file: a name that is taken (by a file, or a link planted there, even one
-// that points nowhere) is refused, and what is there stays as it was.
-TEST(TextFile, ANewFileNeverTakesATakenName) {
-    QTemporaryDir dir;
-    const QString victim = WriteBytes(dir, "victim.txt", "keep");
-    const QString link = dir.filePath("log-123.txt");
-    ASSERT_TRUE(QFile::link(victim, link));
-    const QString dangling = dir.filePath("log-124.txt");
-    ASSERT_TRUE(QFile::link(dir.filePath("nowhere.txt"), dangling));
-    for (const QString& path : {link, dangling, victim}) {
-        EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(path, "line\r\n"); }),
-                  "Не удалось создать файл " + path + ": Файл существует");
-    }
-    EXPECT_EQ(ReadBytes(victim), "keep");
-    EXPECT_FALSE(QFile::exists(dir.filePath("nowhere.txt")));
-    const QString fresh = dir.filePath("log-125.txt");
-    WriteNewFile(fresh, "line\r\n");
-    EXPECT_EQ(ReadBytes(fresh), "line\r\n");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"log-123.txt", "log-125.txt", "victim.txt"}));  // the link stays
-}
-
 // The first free name of a series: names taken, or said to be, are passed over.
 TEST(TextFile, ANumberedSeriesGivesTheFirstFreeName) {
     QTemporaryDir dir;
@@ -199,40 +165,6 @@ TEST(TextFile, ANumberedSeriesGivesTheFirstFreeName) {
     EXPECT_EQ(ReadBytes(dir.filePath("data7.tab")), "earlier");
     EXPECT_EQ(ReadBytes(dir.filePath("data9.tab")), "new");
     EXPECT_FALSE(QFile::exists(dir.filePath("data8.tab")));
-}
-
-// Only regular files are read, and a named pipe or a device is refused at once, never waited on
-// or read for ever; a link to a file reads as the file.
-TEST(TextFile, OnlyRegularFilesAreRead) {
-    QTemporaryDir dir;
-    const QString pipe = dir.filePath("settings.ini");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
-    const QString toPipe = dir.filePath("cookies.txt");
-    ASSERT_TRUE(QFile::link(pipe, toPipe));
-    const QString toZero = dir.filePath("inns.txt");
-    ASSERT_TRUE(QFile::link("/dev/zero", toZero));
-    for (const QString& path : {pipe, toPipe, toZero, QString("/dev/null")}) {
-        EXPECT_EQ(ThrownErrorText([&] { ReadTextFile(path); }),
-                  "Не удалось открыть файл " + path + ": Это не обычный файл");
-    }
-    const QString file = WriteBytes(dir, "account.txt", "login=a\r\n");
-    const QString toFile = dir.filePath("skip.txt");
-    ASSERT_TRUE(QFile::link(file, toFile));
-    EXPECT_EQ(ReadTextLines(toFile), QStringList{"login=a"});
-}
-
-// A replaced file keeps its permissions; an owner-only one gets them whatever it had.
-TEST(TextFile, AReplacedFileKeepsItsPermissions) {
-    QTemporaryDir dir;
-    const QString path = WriteBytes(dir, "selection1.txt", "old");
-    const auto kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
-    ASSERT_TRUE(QFile::setPermissions(path, kept));
-    ReplaceFileContents(path, "new");
-    EXPECT_EQ(ReadBytes(path), "new");
-    EXPECT_EQ(QFile::permissions(path) & 0x7077, kept & 0x7077);
-    ReplaceFileContents(path, "secret", FileAccess::OwnerOnly);
-    EXPECT_EQ(QFile::permissions(path) & 0x7077,
-              (QFileDevice::ReadOwner | QFileDevice::WriteOwner) & 0x7077);
 }
 
 // Every way reading or writing a file fails names the file and the system's reason in Russian,
@@ -252,45 +184,6 @@ TEST(TextFile, FailuresNameTheFileAndTheReasonInRussian) {
               "Не удалось создать файл " + missing + ": Нет такого файла или каталога");
     EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(missing, "x"); }),
               "Не удалось создать файл " + missing + ": Нет такого файла или каталога");
-}
-
-TEST(TextFile, AFullDiskIsNamedAsSuchAndLeavesTheOldFile) {
-    QTemporaryDir dir;
-    const QString settings = WriteBytes(dir, "settings.ini", "old");
-    const QString log = dir.filePath("log-1.txt");
-    {
-        const FileSizeLimit limit(16);
-        EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(settings, QByteArray(64, 'x')); }),
-                  "Не удалось записать файл " + settings + ": Файл слишком велик");
-        EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(log, QByteArray(64, 'x')); }),
-                  "Не удалось записать файл " + log + ": Файл слишком велик");
-    }
-    EXPECT_EQ(ReadBytes(settings), "old");
-    EXPECT_FALSE(QFile::exists(log));
-}
-
-TEST(TextFile, FilesThatMayNotBeReadOrWrittenAreRefusedAccess) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads and writes every file";
-    }
-    QTemporaryDir dir;
-    const QString locked = WriteBytes(dir, "inns.txt", "7701000001");
-    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
-    EXPECT_EQ(ThrownErrorText([&] { ReadTextFile(locked); }),
-              "Не удалось открыть файл " + locked + ": Отказано в доступе");
-    // An existing file the user may not write is not replaced either.
-    EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(locked, "x"); }),
-              "Не удалось создать файл " + locked + ": Отказано в доступе");
-    // A folder where no new file may be made.
-    const QString closed = dir.filePath("closed");
-    ASSERT_TRUE(QDir().mkdir(closed));
-    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(closed + "/a.txt", "x"); }),
-              "Не удалось создать файл " + closed + "/a.txt: Отказано в доступе");
-    EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(closed + "/log-1.txt", "x"); }),
-              "Не удалось создать файл " + closed + "/log-1.txt: Отказано в доступе");
-    QFile::setPermissions(closed,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(ListFile, SplitsAtTheFirstEqualsSign) {

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Tests the Windows build under Wine:
+#   scripts/wine-tests.sh [WINDOWS_BUILD_DIR]
+# WINDOWS_BUILD_DIR (default: $ORGVIZOR_WINDOWS_BUILD, else build-win) is the build folder that
+# scripts/windows.sh made; the Windows libraries are those its configuration names
+# (ORGVIZOR_WINDOWS_PREFIX in its CMakeCache.txt, or that variable in the environment). The
+# stand-in directory service is the Linux program of a Linux build: ORGVIZOR_LINUX_BUILD,
+# default build (scripts/build.sh build).
+#
+# 1. The suites that run on Windows (ORGVIZOR_WINDOWS_SUITES in tests/CMakeLists.txt) are built
+#    into the Windows build folder and run by CTest under Wine.
+# 2. orgvizor-cli.exe answers --version and --help, shows Russian text on the Windows console,
+#    and runs the golden categories harvest
+#    against the stand-in on loopback: the table byte for byte the expected one, the log the
+#    Linux program's line for line (time stamps, folder and file numbers aside), the workbook
+#    the Linux program's part for part, and what it printed what its log holds; then
+#    again with the lists in windows-1251 in a folder "Мои документы/Сбор 2026".
+# Wine runs in a fresh prefix in a temporary folder, in the Russian locale (code page 1251, the
+# decimal comma); ORGVIZOR_WINE_TESTS_KEEP=1 keeps that folder. Any failure ends the script with
+# status 1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+build_dir=$(realpath -m "${1:-${ORGVIZOR_WINDOWS_BUILD:-build-win}}")
+linux_build=$(realpath -m "${ORGVIZOR_LINUX_BUILD:-build}")
+triple=x86_64-w64-mingw32
+jobs=${ORGVIZOR_WINDOWS_JOBS:-2}
+
+say() { printf 'wine-tests.sh: %s\n' "$*" >&2; }
+fail() {
+  say "FAILED: $*"
+  exit 1
+}
+
+[ -f "$build_dir/CMakeCache.txt" ] || fail "$build_dir is no build folder: run scripts/windows.sh"
+prefix=${ORGVIZOR_WINDOWS_PREFIX:-$(sed -n 's/^ORGVIZOR_WINDOWS_PREFIX:[A-Z]*=//p' \
+  "$build_dir/CMakeCache.txt")}
+[ -d "$prefix/bin" ] || fail "no Windows libraries in '$prefix'"
+standin=$linux_build/tools/orgvizor-standin
+linux_cli=$linux_build/src/app/orgvizor-cli
+if [ ! -x "$standin" ] || [ ! -x "$linux_cli" ]; then
+  fail "$linux_build has no stand-in or orgvizor-cli: run scripts/build.sh $linux_build"
+fi
+
+# shellcheck source=tools/standin-lib.sh
+. "$repo/tools/standin-lib.sh"
+
+# --- Wine: a prefix of our own, the Russian locale, the DLLs on its path ------------------------
+work=$(mktemp -d)
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+unset DISPLAY
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+cleanup() {
+  standin_stop
+  wineserver -k 2>/dev/null || true
+  if [ -n "${ORGVIZOR_WINE_TESTS_KEEP:-}" ]; then
+    say "kept $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+
+windows_path() { # a Linux path as Wine's drive Z: sees it
+  local path
+  path=$(realpath -m "$1")
+  printf 'Z:%s' "${path//\//\\}"
+}
+dll_folders=("$prefix/bin"
+  "$(dirname "$("$triple-g++-posix" -print-file-name=libstdc++-6.dll)")"
+  "$(dirname "$("$triple-gcc-posix" -print-file-name=libwinpthread-1.dll)")")
+winepath=''
+for folder in "${dll_folders[@]}"; do
+  winepath+="${winepath:+;}$(windows_path "$folder")"
+done
+export WINEPATH=$winepath
+
+say "making the Wine prefix $WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+wineserver -p  # one server for all the programs below, ended at exit
+wineboot --init >/dev/null 2>&1 || fail "wineboot could not make the Wine prefix"
+
+# --- 1. The suites ------------------------------------------------------------------------------
+say "building the Windows suites in $build_dir"
+cmake -S "$repo" -B "$build_dir" -DBUILD_TESTING=ON >/dev/null
+cmake --build "$build_dir" -j "$jobs"
+say "running the Windows suites under Wine"
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" || fail "a suite under Wine"
+
+# --- 2. orgvizor-cli.exe ------------------------------------------------------------------------
+cli=$build_dir/src/app/orgvizor-cli.exe
+certs=$work/certs
+"$repo/tools/make-test-certs.sh" "$certs" >/dev/null
+
+say "orgvizor-cli.exe --version and --help"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+[ "$(wine "$cli" --version | tr -d '\r')" = "orgvizor-cli $version" ] || fail "--version"
+wine "$cli" --help | tr -d '\r' >"$work/help.txt"
+"$linux_cli" --help >"$work/help-linux.txt"
+cmp -s "$work/help.txt" "$work/help-linux.txt" || fail "--help differs from the Linux program's"
+
+say "Russian text on the Windows console"
+# The program's console on a terminal of its own: Wine's console draws with escape sequences.
+on_console() { # PROGRAM...: what the console showed, as lines
+  { timeout 60 script -qec "$(printf '%q ' "$@")" /dev/null || true; } |
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
+}
+[ "$(on_console wine "$cli" --version)" = "orgvizor-cli $version" ] ||
+  fail "--version on the console"
+missing=$(windows_path "$work/Нет такой папки")
+shown=$(on_console wine "$cli" --dir "$missing")
+[ "$shown" = "Папка не найдена: ${missing//\\//}/" ] || fail "the console showed '$shown'"
+
+golden=$repo/tests/app/expected/categories.tab
+service_data=$repo/tests/app/data/service.json
+
+# A categories run of the test folder's files in FOLDER with PROGRAM..., each against a stand-in
+# of its own (its faults count attempts); the folder's path as the program is given it.
+harvest() { # FOLDER PATH_GIVEN PROGRAM...
+  local folder=$1 given=$2 status=0
+  shift 2
+  standin_start "$standin" "$certs" "$service_data" "$folder.standin" ||
+    fail "the stand-in did not start"
+  ORGVIZOR_APP_HOST=localhost:$STANDIN_HTTPS_PORT ORGVIZOR_AUTH_HOST=localhost:$STANDIN_HTTPS_PORT \
+    ORGVIZOR_SITE_HOST=sbis.ru ORGVIZOR_CA_FILE=$CA_FILE \
+    timeout 600 "$@" --dir "$given" --mode categories >"$folder.out" 2>"$folder.err" || status=$?
+  standin_stop
+  [ "$status" = 0 ] || fail "$* exited with $status: $(tail -3 "$folder.err")"
+}
+only_file() { # PATTERN: the one file matching, or a failure
+  local files
+  mapfile -t files < <(compgen -G "$1")
+  [ ${#files[@]} = 1 ] || fail "not one file $1: ${files[*]}"
+  printf '%s' "${files[0]}"
+}
+# The log's lines without their time stamps, the working folder and the numbers of the files.
+log_lines() { # LOG FOLDER_AS_PRINTED
+  sed -e 's/^[0-9][0-9]\.[0-9][0-9]\.[0-9]\{4\} [0-9][0-9]:[0-9][0-9]:[0-9][0-9]//' \
+    -e "s|$(printf '%s' "$2" | sed 's/[][\\.*^$|]/\\&/g')|FOLDER/|g" \
+    -e 's/\(data\|log-\)[0-9]\+\./\1N./g' "$1"
+}
+# Every part of a workbook but its time of making, the sheet's name (the table's) made alike.
+workbook_parts() { # WORKBOOK
+  local part
+  while read -r part; do
+    [ "$part" = docProps/core.xml ] && continue
+    printf '\n== %s\n' "$part"
+    unzip -p "$1" "${part//\[/[[]}" </dev/null | sed 's/data[0-9]\+/dataN/g'
+  done < <(unzip -Z1 "$1")
+}
+
+say "the golden harvest, by the Linux program and by orgvizor-cli.exe under Wine"
+mkdir -p "$work/linux" "$work/windows"
+cp "$repo"/tests/app/data/folder/* "$work/linux/"
+cp "$repo"/tests/app/data/folder/* "$work/windows/"
+CA_FILE=$certs/ca.pem harvest "$work/linux" "$work/linux" "$linux_cli"
+CA_FILE=$(windows_path "$certs/ca.pem") harvest "$work/windows" "$(windows_path "$work/windows")" \
+  wine "$cli"
+linux_table=$(only_file "$work/linux/data*.tab")
+windows_table=$(only_file "$work/windows/data*.tab")
+cmp "$linux_table" "$golden" || fail "the Linux program's table is not the expected one"
+cmp "$windows_table" "$golden" || fail "the Windows program's table is not the expected one"
+linux_log=$(only_file "$work/linux/log-*.txt")
+windows_log=$(only_file "$work/windows/log-*.txt")
+# Logs are in the ANSI code page: the locale's UTF-8 on Linux, windows-1251 on a Russian
+# Windows. Qt names the folder with forward slashes on Windows too.
+windows_folder=$(windows_path "$work/windows")
+diff <(log_lines "$linux_log" "$work/linux/") \
+  <(iconv -f CP1251 -t UTF-8 "$windows_log" | log_lines - "${windows_folder//\\//}/") ||
+  fail "the Windows program's log differs from the Linux program's"
+cmp "$work/windows.out" "$windows_log" ||
+  fail "what the Windows program printed is not what its log holds"
+cmp <(workbook_parts "${linux_table%.tab}.xlsx") <(workbook_parts "${windows_table%.tab}.xlsx") ||
+  fail "the Windows program's workbook differs from the Linux program's"
+say "table of $(wc -l <"$windows_table") lines as expected, log of $(wc -l <"$windows_log") lines" \
+  "as the Linux program's, workbook the same"
+
+say "lists in windows-1251 in a folder with Cyrillic letters and blanks"
+cyrillic="$work/Мои документы/Сбор 2026"
+mkdir -p "$cyrillic"
+for file in "$repo"/tests/app/data/folder/*; do
+  sed '1s/^\xEF\xBB\xBF//' "$file" | iconv -f UTF-8 -t CP1251 >"$cyrillic/$(basename "$file")"
+done
+CA_FILE=$(windows_path "$certs/ca.pem") harvest "$cyrillic" "$(windows_path "$cyrillic")" \
+  wine "$cli"
+cmp "$(only_file "$cyrillic/data*.tab")" "$golden" ||
+  fail "the table of the windows-1251 lists is not the expected one"
+cyrillic_log=$(only_file "$cyrillic/log-*.txt")
+iconv -f CP1251 -t UTF-8 "$cyrillic_log" >"$work/cyrillic-log.txt"
+grep -q 'категории \[Охрана\]' "$work/cyrillic-log.txt" ||
+  fail "the windows-1251 names are not in the log"
+if grep -q '?' "$work/cyrillic-log.txt"; then fail "the log holds characters lost"; fi
+only_file "${cyrillic}/data*.xlsx" >/dev/null
+say "table as expected in $(windows_path "$cyrillic")"
+
+say "all passed"

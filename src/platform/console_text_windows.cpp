@@ -1,0 +1,50 @@
+// The programs' text of app/console_text.h on Windows: a console gets UTF-16 through
+// WriteConsoleW, which needs no code page; a pipe or a file gets the ANSI code page's bytes
+// through the C runtime (whose text mode ends the lines with CR LF, as the log file's).
+
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "app/console_text.h"
+
+namespace orgvizor {
+namespace {
+
+// The console behind the stream, or nothing when the stream is a pipe, a file or closed.
+HANDLE ConsoleOf(std::FILE* stream) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !GetConsoleMode(handle, &mode)) {
+        return nullptr;
+    }
+    return handle;
+}
+
+}  // namespace
+
+bool WriteText(std::FILE* stream, const QString& text) {
+    const HANDLE console = ConsoleOf(stream);
+    if (console == nullptr) {
+        return WriteAnsiBytes(stream, text);
+    }
+    std::fflush(stream);  // what the C runtime still holds comes first
+    const auto* units = reinterpret_cast<const wchar_t*>(text.utf16());
+    constexpr qsizetype kChunk = 16384;  // consoles of older Windows take 64 KiB a call at most
+    for (qsizetype done = 0; done < text.size();) {
+        qsizetype size = std::min(text.size() - done, kChunk);
+        if (done + size < text.size() && text.at(done + size - 1).isHighSurrogate()) {
+            --size;  // a letter's two halves go together
+        }
+        DWORD written = 0;
+        if (!WriteConsoleW(console, units + done, static_cast<DWORD>(size), &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+}  // namespace orgvizor

@@ -1,0 +1,128 @@
+// The file rules that only a POSIX system can show: links, named pipes and devices, permissions,
+// the file size limit, a user who is not root.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/error.h"
+#include "common/test_files.h"
+#include "common/text_file.h"
+#include "support/file_size_limit.h"
+#include "support/thrown_error.h"
+
+namespace orgvizor {
+namespace {
+
+using testing::FileSizeLimit;
+using testing::ThrownErrorText;
+
+// A run's log is a new file: a name that is taken (by a file, or a link planted there, even one
+// that points nowhere) is refused, and what is there stays as it was.
+TEST(TextFile, ANewFileNeverTakesATakenName) {
+    QTemporaryDir dir;
+    const QString victim = WriteBytes(dir, "victim.txt", "keep");
+    const QString link = dir.filePath("log-123.txt");
+    ASSERT_TRUE(QFile::link(victim, link));
+    const QString dangling = dir.filePath("log-124.txt");
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere.txt"), dangling));
+    for (const QString& path : {link, dangling, victim}) {
+        EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(path, "line\r\n"); }),
+                  "Не удалось создать файл " + path + ": Файл существует");
+    }
+    EXPECT_EQ(ReadBytes(victim), "keep");
+    EXPECT_FALSE(QFile::exists(dir.filePath("nowhere.txt")));
+    const QString fresh = dir.filePath("log-125.txt");
+    WriteNewFile(fresh, "line\r\n");
+    EXPECT_EQ(ReadBytes(fresh), "line\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"log-123.txt", "log-125.txt", "victim.txt"}));  // the link stays
+}
+
+// Only regular files are read, and a named pipe or a device is refused at once, never waited on
+// or read for ever; a link to a file reads as the file.
+TEST(TextFile, OnlyRegularFilesAreRead) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("settings.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString toPipe = dir.filePath("cookies.txt");
+    ASSERT_TRUE(QFile::link(pipe, toPipe));
+    const QString toZero = dir.filePath("inns.txt");
+    ASSERT_TRUE(QFile::link("/dev/zero", toZero));
+    for (const QString& path : {pipe, toPipe, toZero, QString("/dev/null")}) {
+        EXPECT_EQ(ThrownErrorText([&] { ReadTextFile(path); }),
+                  "Не удалось открыть файл " + path + ": Это не обычный файл");
+    }
+    const QString file = WriteBytes(dir, "account.txt", "login=a\r\n");
+    const QString toFile = dir.filePath("skip.txt");
+    ASSERT_TRUE(QFile::link(file, toFile));
+    EXPECT_EQ(ReadTextLines(toFile), QStringList{"login=a"});
+}
+
+TEST(TextFile, OwnerOnlyLinesAreTheOwnersAlone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txt");
+    WriteAnsiLines(path, {"one", "", "two"}, FileAccess::OwnerOnly);
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+}
+
+// A replaced file keeps its permissions; an owner-only one gets them whatever it had.
+TEST(TextFile, AReplacedFileKeepsItsPermissions) {
+    QTemporaryDir dir;
+    const QString path = WriteBytes(dir, "selection1.txt", "old");
+    const auto kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, kept));
+    ReplaceFileContents(path, "new");
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, kept & 0x7077);
+    ReplaceFileContents(path, "secret", FileAccess::OwnerOnly);
+    EXPECT_EQ(QFile::permissions(path) & 0x7077,
+              (QFileDevice::ReadOwner | QFileDevice::WriteOwner) & 0x7077);
+}
+
+TEST(TextFile, AFullDiskIsNamedAsSuchAndLeavesTheOldFile) {
+    QTemporaryDir dir;
+    const QString settings = WriteBytes(dir, "settings.ini", "old");
+    const QString log = dir.filePath("log-1.txt");
+    {
+        const FileSizeLimit limit(16);
+        EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(settings, QByteArray(64, 'x')); }),
+                  "Не удалось записать файл " + settings + ": Файл слишком велик");
+        EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(log, QByteArray(64, 'x')); }),
+                  "Не удалось записать файл " + log + ": Файл слишком велик");
+    }
+    EXPECT_EQ(ReadBytes(settings), "old");
+    EXPECT_FALSE(QFile::exists(log));
+}
+
+TEST(TextFile, FilesThatMayNotBeReadOrWrittenAreRefusedAccess) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads and writes every file";
+    }
+    QTemporaryDir dir;
+    const QString locked = WriteBytes(dir, "inns.txt", "7701000001");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    EXPECT_EQ(ThrownErrorText([&] { ReadTextFile(locked); }),
+              "Не удалось открыть файл " + locked + ": Отказано в доступе");
+    // An existing file the user may not write is not replaced either.
+    EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(locked, "x"); }),
+              "Не удалось создать файл " + locked + ": Отказано в доступе");
+    // A folder where no new file may be made.
+    const QString closed = dir.filePath("closed");
+    ASSERT_TRUE(QDir().mkdir(closed));
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(closed + "/a.txt", "x"); }),
+              "Не удалось создать файл " + closed + "/a.txt: Отказано в доступе");
+    EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(closed + "/log-1.txt", "x"); }),
+              "Не удалось создать файл " + closed + "/log-1.txt: Отказано в доступе");
+    QFile::setPermissions(closed,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+}  // namespace orgvizor
