@@ -38,10 +38,10 @@ struct OptionalRecord {
     // Fills the columns from an answer; returns and throws as the record decoders do.
     bool (*decode)(const QString& answer, std::span<QString> columns);
     // The card already says there is nothing to read: no request, the columns stay empty.
-    bool (*cardSaysNone)(const CardValues& card);
+    bool (*cardSaysNone)(const CardValues& card) = nullptr;
     // Switched off, the record writes kExportOff into its columns (or leaves them empty when
     // they are not part of the table then, as the fleet's are not).
-    bool marksColumnsWhenOff;
+    bool marksColumnsWhenOff = false;
 };
 
 const std::vector<OptionalRecord>& OptionalRecords();

@@ -452,8 +452,8 @@ void MainWindow::FillList(ReferenceList which, const LoadedList& loaded) {
 }
 
 void MainWindow::BindSettingControls() {
-    for (size_t i = 0; i < SettingKeys().size(); ++i) {
-        const SettingKey& key = SettingKeys()[i];
+    for (size_t i = 0; i < kSettingKeys.size(); ++i) {
+        const SettingKey& key = kSettingKeys[i];
         QWidget* control = findChild<QWidget*>(QLatin1String(key.control));
         Q_ASSERT(control != nullptr);
         settingControls_[i] = control;
@@ -470,8 +470,8 @@ void MainWindow::BindSettingControls() {
 
 void MainWindow::ApplySettings(const StoredSettings& s) {
     settingsLoading_ = true;
-    for (size_t i = 0; i < SettingKeys().size(); ++i) {
-        const SettingKey& key = SettingKeys()[i];
+    for (size_t i = 0; i < kSettingKeys.size(); ++i) {
+        const SettingKey& key = kSettingKeys[i];
         switch (key.type) {
             case SettingType::Flag:
                 static_cast<QCheckBox*>(settingControls_[i])->setChecked(s.*key.flag);
@@ -489,8 +489,8 @@ void MainWindow::ApplySettings(const StoredSettings& s) {
 
 StoredSettings MainWindow::SettingsFromControls() const {
     StoredSettings s;
-    for (size_t i = 0; i < SettingKeys().size(); ++i) {
-        const SettingKey& key = SettingKeys()[i];
+    for (size_t i = 0; i < kSettingKeys.size(); ++i) {
+        const SettingKey& key = kSettingKeys[i];
         switch (key.type) {
             case SettingType::Flag:
                 s.*key.flag = static_cast<QCheckBox*>(settingControls_[i])->isChecked();
@@ -930,8 +930,8 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
 void MainWindow::SetOptionControlsEnabled(bool enabled) {
     citiesListBox_->setEnabled(enabled);
     modePageControl_->setEnabled(enabled);
-    for (size_t i = 0; i < SettingKeys().size(); ++i) {
-        if (SettingKeys()[i].lockedDuringRun) {
+    for (size_t i = 0; i < kSettingKeys.size(); ++i) {
+        if (kSettingKeys[i].lockedDuringRun) {
             settingControls_[i]->setEnabled(enabled);
         }
     }

@@ -244,8 +244,8 @@ class MainWindow : public QWidget, private LogSink {
     // selection file windows-1251 when it was read so.
     TextEncoding innsEncoding_ = TextEncoding::Ansi;
     std::array<TextEncoding, kReferenceListCount> selectionEncodings_{};
-    // The controls bound to the settings keys, in the order of SettingKeys().
-    std::array<QWidget*, kSettingKeyCount> settingControls_{};
+    // The controls bound to the settings keys, in the order of kSettingKeys.
+    std::array<QWidget*, kSettingKeys.size()> settingControls_{};
     bool filesSavedAtClose_ = false;
     bool settingsUnsaved_ = false;  // the last write of settings.ini failed
     bool logViewCut_ = false;       // the log view dropped lines: its first line says so
