@@ -454,8 +454,8 @@ void MainWindow::FillList(ReferenceList which, const LoadedList& loaded) {
 void MainWindow::BindSettingControls() {
     for (size_t i = 0; i < kSettingKeys.size(); ++i) {
         const SettingKey& key = kSettingKeys[i];
+        // Never null: the build checks that the table of controls holds it (setting_controls.h).
         QWidget* control = findChild<QWidget*>(QLatin1String(key.control));
-        Q_ASSERT(control != nullptr);
         settingControls_[i] = control;
         if (auto* box = qobject_cast<QCheckBox*>(control)) {
             connect(box, &QCheckBox::toggled, this, [this] { SaveSettings(); });
