@@ -30,7 +30,7 @@
 #include <QToolTip>
 
 #include "common/log_line.h"
-#include "common/profile_writer.h"
+#include "common/stored_settings.h"
 #include "common/text_codec.h"
 #include "support/startup_file_cases.h"
 #include "window/account_dialog.h"
@@ -488,22 +488,22 @@ TEST(Settings, StartUpNeverRewritesTheFile) {
 TEST(Settings, OneChangeWritesEveryKeyInOrder) {
     WindowFolder folder;
     folder.WriteDefaultLists();
-    folder.Write("settings.ini", "[Foreign]\r\nInterval=9\r\n");
+    const QByteArray foreign = "[Foreign]\r\nInterval=9\r\n";
+    folder.Write("settings.ini", foreign);
     RecordingBoxes boxes;
     auto window = MakeWindow(folder.path(), boxes);
     ASSERT_TRUE(window->FormShow());
     window->show();
     QTest::mouseClick(Control<QCheckBox>(*window, "CourtsCheckBox"), Qt::LeftButton);
-    const QDate today = QDate::currentDate();
-    const QByteArray expected =
-        "[Foreign]\r\nInterval=9\r\n[Settings]\r\nScanSites=1\r\nFilterDates=0\r\nFilterMoney=0\r\n"
-        "FilterStaff=0\r\nDopOKVED=0\r\nLicenses=0\r\nSRO=0\r\nCourts=1\r\nTransport=0\r\n"
-        "ScanPages=10\r\nDateFrom=" +
-        FormatProfileDate(today.addDays(-30)).toUtf8() +
-        "\r\nDateTo=" + FormatProfileDate(today).toUtf8() +
-        "\r\nMoneyFrom=0\r\nMoneyTo=0\r\nStaffFrom=0\r\nStaffTo=0\r\nInterval=1\r\n"
-        "SiteWorkers=1\r\nSkipExported=0\r\n";
-    EXPECT_EQ(folder.Read("settings.ini"), expected);
+    // Every key of the table at its default but the one changed, as the settings writer (whose
+    // bytes its own tests pin) writes them after the foreign section.
+    StoredSettings expected = DefaultSettings(QDate::currentDate());
+    expected.courts = true;
+    WindowFolder written;
+    written.Write("settings.ini", foreign);
+    SaveStoredSettings(written.File("settings.ini"), expected);
+    EXPECT_EQ(folder.Read("settings.ini"), written.Read("settings.ini"));
+    EXPECT_TRUE(folder.Read("settings.ini").contains("\r\nCourts=1\r\n"));
     EXPECT_TRUE(boxes.shown.empty());
 }
 
