@@ -2,7 +2,7 @@
 
 // The optional records of a company, one descriptor each, in the order a run reads them. To add
 // one: its request body and decoder in directory_client, its method in service_call.cpp, its
-// column(s) in company_row.h, its settings key in stored_settings.cpp with its window control,
+// column(s) in company_row.h, its settings key in stored_settings.h with its window control,
 // and a descriptor here (docs/HACKING.md has the whole checklist).
 
 #include <QString>
