@@ -109,10 +109,6 @@ QString LogLine(const QString& message) {
 
 }  // namespace
 
-QStringList ShippedTlsLibraryFiles() {
-    return {};
-}
-
 // The run's reports besides its log, each shown after the log lines reported before it.
 class MainWindow::Observer : public LogFeeder {
   public:
@@ -880,7 +876,6 @@ void MainWindow::StartButtonClick() {
         cookiesOfOldAccount_ = false;
     }
     RunDependencies deps{http_, clock_, flags_, live_, *observer_, setup_.hosts, setup_.folder};
-    deps.workbook.engine = &workbookEngine_;
     deps.workbook.opener = &workbookOpener_;
     if (!setup_.executableFolder.isEmpty() &&
         QFileInfo(setup_.executableFolder) != QFileInfo(setup_.folder)) {

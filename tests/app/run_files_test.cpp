@@ -75,8 +75,6 @@ TEST(RunFiles, ATakenNameIsPassedOverAndNothingIsOverwritten) {
     hosts.site = "sbis.ru";
     hosts.caFile = ORGVIZOR_TEST_CERTS "/ca.pem";
     RunDependencies deps{http, clock, flags, live, observer, hosts, folder.path()};
-    XlsxWorkbookEngine engine;
-    deps.workbook.engine = &engine;
     const RunOutcome outcome = HarvestRun(deps, setup.inputs).Execute();
 
     EXPECT_FALSE(outcome.errorEscaped) << outcome.errorText.toStdString();
