@@ -48,8 +48,9 @@ struct SettingKey {
     QDate StoredSettings::*date = nullptr;
     // Flags: 0 or 1; numbers: the value; dates: days before today.
     int defaultValue = 0;
+    // Numbers only: their bounds.
     int minimum = std::numeric_limits<int>::min();
-    int maximum = std::numeric_limits<int>::max();  // numbers' bounds only
+    int maximum = std::numeric_limits<int>::max();
     bool lockedDuringRun = false;  // the run disables its control while it goes on
 };
 
