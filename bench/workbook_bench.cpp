@@ -76,13 +76,10 @@ void Report(const char* what, const ChildRun& run, const QString& output) {
 // The child: the conversion as the end of a run makes it.
 int Convert(const QString& tablePath, const QString& workbookPath) {
     const auto start = std::chrono::steady_clock::now();
-    XlsxWorkbookEngine engine;
-    std::unique_ptr<TextWorkbook> workbook =
-        engine.OpenText(tablePath, ResultTableImportFormat(QLatin1Char(',')));
-    const qint64 rows = workbook->UsedRowCount();
+    const XlsxTextWorkbook workbook(tablePath, ResultTableImportFormat(QLatin1Char(',')));
+    const qint64 rows = workbook.UsedRowCount();
     const auto imported = std::chrono::steady_clock::now();
-    workbook->SaveAs(workbookPath);
-    workbook->Close();
+    workbook.SaveAs(workbookPath);
     const auto saved = std::chrono::steady_clock::now();
     std::printf("  converted %lld rows: import %.2f s, save %.2f s\n", static_cast<long long>(rows),
                 std::chrono::duration<double>(imported - start).count(),

@@ -19,7 +19,6 @@
 #include "common/text_codec.h"
 #include "common/working_folder.h"
 #include "harvest/run_driver.h"
-#include "harvest/xlsx_workbook.h"
 
 namespace orgvizor {
 namespace {
@@ -228,9 +227,7 @@ int RunHeadless(const Arguments& args) {
     if (QFileInfo(folder) != QFileInfo(QCoreApplication::applicationDirPath())) {
         deps.folderName = folder;  // the messages name it: it is not the program's folder
     }
-    // The workbook is written without a spreadsheet program; the headless program shows nothing.
-    XlsxWorkbookEngine workbookEngine;
-    deps.workbook.engine = &workbookEngine;
+    // No opener: the headless program shows no workbook.
     HarvestRun run(deps, setup.inputs);
     if (!setup.settingsError.isEmpty()) {
         run.Note(QStringLiteral(": ") + setup.settingsError);

@@ -1,9 +1,7 @@
 #include "common/stored_settings.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
-#include <stdexcept>
 
 #include "common/error.h"
 #include "common/profile_file.h"
@@ -12,73 +10,13 @@
 namespace orgvizor {
 namespace {
 
-constexpr int kNoMinimum = std::numeric_limits<int>::min();
-constexpr int kNoMaximum = std::numeric_limits<int>::max();
-
-constexpr SettingKey Flag(const char* name, const char* control, bool StoredSettings::*member,
-                          bool on, bool locked) {
-    return {name, control, SettingType::Flag, member, nullptr, nullptr, on ? 1 : 0, 0, 1, locked};
-}
-
-constexpr SettingKey Number(const char* name, const char* control, int StoredSettings::*member,
-                            int value, int minimum = kNoMinimum, int maximum = kNoMaximum,
-                            bool locked = false) {
-    return {name,    control, SettingType::Number, nullptr, member, nullptr, value, minimum,
-            maximum, locked};
-}
-
-constexpr SettingKey Date(const char* name, const char* control, QDate StoredSettings::*member,
-                          int daysBeforeToday) {
-    return {name,   control,         SettingType::Date, nullptr,    nullptr,
-            member, daysBeforeToday, kNoMinimum,        kNoMaximum, true};
-}
-
-const std::array<SettingKey, kSettingKeyCount> kKeys = {
-    Flag("ScanSites", "RetrieveEmailFromSiteCheckBox", &StoredSettings::scanSites, true, true),
-    Flag("FilterDates", "FilterDatesCheckBox", &StoredSettings::filterDates, false, true),
-    Flag("FilterMoney", "FilterMoneyCheckBox", &StoredSettings::filterMoney, false, true),
-    Flag("FilterStaff", "FilterStaffCheckBox", &StoredSettings::filterStaff, false, false),
-    Flag("DopOKVED", "DopOkvedCheckBox", &StoredSettings::dopOkved, false, true),
-    Flag("Licenses", "LicCheckBox", &StoredSettings::licenses, false, true),
-    Flag("SRO", "SroCheckBox", &StoredSettings::sro, false, true),
-    Flag("Courts", "CourtsCheckBox", &StoredSettings::courts, false, true),
-    Flag("Transport", "TransportCheckBox", &StoredSettings::transport, false, true),
-    Number("ScanPages", "ScanPagesLimitEdit", &StoredSettings::scanPages, 10, kScanPagesMin,
-           kScanPagesMax),
-    Date("DateFrom", "DateFromPicker", &StoredSettings::dateFrom, 30),
-    Date("DateTo", "DateToPicker", &StoredSettings::dateTo, 0),
-    Number("MoneyFrom", "MoneyMinJvSpinEdit", &StoredSettings::moneyFrom, 0, kNoMinimum, kNoMaximum,
-           true),
-    Number("MoneyTo", "MoneyMaxJvSpinEdit", &StoredSettings::moneyTo, 0, kNoMinimum, kNoMaximum,
-           true),
-    Number("StaffFrom", "StaffMinJvSpinEdit", &StoredSettings::staffFrom, 0),
-    Number("StaffTo", "StaffMaxJvSpinEdit", &StoredSettings::staffTo, 0),
-    Number("Interval", "IntervalSpinEdit", &StoredSettings::interval, 1, kIntervalMin),
-    Number("SiteWorkers", "SiteWorkersSpinEdit", &StoredSettings::siteWorkers, 1, kSiteWorkersMin,
-           kSiteWorkersMax, true),
-    Flag("SkipExported", "SkipExportedCheckBox", &StoredSettings::skipExported, false, true),
-};
-
 const QString kSection = QStringLiteral("Settings");
 
 }  // namespace
 
-const std::array<SettingKey, kSettingKeyCount>& SettingKeys() {
-    return kKeys;
-}
-
-const SettingKey& SettingKeyNamed(const char* name) {
-    for (const SettingKey& key : kKeys) {
-        if (std::strcmp(key.name, name) == 0) {
-            return key;
-        }
-    }
-    throw std::out_of_range(name);
-}
-
 StoredSettings DefaultSettings(const QDate& today) {
     StoredSettings s;
-    for (const SettingKey& key : kKeys) {
+    for (const SettingKey& key : kSettingKeys) {
         switch (key.type) {
             case SettingType::Flag:
                 s.*key.flag = key.defaultValue != 0;
@@ -105,7 +43,7 @@ StoredSettings LoadStoredSettings(const QString& path, const QDate& today, QStri
         }
         return s;  // a file that cannot be read counts as an empty one
     }
-    for (const SettingKey& key : kKeys) {
+    for (const SettingKey& key : kSettingKeys) {
         const QString name = QLatin1String(key.name);
         switch (key.type) {
             case SettingType::Flag:
@@ -125,7 +63,7 @@ StoredSettings LoadStoredSettings(const QString& path, const QDate& today, QStri
 
 void SaveStoredSettings(const QString& path, const StoredSettings& s, const QLocale& locale) {
     std::vector<ProfileValue> values;
-    for (const SettingKey& key : kKeys) {
+    for (const SettingKey& key : kSettingKeys) {
         QString text;
         switch (key.type) {
             case SettingType::Flag:

@@ -48,6 +48,7 @@ struct SettingKey {
     QDate StoredSettings::*date = nullptr;
     // Flags: 0 or 1; numbers: the value; dates: days before today.
     int defaultValue = 0;
+    // Numbers only: their bounds.
     int minimum = std::numeric_limits<int>::min();
     int maximum = std::numeric_limits<int>::max();
     bool lockedDuringRun = false;  // the run disables its control while it goes on
@@ -58,13 +59,111 @@ inline constexpr int kScanPagesMax = 100;
 inline constexpr int kIntervalMin = 0;
 inline constexpr int kSiteWorkersMin = 1;
 inline constexpr int kSiteWorkersMax = 8;
-inline constexpr int kSettingKeyCount = 19;
 
 // The keys in the order the file's table gives them, which is the order they are written in.
-const std::array<SettingKey, kSettingKeyCount>& SettingKeys();
-
-// The key of that name (as written in the table); throws std::out_of_range for another name.
-const SettingKey& SettingKeyNamed(const char* name);
+// Constant, so that the window can check at build time that each has its control.
+inline constexpr std::array kSettingKeys = std::to_array<SettingKey>({
+    {.name = "ScanSites",
+     .control = "RetrieveEmailFromSiteCheckBox",
+     .type = SettingType::Flag,
+     .flag = &StoredSettings::scanSites,
+     .defaultValue = 1,
+     .lockedDuringRun = true},
+    {.name = "FilterDates",
+     .control = "FilterDatesCheckBox",
+     .type = SettingType::Flag,
+     .flag = &StoredSettings::filterDates,
+     .lockedDuringRun = true},
+    {.name = "FilterMoney",
+     .control = "FilterMoneyCheckBox",
+     .type = SettingType::Flag,
+     .flag = &StoredSettings::filterMoney,
+     .lockedDuringRun = true},
+    {.name = "FilterStaff",
+     .control = "FilterStaffCheckBox",
+     .type = SettingType::Flag,
+     .flag = &StoredSettings::filterStaff},
+    {.name = "DopOKVED",
+     .control = "DopOkvedCheckBox",
+     .type = SettingType::Flag,
+     .flag = &StoredSettings::dopOkved,
+     .lockedDuringRun = true},
+    {.name = "Licenses",
+     .control = "LicCheckBox",
+     .type = SettingType::Flag,
+     .flag = &StoredSettings::licenses,
+     .lockedDuringRun = true},
+    {.name = "SRO",
+     .control = "SroCheckBox",
+     .type = SettingType::Flag,
+     .flag = &StoredSettings::sro,
+     .lockedDuringRun = true},
+    {.name = "Courts",
+     .control = "CourtsCheckBox",
+     .type = SettingType::Flag,
+     .flag = &StoredSettings::courts,
+     .lockedDuringRun = true},
+    {.name = "Transport",
+     .control = "TransportCheckBox",
+     .type = SettingType::Flag,
+     .flag = &StoredSettings::transport,
+     .lockedDuringRun = true},
+    {.name = "ScanPages",
+     .control = "ScanPagesLimitEdit",
+     .type = SettingType::Number,
+     .number = &StoredSettings::scanPages,
+     .defaultValue = 10,
+     .minimum = kScanPagesMin,
+     .maximum = kScanPagesMax},
+    {.name = "DateFrom",
+     .control = "DateFromPicker",
+     .type = SettingType::Date,
+     .date = &StoredSettings::dateFrom,
+     .defaultValue = 30,
+     .lockedDuringRun = true},
+    {.name = "DateTo",
+     .control = "DateToPicker",
+     .type = SettingType::Date,
+     .date = &StoredSettings::dateTo,
+     .lockedDuringRun = true},
+    {.name = "MoneyFrom",
+     .control = "MoneyMinJvSpinEdit",
+     .type = SettingType::Number,
+     .number = &StoredSettings::moneyFrom,
+     .lockedDuringRun = true},
+    {.name = "MoneyTo",
+     .control = "MoneyMaxJvSpinEdit",
+     .type = SettingType::Number,
+     .number = &StoredSettings::moneyTo,
+     .lockedDuringRun = true},
+    {.name = "StaffFrom",
+     .control = "StaffMinJvSpinEdit",
+     .type = SettingType::Number,
+     .number = &StoredSettings::staffFrom},
+    {.name = "StaffTo",
+     .control = "StaffMaxJvSpinEdit",
+     .type = SettingType::Number,
+     .number = &StoredSettings::staffTo},
+    {.name = "Interval",
+     .control = "IntervalSpinEdit",
+     .type = SettingType::Number,
+     .number = &StoredSettings::interval,
+     .defaultValue = 1,
+     .minimum = kIntervalMin},
+    {.name = "SiteWorkers",
+     .control = "SiteWorkersSpinEdit",
+     .type = SettingType::Number,
+     .number = &StoredSettings::siteWorkers,
+     .defaultValue = 1,
+     .minimum = kSiteWorkersMin,
+     .maximum = kSiteWorkersMax,
+     .lockedDuringRun = true},
+    {.name = "SkipExported",
+     .control = "SkipExportedCheckBox",
+     .type = SettingType::Flag,
+     .flag = &StoredSettings::skipExported,
+     .lockedDuringRun = true},
+});
 
 // Every key at its default; `today` fixes the default dates.
 StoredSettings DefaultSettings(const QDate& today);

@@ -7,32 +7,52 @@
 
 namespace orgvizor {
 namespace methods {
-const ServiceMethod kAuthenticate{QStringLiteral("SAP.Authenticate"), 6, ServicePath::Auth,
-                                  QStringLiteral("SAP.Authenticate")};
-const ServiceMethod kListCompany{QStringLiteral("Contractor.ListCompany"), 7, ServicePath::Service,
-                                 QStringLiteral("Contractor.ListCompany"), true};
-const ServiceMethod kAddresseeList{QStringLiteral("ContractorAddressee.List"), 7,
-                                   ServicePath::Service, QStringLiteral("ContractorAddressee.List"),
-                                   true};
-const ServiceMethod kCardRead{QStringLiteral("ContractorCard.Read"), 6, ServicePath::Service,
-                              QStringLiteral("ContractorCard.Read")};
-const ServiceMethod kContacts{QStringLiteral("Контрагент.GetGroupedPersonalisedContacts"), 6,
-                              ServicePath::Service,
-                              QStringLiteral("Kontragent.GetGroupedPersonalisedContacts")};
-const ServiceMethod kExtraActivities{QStringLiteral("Контрагент.ВидДеятельностиСписок"), 6,
-                                     ServicePath::Service,
-                                     QStringLiteral("Kontragent.VidDeyatelnostiSpisok")};
-const ServiceMethod kLicences{QStringLiteral("Лицензия.GroupedSamplesList"), 6,
-                              ServicePath::Service,
-                              QStringLiteral("Litsenziya.GroupedSamplesList")};
-const ServiceMethod kSroMemberships{QStringLiteral("MemberView.List"), 6, ServicePath::Service,
-                                    QStringLiteral("MemberView.List")};
-const ServiceMethod kCourtCases{QStringLiteral("CourtProcess.ContractorCourtCaseList"), 6,
-                                ServicePath::FacadeService,
-                                QStringLiteral("CourtProcess.ContractorCourtCaseList")};
-const ServiceMethod kFleet{QStringLiteral("ContractorTransport.GetListGroupedByType"), 6,
-                           ServicePath::FacadeService,
-                           QStringLiteral("ContractorTransport.GetListGroupedByType")};
+const ServiceMethod kAuthenticate{.name = QStringLiteral("SAP.Authenticate"),
+                                  .protocol = 6,
+                                  .path = ServicePath::Auth,
+                                  .calledMethod = QStringLiteral("SAP.Authenticate")};
+const ServiceMethod kListCompany{.name = QStringLiteral("Contractor.ListCompany"),
+                                 .protocol = 7,
+                                 .path = ServicePath::Service,
+                                 .calledMethod = QStringLiteral("Contractor.ListCompany"),
+                                 .spacedRequestedWith = true};
+const ServiceMethod kAddresseeList{.name = QStringLiteral("ContractorAddressee.List"),
+                                   .protocol = 7,
+                                   .path = ServicePath::Service,
+                                   .calledMethod = QStringLiteral("ContractorAddressee.List"),
+                                   .spacedRequestedWith = true};
+const ServiceMethod kCardRead{.name = QStringLiteral("ContractorCard.Read"),
+                              .protocol = 6,
+                              .path = ServicePath::Service,
+                              .calledMethod = QStringLiteral("ContractorCard.Read")};
+const ServiceMethod kContacts{
+    .name = QStringLiteral("Контрагент.GetGroupedPersonalisedContacts"),
+    .protocol = 6,
+    .path = ServicePath::Service,
+    .calledMethod = QStringLiteral("Kontragent.GetGroupedPersonalisedContacts")};
+const ServiceMethod kExtraActivities{
+    .name = QStringLiteral("Контрагент.ВидДеятельностиСписок"),
+    .protocol = 6,
+    .path = ServicePath::Service,
+    .calledMethod = QStringLiteral("Kontragent.VidDeyatelnostiSpisok")};
+const ServiceMethod kLicences{.name = QStringLiteral("Лицензия.GroupedSamplesList"),
+                              .protocol = 6,
+                              .path = ServicePath::Service,
+                              .calledMethod = QStringLiteral("Litsenziya.GroupedSamplesList")};
+const ServiceMethod kSroMemberships{.name = QStringLiteral("MemberView.List"),
+                                    .protocol = 6,
+                                    .path = ServicePath::Service,
+                                    .calledMethod = QStringLiteral("MemberView.List")};
+const ServiceMethod kCourtCases{
+    .name = QStringLiteral("CourtProcess.ContractorCourtCaseList"),
+    .protocol = 6,
+    .path = ServicePath::FacadeService,
+    .calledMethod = QStringLiteral("CourtProcess.ContractorCourtCaseList")};
+const ServiceMethod kFleet{
+    .name = QStringLiteral("ContractorTransport.GetListGroupedByType"),
+    .protocol = 6,
+    .path = ServicePath::FacadeService,
+    .calledMethod = QStringLiteral("ContractorTransport.GetListGroupedByType")};
 }  // namespace methods
 
 namespace {

@@ -2,7 +2,7 @@
 
 // The optional records of a company, one descriptor each, in the order a run reads them. To add
 // one: its request body and decoder in directory_client, its method in service_call.cpp, its
-// column(s) in company_row.h, its settings key in stored_settings.cpp with its window control,
+// column(s) in company_row.h, its settings key in stored_settings.h with its window control,
 // and a descriptor here (docs/HACKING.md has the whole checklist).
 
 #include <QString>
@@ -38,10 +38,10 @@ struct OptionalRecord {
     // Fills the columns from an answer; returns and throws as the record decoders do.
     bool (*decode)(const QString& answer, std::span<QString> columns);
     // The card already says there is nothing to read: no request, the columns stay empty.
-    bool (*cardSaysNone)(const CardValues& card);
+    bool (*cardSaysNone)(const CardValues& card) = nullptr;
     // Switched off, the record writes kExportOff into its columns (or leaves them empty when
     // they are not part of the table then, as the fleet's are not).
-    bool marksColumnsWhenOff;
+    bool marksColumnsWhenOff = false;
 };
 
 const std::vector<OptionalRecord>& OptionalRecords();

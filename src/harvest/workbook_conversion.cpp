@@ -32,22 +32,13 @@ QString ConvertTableToWorkbook(const WorkbookConversion& conversion, const QStri
     if (rowsWritten <= 0) {
         return {};
     }
-    if (conversion.engine == nullptr || !conversion.engine->Available()) {
-        const QString text =
-            QStringLiteral("Excel не обнаружен! Формирование выходного файла невозможно.");
-        log(QStringLiteral(": Ошибка: ") + text);
-        return text;
-    }
     log(QStringLiteral(": Запускаем формирование файла Excel..."));
     const QString workbookPath = WorkbookPathFor(tablePath);
     try {
-        std::unique_ptr<TextWorkbook> workbook =
-            conversion.engine->OpenText(tablePath, ResultTableImportFormat(decimalSeparator));
+        const XlsxTextWorkbook workbook(tablePath, ResultTableImportFormat(decimalSeparator));
         log(QStringLiteral(": Файл сформирован, в нем ") +
-            QString::number(workbook->UsedRowCount()) + QStringLiteral(" строк"));
-        workbook->SaveAs(workbookPath);
-        workbook->Close();
-        workbook.reset();
+            QString::number(workbook.UsedRowCount()) + QStringLiteral(" строк"));
+        workbook.SaveAs(workbookPath);
         log(QStringLiteral(": Открываем файл с результатами ") + workbookPath);
         if (conversion.opener != nullptr && !conversion.opener->Open(workbookPath)) {
             log(QStringLiteral(": Не удалось открыть файл ") + workbookPath +

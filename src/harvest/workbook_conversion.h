@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "harvest/workbook_engine.h"
+#include "harvest/xlsx_workbook.h"
 
 namespace orgvizor {
 
@@ -15,9 +15,8 @@ class WorkbookOpener {
     virtual bool Open(const QString& workbookPath) = 0;
 };
 
-// What the end of a run needs to turn its table into a workbook and show it.
+// What the end of a run needs, beside the table, to show the workbook it makes of it.
 struct WorkbookConversion {
-    WorkbookEngine* engine = nullptr;  // none: no spreadsheet program on this machine
     WorkbookOpener* opener = nullptr;  // none: nothing is shown, as in the headless program
 };
 

@@ -68,12 +68,6 @@ struct ColumnStats {
     }
 };
 
-struct ImportedText {
-    qint64 usedRows = 0;  // up to the last line that has a value
-    int columns = 0;      // up to the last column that has a value
-    std::vector<double> widths;
-};
-
 ImportedText ReadText(const QString& path) {
     TabTextReader reader(path);
     std::vector<ColumnStats> stats;
@@ -392,23 +386,6 @@ void WriteWorkbook(const QString& textPath, const TextImportFormat& format,
     PlaceWorkbook(package, workbookPath);
 }
 
-class XlsxTextWorkbook : public TextWorkbook {
-  public:
-    XlsxTextWorkbook(QString textPath, TextImportFormat format, ImportedText text)
-        : textPath_(std::move(textPath)), format_(std::move(format)), text_(std::move(text)) {}
-
-    qint64 UsedRowCount() override { return text_.usedRows; }
-    void SaveAs(const QString& workbookPath) override {
-        WriteWorkbook(textPath_, format_, text_, workbookPath);
-    }
-    void Close() override {}
-
-  private:
-    QString textPath_;
-    TextImportFormat format_;
-    ImportedText text_;
-};
-
 }  // namespace
 
 std::optional<double> NumberCellValue(std::string_view value, QChar decimalSeparator) {
@@ -463,9 +440,11 @@ std::optional<double> NumberCellValue(std::string_view value, QChar decimalSepar
     return result;
 }
 
-std::unique_ptr<TextWorkbook> XlsxWorkbookEngine::OpenText(const QString& textPath,
-                                                           const TextImportFormat& format) {
-    return std::make_unique<XlsxTextWorkbook>(textPath, format, ReadText(textPath));
+XlsxTextWorkbook::XlsxTextWorkbook(QString textPath, TextImportFormat format)
+    : textPath_(std::move(textPath)), format_(std::move(format)), text_(ReadText(textPath_)) {}
+
+void XlsxTextWorkbook::SaveAs(const QString& workbookPath) const {
+    WriteWorkbook(textPath_, format_, text_, workbookPath);
 }
 
 QString LibxlsxwriterVersion() {

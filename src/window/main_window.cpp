@@ -109,10 +109,6 @@ QString LogLine(const QString& message) {
 
 }  // namespace
 
-QStringList ShippedTlsLibraryFiles() {
-    return {};
-}
-
 // The run's reports besides its log, each shown after the log lines reported before it.
 class MainWindow::Observer : public LogFeeder {
   public:
@@ -452,10 +448,10 @@ void MainWindow::FillList(ReferenceList which, const LoadedList& loaded) {
 }
 
 void MainWindow::BindSettingControls() {
-    for (size_t i = 0; i < SettingKeys().size(); ++i) {
-        const SettingKey& key = SettingKeys()[i];
+    for (size_t i = 0; i < kSettingKeys.size(); ++i) {
+        const SettingKey& key = kSettingKeys[i];
+        // Never null: the build checks that the table of controls holds it (setting_controls.h).
         QWidget* control = findChild<QWidget*>(QLatin1String(key.control));
-        Q_ASSERT(control != nullptr);
         settingControls_[i] = control;
         if (auto* box = qobject_cast<QCheckBox*>(control)) {
             connect(box, &QCheckBox::toggled, this, [this] { SaveSettings(); });
@@ -470,8 +466,8 @@ void MainWindow::BindSettingControls() {
 
 void MainWindow::ApplySettings(const StoredSettings& s) {
     settingsLoading_ = true;
-    for (size_t i = 0; i < SettingKeys().size(); ++i) {
-        const SettingKey& key = SettingKeys()[i];
+    for (size_t i = 0; i < kSettingKeys.size(); ++i) {
+        const SettingKey& key = kSettingKeys[i];
         switch (key.type) {
             case SettingType::Flag:
                 static_cast<QCheckBox*>(settingControls_[i])->setChecked(s.*key.flag);
@@ -489,8 +485,8 @@ void MainWindow::ApplySettings(const StoredSettings& s) {
 
 StoredSettings MainWindow::SettingsFromControls() const {
     StoredSettings s;
-    for (size_t i = 0; i < SettingKeys().size(); ++i) {
-        const SettingKey& key = SettingKeys()[i];
+    for (size_t i = 0; i < kSettingKeys.size(); ++i) {
+        const SettingKey& key = kSettingKeys[i];
         switch (key.type) {
             case SettingType::Flag:
                 s.*key.flag = static_cast<QCheckBox*>(settingControls_[i])->isChecked();
@@ -880,7 +876,6 @@ void MainWindow::StartButtonClick() {
         cookiesOfOldAccount_ = false;
     }
     RunDependencies deps{http_, clock_, flags_, live_, *observer_, setup_.hosts, setup_.folder};
-    deps.workbook.engine = &workbookEngine_;
     deps.workbook.opener = &workbookOpener_;
     if (!setup_.executableFolder.isEmpty() &&
         QFileInfo(setup_.executableFolder) != QFileInfo(setup_.folder)) {
@@ -929,8 +924,8 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
 void MainWindow::SetOptionControlsEnabled(bool enabled) {
     citiesListBox_->setEnabled(enabled);
     modePageControl_->setEnabled(enabled);
-    for (size_t i = 0; i < SettingKeys().size(); ++i) {
-        if (SettingKeys()[i].lockedDuringRun) {
+    for (size_t i = 0; i < kSettingKeys.size(); ++i) {
+        if (kSettingKeys[i].lockedDuringRun) {
             settingControls_[i]->setEnabled(enabled);
         }
     }

@@ -22,7 +22,6 @@
 #include "directory_client/service_hosts.h"
 #include "directory_client/session.h"
 #include "harvest/run_driver.h"
-#include "harvest/xlsx_workbook.h"
 #include "net/http_client.h"
 #include "window/log_feeder.h"
 #include "window/message_boxes.h"
@@ -48,10 +47,6 @@ inline const QString kApplicationTitle = QStringLiteral("Парсер орган
 // The log view keeps this many of the last lines (and a line at the top saying so).
 inline constexpr int kLogViewLines = 20000;
 
-// The files that a build which loads its TLS library from its own folder ships beside the
-// executable. This build links the system's TLS library, so it needs none.
-QStringList ShippedTlsLibraryFiles();
-
 struct WindowSetup {
     QString folder;  // the working folder, with its trailing separator
     // The executable's folder, which the start checks; empty: the working folder is it.
@@ -61,7 +56,9 @@ struct WindowSetup {
     QString shippedLists;
     MessageBoxes* boxes = nullptr;  // none: real message boxes
     ServiceHosts hosts = ServiceHosts::FromBuildAndEnvironment();
-    QStringList requiredFiles = ShippedTlsLibraryFiles();
+    // Files the start requires beside the executable. None: the programs link the system's TLS
+    // library (Schannel on Windows) and ship no library of their own for it.
+    QStringList requiredFiles;
     // The window's font family; empty: Tahoma, whose metrics the layout was made for, where it
     // can be had (installed, or Debian's metric-compatible copy of fonts-wine), else the
     // desktop's font.
@@ -245,8 +242,8 @@ class MainWindow : public QWidget, private LogSink {
     // selection file windows-1251 when it was read so.
     TextEncoding innsEncoding_ = TextEncoding::Ansi;
     std::array<TextEncoding, kReferenceListCount> selectionEncodings_{};
-    // The controls bound to the settings keys, in the order of SettingKeys().
-    std::array<QWidget*, kSettingKeyCount> settingControls_{};
+    // The controls bound to the settings keys, in the order of kSettingKeys.
+    std::array<QWidget*, kSettingKeys.size()> settingControls_{};
     bool filesSavedAtClose_ = false;
     bool settingsUnsaved_ = false;  // the last write of settings.ini failed
     bool logViewCut_ = false;       // the log view dropped lines: its first line says so
@@ -263,7 +260,6 @@ class MainWindow : public QWidget, private LogSink {
     SteadyTickClock clock_;
     RunFlags flags_;
     WindowLiveSettings live_;
-    XlsxWorkbookEngine workbookEngine_;
     WindowWorkbookOpener workbookOpener_;
     std::unique_ptr<Observer> observer_;
     std::shared_ptr<HarvestRun> run_;  // the run under way, if any

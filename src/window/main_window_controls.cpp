@@ -28,13 +28,14 @@
 #include "common/log_line.h"
 #include "window/anchors.h"
 #include "window/main_window.h"
+#include "window/setting_controls.h"
 
 namespace orgvizor {
 namespace {
 
 const QDate kNullDate(1899, 12, 30);
-const QSize kClientSize(984, 712);
-const QSize kTabClientSize(677, 446);
+constexpr QSize kClientSize(984, 712);
+constexpr QSize kTabClientSize(677, 446);
 
 constexpr const char* kHintSites =
     "Внимание! Включение опции снизит скорость сбора за счет дополнительных запросов к сайтам.";
@@ -45,22 +46,6 @@ constexpr const char* kProgressStyle =
     "QProgressBar { border: none; background: transparent; }"
     "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
     "stop:0 #008000, stop:1 #C0DCC0); }";
-
-enum class ControlKind {
-    Label,  // shown at its own size
-    List,   // a reference list, several entries selectable
-    Button,
-    Check,
-    Spin,    // its range comes from the settings table
-    Date,    // shows "не задана" for the null date
-    Text,    // an editable text without wrapping, starting with the caption
-    Log,     // the log view: read-only, no undo
-    Filter,  // a search line that filters the list below it
-    Count,   // a text set by the window, in a place of its own
-    Tabs,
-    Page,  // a page of a tab control, with its own anchors
-    Progress,
-};
 
 // A place at the design size; a label takes its own size there.
 struct DesignRect {
@@ -350,7 +335,7 @@ void MainWindow::BuildControls() {
     // In the order they are made, which is also the order the Tab key goes through them: down
     // each column of the layout, left to right.
     // clang-format off
-    static const ControlSpec kControls[] = {
+    static constexpr ControlSpec kControls[] = {
         {"Label1", K::Label, {8, 8}, kAnchorLeftTop, "Регионы/города"},
         // Above the regions, on the free end of their caption's row: the account for account.txt.
         {"AccountButton", K::Button, {184, 3, 110, 21}, kAnchorLeftTop, "Учётная запись…"},
@@ -454,6 +439,7 @@ void MainWindow::BuildControls() {
          kAnchorLeftRightBottom, "", Keep<&MainWindow::progressBar_>},
     };
     // clang-format on
+    RequireEachSettingKeyControl<kControls>(std::make_index_sequence<kSettingKeys.size()>());
 
     setFont(WindowFont(setup_.fontFamily));
     resize(kClientSize);

@@ -22,7 +22,6 @@ class MessageBoxes {
 class QtMessageBoxes : public MessageBoxes {
   public:
     explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
-    void SetParent(QWidget* parent) { parent_ = parent; }
     void Show(const QString& title, const QString& text, Icon icon) override;
     bool Ask(const QString& title, const QString& text, Icon icon, const QString& accept,
              const QString& reject) override;

@@ -8,21 +8,12 @@
 #include <QFile>
 
 #include "app/headless_inputs.h"
-#include "common/tick_clock.h"
 #include "harvest/run_driver.h"
-#include "harvest/xlsx_workbook.h"
 #include "standin_fixture.h"
+#include "support/fake_clock.h"
 
 namespace orgvizor::testing {
 namespace {
-
-// A clock that moves only when the run sleeps, so that the names it gives are known.
-class FakeClock : public TickClock {
-  public:
-    uint32_t TickCount() override { return now; }
-    void Sleep(int milliseconds) override { now += static_cast<uint32_t>(milliseconds); }
-    uint32_t now = 1000000;
-};
 
 class NoPause : public LiveSettings {
   public:
@@ -75,8 +66,6 @@ TEST(RunFiles, ATakenNameIsPassedOverAndNothingIsOverwritten) {
     hosts.site = "sbis.ru";
     hosts.caFile = ORGVIZOR_TEST_CERTS "/ca.pem";
     RunDependencies deps{http, clock, flags, live, observer, hosts, folder.path()};
-    XlsxWorkbookEngine engine;
-    deps.workbook.engine = &engine;
     const RunOutcome outcome = HarvestRun(deps, setup.inputs).Execute();
 
     EXPECT_FALSE(outcome.errorEscaped) << outcome.errorText.toStdString();

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <thread>
 
+#include "support/fake_clock.h"
 #include "support/local_servers.h"
 
 namespace orgvizor {

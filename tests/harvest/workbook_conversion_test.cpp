@@ -1,183 +1,123 @@
-// The end-of-run workbook step against a scripted spreadsheet program: which log lines it
-// writes, in which order it drives the program, and what it shows.
+// The end-of-run workbook step on a table as a run leaves it: which log lines it writes, for
+// every outcome, and what it shows.
 
 #include "harvest/workbook_conversion.h"
 
 #include <gtest/gtest.h>
 
-#include "common/error.h"
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "harvest/company_row.h"
+#include "harvest/result_table.h"
 #include "support/recording_opener.h"
 
 namespace orgvizor {
 namespace {
 
-// Which call of the scripted program fails, and how.
-enum class Failure { None, OpenText, SaveAs, Close, OpenTextForeign };
-
-class ScriptedEngine : public WorkbookEngine {
-  public:
-    ScriptedEngine(bool available, Failure failure, qint64 rows)
-        : available_(available), failure_(failure), rows_(rows) {}
-
-    bool Available() const override { return available_; }
-    std::unique_ptr<TextWorkbook> OpenText(const QString& textPath,
-                                           const TextImportFormat& format) override {
-        calls.append("OpenText " + textPath);
-        formats.append(format);
-        if (failure_ == Failure::OpenText) {
-            throw Error("Файл не читается");
-        }
-        if (failure_ == Failure::OpenTextForeign) {
-            throw 42;
-        }
-        return std::make_unique<Workbook>(*this);
-    }
-
-    QStringList calls;
-    QList<TextImportFormat> formats;
-
-  private:
-    class Workbook : public TextWorkbook {
-      public:
-        explicit Workbook(ScriptedEngine& engine) : engine_(engine) {}
-        ~Workbook() override { engine_.calls.append("released"); }
-        qint64 UsedRowCount() override {
-            engine_.calls.append("UsedRowCount");
-            return engine_.rows_;
-        }
-        void SaveAs(const QString& workbookPath) override {
-            engine_.calls.append("SaveAs " + workbookPath);
-            if (engine_.failure_ == Failure::SaveAs) {
-                throw Error("Диск заполнен");
-            }
-        }
-        void Close() override {
-            engine_.calls.append("Close");
-            if (engine_.failure_ == Failure::Close) {
-                throw Error("Книга занята");
-            }
-        }
-
-      private:
-        ScriptedEngine& engine_;
-    };
-
-    bool available_;
-    Failure failure_;
-    qint64 rows_;
-};
-
 using testing::RecordingOpener;
+
+enum class Opener { None, Opens, Refuses };
 
 struct Case {
     const char* what;
-    bool engine;
-    bool available;
-    Failure failure;
     int rowsWritten;
+    Opener opener;
+    bool tableMissing;
+    bool workbookNameTaken;  // by a folder
+    // "%1" stands for the work folder, with its trailing separator.
     QStringList log;
-    QStringList calls;
-    QStringList opened;
-    bool openerFails = false;
+    bool shown;
 };
 
-const QString kMissing = ": Ошибка: Excel не обнаружен! Формирование выходного файла невозможно.";
 const QString kStarting = ": Запускаем формирование файла Excel...";
-const QString kTable = "/work folder/data123456.tab";
-const QString kWorkbook = "/work folder/data123456.xlsx";
+const QString kMade = ": Файл сформирован, в нем 3 строк";
+const QString kOpening = ": Открываем файл с результатами %1data123456.xlsx";
 
 const Case kCases[] = {
-    {"no rows written: nothing at all", true, true, Failure::None, 0, {}, {}, {}},
-    {"no engine", false, false, Failure::None, 3, {kMissing}, {}, {}},
-    {"engine not available", true, false, Failure::None, 3, {kMissing}, {}, {}},
-    {"success",
-     true,
-     true,
-     Failure::None,
-     3,
-     {kStarting, ": Файл сформирован, в нем 4 строк",
-      ": Открываем файл с результатами /work folder/data123456.xlsx"},
-     {"OpenText " + kTable, "UsedRowCount", "SaveAs " + kWorkbook, "Close", "released"},
-     {kWorkbook}},
+    {"no rows written: nothing at all", 0, Opener::Opens, false, false, {}, false},
+    {"success", 2, Opener::Opens, false, false, {kStarting, kMade, kOpening}, true},
+    {"no opener, as in the headless program: the line is still written",
+     2,
+     Opener::None,
+     false,
+     false,
+     {kStarting, kMade, kOpening},
+     false},
     {"the workbook cannot be opened: the user is asked to open it",
-     true,
-     true,
-     Failure::None,
-     3,
-     {kStarting, ": Файл сформирован, в нем 4 строк",
-      ": Открываем файл с результатами /work folder/data123456.xlsx",
-      ": Не удалось открыть файл /work folder/data123456.xlsx, откройте его вручную"},
-     {"OpenText " + kTable, "UsedRowCount", "SaveAs " + kWorkbook, "Close", "released"},
-     {kWorkbook},
+     2,
+     Opener::Refuses,
+     false,
+     false,
+     {kStarting, kMade, kOpening,
+      ": Не удалось открыть файл %1data123456.xlsx, откройте его вручную"},
      true},
-    {"import fails",
+    {"the table cannot be read",
+     2,
+     Opener::Opens,
      true,
-     true,
-     Failure::OpenText,
-     3,
-     {kStarting, ": Ошибка: Файл не читается"},
-     {"OpenText " + kTable},
-     {}},
+     false,
+     {kStarting,
+      ": Ошибка: Не удалось открыть файл %1data123456.tab: Нет такого файла или каталога"},
+     false},
     {"saving fails: no open line, nothing opened",
+     2,
+     Opener::Opens,
+     false,
      true,
-     true,
-     Failure::SaveAs,
-     3,
-     {kStarting, ": Файл сформирован, в нем 4 строк", ": Ошибка: Диск заполнен"},
-     {"OpenText " + kTable, "UsedRowCount", "SaveAs " + kWorkbook, "released"},
-     {}},
-    {"closing fails",
-     true,
-     true,
-     Failure::Close,
-     3,
-     {kStarting, ": Файл сформирован, в нем 4 строк", ": Ошибка: Книга занята"},
-     {"OpenText " + kTable, "UsedRowCount", "SaveAs " + kWorkbook, "Close", "released"},
-     {}},
-    {"an exception that is no error",
-     true,
-     true,
-     Failure::OpenTextForeign,
-     3,
-     {kStarting, ": Ошибка: неизвестная ошибка при формировании файла Excel"},
-     {"OpenText " + kTable},
-     {}},
+     {kStarting, kMade, ": Ошибка: Не удалось сохранить книгу %1data123456.xlsx: Файл существует"},
+     false},
 };
 
-TEST(WorkbookConversion, LogLinesCallsAndOpeningForEveryOutcome) {
+TEST(WorkbookConversion, LogLinesAndOpeningForEveryOutcome) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        ScriptedEngine engine(c.available, c.failure, c.rowsWritten + 1);
-        QStringList log;
-        RecordingOpener opener(!c.openerFails);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/";
+        const QString tablePath = folder + "data123456.tab";
+        {
+            ResultTable table(tablePath, false);
+            for (int k = 0; k < 2; ++k) {
+                CompanyRow row;
+                row[kInn] = QString::number(7700000001 + k);
+                table.Append(row);
+            }
+        }
+        if (c.tableMissing) {
+            ASSERT_TRUE(QFile::remove(tablePath));
+        }
+        if (c.workbookNameTaken) {
+            ASSERT_TRUE(QDir(folder).mkdir("data123456.xlsx"));
+        }
+        RecordingOpener opener(c.opener != Opener::Refuses);
         WorkbookConversion conversion;
-        conversion.engine = c.engine ? &engine : nullptr;
-        conversion.opener = &opener;
-        ConvertTableToWorkbook(conversion, kTable, c.rowsWritten, QLatin1Char(','),
-                               [&](const QString& line) { log.append(line); });
-        EXPECT_EQ(log, c.log);
-        EXPECT_EQ(engine.calls, c.calls);
-        EXPECT_EQ(opener.asked, c.opened);
+        conversion.opener = c.opener == Opener::None ? nullptr : &opener;
+        QStringList log;
+        const QString error =
+            ConvertTableToWorkbook(conversion, tablePath, c.rowsWritten, QLatin1Char(','),
+                                   [&](const QString& line) { log.append(line); });
+        QStringList expected;
+        for (const QString& line : c.log) {
+            expected.append(line.arg(folder));
+        }
+        EXPECT_EQ(log, expected);
+        const bool failed = !expected.isEmpty() && expected.last().startsWith(": Ошибка: ");
+        EXPECT_EQ(error, failed ? expected.last().mid(QString(": Ошибка: ").size()) : QString());
+        EXPECT_EQ(opener.asked, c.shown ? QStringList{folder + "data123456.xlsx"} : QStringList());
+        EXPECT_EQ(QFileInfo(folder + "data123456.xlsx").isFile(),
+                  c.rowsWritten > 0 && !c.tableMissing && !c.workbookNameTaken);
     }
 }
 
 TEST(WorkbookConversion, TheTableIsImportedWithItsNumberColumnsAndTheRegionalSeparator) {
-    ScriptedEngine engine(true, Failure::None, 2);
-    WorkbookConversion conversion;
-    conversion.engine = &engine;  // no opener: nothing is shown, the line is still written
-    QStringList log;
-    ConvertTableToWorkbook(conversion, "/f/data-77.tab", 1, QChar(0x066B),
-                           [&](const QString& line) { log.append(line); });
-    ASSERT_EQ(engine.formats.size(), 1);
+    const TextImportFormat format = ResultTableImportFormat(QChar(0x066B));
     // Выручка, Сотрудников, the two case counts and the five fleet columns.
-    EXPECT_EQ(engine.formats[0].numberColumns,
+    EXPECT_EQ(format.numberColumns,
               (QList<int>{kRevenue, kStaff, kDefendantCount, kPlaintiffCount, kCars, kLorries,
                           kCommercialVehicles, kBuses, kSpecialMachinery}));
-    EXPECT_EQ(engine.formats[0].decimalSeparator, QChar(0x066B));
-    EXPECT_EQ(log.last(), ": Открываем файл с результатами /f/data-77.xlsx");
+    EXPECT_EQ(format.decimalSeparator, QChar(0x066B));
     QStringList names;
-    for (const int column : engine.formats[0].numberColumns) {
+    for (const int column : format.numberColumns) {
         names.append(ColumnNames()[size_t(column)]);
     }
     EXPECT_EQ(names,

@@ -104,9 +104,7 @@ std::vector<WrittenFile> WrittenFiles() {
                  row[kInn] = "7700000001";
                  table.Append(row);
              }
-             XlsxWorkbookEngine engine;
              WorkbookConversion conversion;
-             conversion.engine = &engine;
              QString said;
              ConvertTableToWorkbook(conversion, folder + "data5.tab", 1, QLatin1Char(','),
                                     [&](const QString& line) { said = line; });

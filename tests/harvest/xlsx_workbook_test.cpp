@@ -254,13 +254,10 @@ TEST_P(XlsxConversion, EveryCellReadsBackWithItsValueAndType) {
     }
     const QByteArray tableBytes = ReadBytes(tablePath);
 
-    XlsxWorkbookEngine engine;
-    std::unique_ptr<TextWorkbook> workbook =
-        engine.OpenText(tablePath, ResultTableImportFormat(QLatin1Char(',')));
-    EXPECT_EQ(workbook->UsedRowCount(), rows + 1);
+    const XlsxTextWorkbook workbook(tablePath, ResultTableImportFormat(QLatin1Char(',')));
+    EXPECT_EQ(workbook.UsedRowCount(), rows + 1);
     const QString workbookPath = dir.filePath("data42.xlsx");
-    workbook->SaveAs(workbookPath);
-    workbook->Close();
+    workbook.SaveAs(workbookPath);
     EXPECT_EQ(ReadBytes(tablePath), tableBytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
               (QStringList{"data42.tab", "data42.xlsx"}));
@@ -326,10 +323,9 @@ TEST(XlsxWorkbook, BlankLinesInsideStayEmptyRowsAndBlankLinesAtTheEndAreNotUsed)
     QTemporaryDir dir;
     const QString textPath = dir.filePath("lines.tab");
     WriteBytes(textPath, "\"a\"\t\"b\"\r\n\r\n\"\"\t\"\"\r\n\"c\"\r\n\r\n\r\n");
-    XlsxWorkbookEngine engine;
-    std::unique_ptr<TextWorkbook> workbook = engine.OpenText(textPath, TextImportFormat{});
-    EXPECT_EQ(workbook->UsedRowCount(), 4);
-    workbook->SaveAs(dir.filePath("lines.xlsx"));
+    const XlsxTextWorkbook workbook(textPath, TextImportFormat{});
+    EXPECT_EQ(workbook.UsedRowCount(), 4);
+    workbook.SaveAs(dir.filePath("lines.xlsx"));
     const XlsxSheet sheet = ReadFirstSheet(dir.filePath("lines.xlsx"));
     EXPECT_EQ(sheet.rows.keys(), (QList<int>{0, 3}));
     EXPECT_EQ(sheet.Cell(3, 0)->text, "c");
@@ -346,8 +342,7 @@ TEST(XlsxWorkbook, BytesThatAreNoTextAndCharactersXmlCannotCarry) {
                    QByteArray(1, '\0') +
                    "B\x01\x1F"
                    "C\"\r\n");
-    XlsxWorkbookEngine engine;
-    engine.OpenText(textPath, TextImportFormat{})->SaveAs(dir.filePath("bytes.xlsx"));
+    XlsxTextWorkbook(textPath, TextImportFormat{}).SaveAs(dir.filePath("bytes.xlsx"));
     const XlsxSheet sheet = ReadFirstSheet(dir.filePath("bytes.xlsx"));
     EXPECT_EQ(sheet.Cell(0, 0)->text, QString("a") + QChar(0xFFFD) + "b");
     EXPECT_EQ(sheet.Cell(0, 1)->text, QString("c") + QChar(0xFFFF) + "d");
@@ -367,12 +362,11 @@ TEST(XlsxWorkbook, TextBeyondTheSheetsLimitsIsAnError) {
         {"1048577 lines", QByteArray("x\r\n").repeated(1048577), "больше 1048576 строк"},
         {"16385 fields", QByteArray("x\t").repeated(16384) + "x\r\n", "больше 16384 столбцов"},
     };
-    XlsxWorkbookEngine engine;
     for (const auto& c : cases) {
         const QString path = dir.filePath("big.tab");
         WriteBytes(path, c.text);
         try {
-            engine.OpenText(path, TextImportFormat{});
+            const XlsxTextWorkbook workbook(path, TextImportFormat{});
             ADD_FAILURE() << c.what << ": no error";
         } catch (const Error& e) {
             EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << e.text().toStdString();
@@ -380,18 +374,17 @@ TEST(XlsxWorkbook, TextBeyondTheSheetsLimitsIsAnError) {
     }
     // At the limits themselves the text fits.
     WriteBytes(dir.filePath("wide.tab"), QByteArray("x\t").repeated(16383) + "x\r\n");
-    EXPECT_EQ(engine.OpenText(dir.filePath("wide.tab"), TextImportFormat{})->UsedRowCount(), 1);
+    EXPECT_EQ(XlsxTextWorkbook(dir.filePath("wide.tab"), TextImportFormat{}).UsedRowCount(), 1);
 }
 
 TEST(XlsxWorkbook, SavingIntoAMissingFolderIsAnError) {
     QTemporaryDir dir;
     const QString textPath = dir.filePath("data5.tab");
     WriteBytes(textPath, "\"a\"\r\n\"b\"\r\n");
-    XlsxWorkbookEngine engine;
-    std::unique_ptr<TextWorkbook> workbook = engine.OpenText(textPath, TextImportFormat{});
+    const XlsxTextWorkbook workbook(textPath, TextImportFormat{});
     const QString workbookPath = dir.filePath("missing/data5.xlsx");
     try {
-        workbook->SaveAs(workbookPath);
+        workbook.SaveAs(workbookPath);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.text(),
@@ -469,14 +462,13 @@ TEST(XlsxWorkbook, TheSameWorkbookInEveryLocaleWithNumbersAsTheFormatWritesThem)
             table.Append(GeneratedRow(k, true));
         }
     }
-    XlsxWorkbookEngine engine;
     const auto convert = [&](const char* locale, const QString& folder) {
         const ProcessLocale scope(locale);
         EXPECT_TRUE(scope.ok()) << locale << " is not installed (scripts/install-deps.sh)";
         const std::string decimalPoint = std::localeconv()->decimal_point;
         QDir(dir.path()).mkdir(folder);
-        engine.OpenText(tablePath, ResultTableImportFormat(QLatin1Char(',')))
-            ->SaveAs(dir.filePath(folder + "/data7.xlsx"));
+        XlsxTextWorkbook(tablePath, ResultTableImportFormat(QLatin1Char(',')))
+            .SaveAs(dir.filePath(folder + "/data7.xlsx"));
         // The locale is the process's again once the workbook is written.
         EXPECT_EQ(std::localeconv()->decimal_point, decimalPoint) << locale;
         return decimalPoint;
@@ -508,7 +500,7 @@ TEST(XlsxWorkbook, TheSameWorkbookInEveryLocaleWithNumbersAsTheFormatWritesThem)
     }
 }
 
-// The end-of-run step with this engine, on a table as a run leaves it.
+// The end-of-run step on a table as a run leaves it.
 class XlsxRunEnd : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -522,7 +514,6 @@ class XlsxRunEnd : public ::testing::Test {
     QStringList Convert() {
         QStringList log;
         WorkbookConversion conversion;
-        conversion.engine = &engine_;
         conversion.opener = &opener_;
         ConvertTableToWorkbook(conversion, tablePath_, 3, QLatin1Char(','),
                                [&](const QString& line) { log.append(line); });
@@ -531,7 +522,6 @@ class XlsxRunEnd : public ::testing::Test {
 
     QTemporaryDir dir_;
     QString tablePath_;
-    XlsxWorkbookEngine engine_;
     testing::RecordingOpener opener_;
 };
 
@@ -579,16 +569,14 @@ TEST(XlsxFullDisk, AFailedWorkbookLeavesNoFileOpenAndNothingBehind) {
         }
     }
     const qint64 tableSize = QFileInfo(tablePath).size();
-    XlsxWorkbookEngine engine;
     const int before = OpenDescriptors();
     QString error;
     {
         // Room for the table's size again, not for the sheet's data, the package and its parts.
         const testing::FileSizeLimit disk(rlim_t(tableSize / 2));
-        std::unique_ptr<TextWorkbook> workbook =
-            engine.OpenText(tablePath, ResultTableImportFormat(QLatin1Char(',')));
+        const XlsxTextWorkbook workbook(tablePath, ResultTableImportFormat(QLatin1Char(',')));
         try {
-            workbook->SaveAs(dir.filePath("data7.xlsx"));
+            workbook.SaveAs(dir.filePath("data7.xlsx"));
         } catch (const Error& e) {
             error = e.text();
         }

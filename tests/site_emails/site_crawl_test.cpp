@@ -8,29 +8,17 @@
 #include <deque>
 
 #include "site_server.h"
+#include "support/fake_clock.h"
 
 namespace orgvizor {
 namespace {
 
+using testing::FakeClock;
 using testing::Html;
 using testing::Redirect;
 using testing::SitePage;
 using testing::SiteServer;
 using testing::WithCookie;
-
-// Time that passes only when the crawl sleeps; `onSleep` may act then.
-class FakeClock : public TickClock {
-  public:
-    uint32_t TickCount() override { return now; }
-    void Sleep(int milliseconds) override {
-        now += static_cast<uint32_t>(milliseconds);
-        if (onSleep) {
-            onSleep();
-        }
-    }
-    uint32_t now = 1000;
-    std::function<void()> onSleep;
-};
 
 // Page limits handed out one per reading; the last one repeats.
 class PageLimits : public LiveSettings {
@@ -318,7 +306,7 @@ TEST_F(SiteCrawl, AStopDuringAPageEndsTheVisitWithoutAWord) {
 TEST_F(SiteCrawl, APauseHoldsTheVisitAfterEachPage) {
     AddThreePageSite(server_);
     std::vector<size_t> pagesAtEachWait;
-    clock_.onSleep = [&] {
+    clock_.onSleep = [&](uint32_t) {
         pagesAtEachWait.push_back(server_.Visits().size());
         flags_.pauseRequested = false;
     };

@@ -13,8 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "common/tick_clock.h"
-
 namespace orgvizor::testing {
 
 inline QString TestCaFile() {
@@ -89,22 +87,6 @@ class RawHttpServer {
     std::vector<std::string> requests_;
     int connections_ = 0;
     std::thread thread_;
-};
-
-// Time that passes only when the engine sleeps. `onSleep` may act at a given moment.
-class FakeClock : public TickClock {
-  public:
-    uint32_t TickCount() override { return now; }
-    void Sleep(int milliseconds) override {
-        now += static_cast<uint32_t>(milliseconds);
-        sleeps.push_back(milliseconds);
-        if (onSleep) {
-            onSleep(now);
-        }
-    }
-    uint32_t now = 1000000;
-    std::vector<int> sleeps;
-    std::function<void(uint32_t)> onSleep;
 };
 
 }  // namespace orgvizor::testing

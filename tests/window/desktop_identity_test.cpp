@@ -35,11 +35,8 @@ TEST(DesktopIdentity, TheWindowHasThePackagesNameAndIcon) {
         ReadBytes(":/icons/" + DesktopEntryName() + ".svg"),
         ReadBytes(QStringLiteral(ORGVIZOR_SOURCE_DIR "/packaging/") + DesktopEntryName() + ".svg"));
 
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    const QImage icon = window->windowIcon().pixmap(QSize(128, 128), 1.0).toImage();
+    TestWindow w;
+    const QImage icon = w.Make().windowIcon().pixmap(QSize(128, 128), 1.0).toImage();
     ASSERT_EQ(icon.size(), QSize(128, 128));
     // Points of the drawing: the building's wall, one of its windows, the empty corner.
     EXPECT_EQ(icon.pixelColor(20, 28), QColor(0x3d, 0x63, 0x89));

@@ -30,7 +30,7 @@
 #include <QToolTip>
 
 #include "common/log_line.h"
-#include "common/profile_writer.h"
+#include "common/stored_settings.h"
 #include "common/text_codec.h"
 #include "support/startup_file_cases.h"
 #include "window/account_dialog.h"
@@ -72,46 +72,43 @@ void ExpectDefaultSelections(const MainWindow& window) {
 }
 
 TEST(WindowStartUp, FirstStartInACleanFolder) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    EXPECT_TRUE(boxes.shown.empty());
+    TestWindow w;
+    ASSERT_TRUE(w.Start());
+    EXPECT_TRUE(w.boxes.shown.empty());
 
-    ExpectDefaultSelections(*window);
-    EXPECT_EQ(Control<QPlainTextEdit>(*window, "InnsMemo")->toPlainText(),
+    ExpectDefaultSelections(*w.window);
+    EXPECT_EQ(Control<QPlainTextEdit>(*w.window, "InnsMemo")->toPlainText(),
               "7721247656\n7453320202");
-    EXPECT_EQ(Control<QTabWidget>(*window, "ModePageControl")->currentIndex(), 0);
+    EXPECT_EQ(Control<QTabWidget>(*w.window, "ModePageControl")->currentIndex(), 0);
 
-    const QStringList log = LogLines(*window);
+    const QStringList log = LogLines(*w.window);
     ASSERT_EQ(log.size(), 5);
     EXPECT_FALSE(log.front().isEmpty());
     EXPECT_EQ(log.mid(1), kGreetingTail);
 
     // Defaults, and no settings file made by start-up.
     for (const char* name : kCheckBoxes) {
-        EXPECT_EQ(Control<QCheckBox>(*window, name)->isChecked(),
+        EXPECT_EQ(Control<QCheckBox>(*w.window, name)->isChecked(),
                   QByteArray(name) == "RetrieveEmailFromSiteCheckBox")
             << name;
     }
     const QDate today = QDate::currentDate();
-    EXPECT_EQ(Control<QSpinBox>(*window, "ScanPagesLimitEdit")->value(), 10);
-    EXPECT_EQ(Control<QDateEdit>(*window, "DateFromPicker")->date(), today.addDays(-30));
-    EXPECT_EQ(Control<QDateEdit>(*window, "DateToPicker")->date(), today);
+    EXPECT_EQ(Control<QSpinBox>(*w.window, "ScanPagesLimitEdit")->value(), 10);
+    EXPECT_EQ(Control<QDateEdit>(*w.window, "DateFromPicker")->date(), today.addDays(-30));
+    EXPECT_EQ(Control<QDateEdit>(*w.window, "DateToPicker")->date(), today);
     for (const char* name :
          {"MoneyMinJvSpinEdit", "MoneyMaxJvSpinEdit", "StaffMinJvSpinEdit", "StaffMaxJvSpinEdit"}) {
-        EXPECT_EQ(Control<QSpinBox>(*window, name)->value(), 0) << name;
+        EXPECT_EQ(Control<QSpinBox>(*w.window, name)->value(), 0) << name;
     }
-    EXPECT_EQ(Control<QSpinBox>(*window, "IntervalSpinEdit")->value(), 1);
-    EXPECT_FALSE(folder.Exists("settings.ini"));
+    EXPECT_EQ(Control<QSpinBox>(*w.window, "IntervalSpinEdit")->value(), 1);
+    EXPECT_FALSE(w.folder.Exists("settings.ini"));
 
-    window->show();
+    w.window->show();
     for (const char* hidden :
          {"FilterStaffCheckBox", "StaffMinJvSpinEdit", "StaffMaxJvSpinEdit", "Label7", "Label8"}) {
-        EXPECT_FALSE(window->findChild<QWidget*>(hidden)->isVisible()) << hidden;
+        EXPECT_FALSE(w.window->findChild<QWidget*>(hidden)->isVisible()) << hidden;
     }
-    EXPECT_TRUE(Control<QCheckBox>(*window, "DopOkvedCheckBox")->isVisible());
+    EXPECT_TRUE(Control<QCheckBox>(*w.window, "DopOkvedCheckBox")->isVisible());
 }
 
 TEST(WindowStartUp, FolderChecksEndTheProgramWithTheirMessage) {
@@ -140,66 +137,59 @@ TEST(WindowStartUp, FolderChecksEndTheProgramWithTheirMessage) {
              advice},
     };
     for (const Case& c : cases) {
-        WindowFolder folder(c.subfolder);
-        folder.WriteDefaultLists();
-        RecordingBoxes boxes;
-        auto window = MakeWindow(folder.path(), boxes, {}, c.requiredFiles);
-        const bool started = window->FormShow();
+        TestWindow w(c.subfolder);
+        const bool started = w.Start(Then::Nothing, c.requiredFiles);
         EXPECT_EQ(started, c.message.isEmpty()) << c.subfolder;
         if (c.message.isEmpty()) {
-            EXPECT_TRUE(boxes.shown.empty()) << c.subfolder;
+            EXPECT_TRUE(w.boxes.shown.empty()) << c.subfolder;
             continue;
         }
-        ASSERT_EQ(boxes.shown.size(), 1u) << c.subfolder;
-        EXPECT_EQ(boxes.shown[0].title, "Внимание!");
-        EXPECT_EQ(boxes.shown[0].text, c.message);
-        EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::None);
+        ASSERT_EQ(w.boxes.shown.size(), 1u) << c.subfolder;
+        EXPECT_EQ(w.boxes.shown[0].title, "Внимание!");
+        EXPECT_EQ(w.boxes.shown[0].text, c.message);
+        EXPECT_EQ(w.boxes.shown[0].icon, MessageBoxes::Icon::None);
         // Nothing else ran: no list filled, no greeting.
-        EXPECT_TRUE(ItemTexts(*window, "CitiesListBox").isEmpty());
-        EXPECT_TRUE(LogLines(*window).isEmpty());
+        EXPECT_TRUE(ItemTexts(*w.window, "CitiesListBox").isEmpty());
+        EXPECT_TRUE(LogLines(*w.window).isEmpty());
     }
 }
 
 TEST(ReferenceLists, LinesBecomeEntriesAsWritten) {
-    WindowFolder folder;
-    folder.Write("cities.txt",
-                 Utf8Bom("(77) Москва=77\r\n      Москва=77=x\r\n=only code\rHeading\n\r\nЛишний "
-                         "перевод=5\r\n"));
+    TestWindow w;
+    w.folder.Write("cities.txt",
+                   Utf8Bom("(77) Москва=77\r\n      Москва=77=x\r\n=only code\rHeading\n\r\nЛишний "
+                           "перевод=5\r\n"));
     QStringEncoder utf16(QStringConverter::Utf16BE);
-    folder.Write("categories.txt",
-                 QByteArray("\xFE\xFF") + utf16.encode(u"Охрана=-80\r\nОхрана=-80\r\n"));
-    folder.Write("okved.txt", "plain=1\nlast");
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    EXPECT_EQ(ItemTexts(*window, "CitiesListBox"),
+    w.folder.Write("categories.txt",
+                   QByteArray("\xFE\xFF") + utf16.encode(u"Охрана=-80\r\nОхрана=-80\r\n"));
+    w.folder.Write("okved.txt", "plain=1\nlast");
+    ASSERT_TRUE(w.Start());
+    EXPECT_EQ(ItemTexts(*w.window, "CitiesListBox"),
               (QStringList{"(77) Москва|77", "      Москва|77=x", "|only code", "Heading|0", "|0",
                            "Лишний перевод|5"}));
-    EXPECT_EQ(ItemTexts(*window, "CatsListBox"), (QStringList{"Охрана|-80", "Охрана|-80"}));
-    EXPECT_EQ(ItemTexts(*window, "OkvedListBox"), (QStringList{"plain|1", "last|0"}));
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(ItemTexts(*w.window, "CatsListBox"), (QStringList{"Охрана|-80", "Охрана|-80"}));
+    EXPECT_EQ(ItemTexts(*w.window, "OkvedListBox"), (QStringList{"plain|1", "last|0"}));
+    EXPECT_TRUE(w.boxes.shown.empty());
 }
 
 TEST(ReferenceLists, ShippedListsFillTheWindowAndHoldTheDefaultSelections) {
-    WindowFolder folder;
+    TestWindow w;
     for (const char* name : {"cities.txt", "categories.txt", "okved.txt"}) {
-        folder.Write(name, ReadBytes(QStringLiteral(ORGVIZOR_SOURCE_DIR "/data/") + name));
+        w.folder.Write(name, ReadBytes(QStringLiteral(ORGVIZOR_SOURCE_DIR "/data/") + name));
     }
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    EXPECT_TRUE(boxes.shown.empty());
-    ExpectDefaultSelections(*window);
+    ASSERT_TRUE(w.Start());
+    EXPECT_TRUE(w.boxes.shown.empty());
+    ExpectDefaultSelections(*w.window);
 
-    const QStringList cities = ItemTexts(*window, "CitiesListBox");
+    const QStringList cities = ItemTexts(*w.window, "CitiesListBox");
     EXPECT_TRUE(cities.contains("(78) Санкт-Петербург|78"));
     for (const QString& city : cities) {  // "(NN) Name|NN"
         EXPECT_EQ(city.mid(1, 2), city.right(2)) << city.toStdString();
     }
-    for (const QString& category : ItemTexts(*window, "CatsListBox")) {
+    for (const QString& category : ItemTexts(*w.window, "CatsListBox")) {
         EXPECT_TRUE(category.section('|', 1).startsWith('-')) << category.toStdString();
     }
-    const QStringList okved = ItemTexts(*window, "OkvedListBox");
+    const QStringList okved = ItemTexts(*w.window, "OkvedListBox");
     EXPECT_TRUE(
         okved.contains("      80 Деятельность по обеспечению безопасности и проведению "
                        "расследований|80"));
@@ -226,21 +216,18 @@ TEST(ReferenceLists, MissingFileShowsItsWarningAndTheOthersFill) {
          "полностью, со всеми файлами"},
     };
     for (const Case& c : cases) {
-        WindowFolder folder;
-        folder.WriteDefaultLists();
-        QFile::remove(folder.File(c.missing));
-        RecordingBoxes boxes;
-        auto window = MakeWindow(folder.path(), boxes);
-        ASSERT_TRUE(window->FormShow());
-        ASSERT_EQ(boxes.shown.size(), 1u) << c.missing;
-        EXPECT_EQ(boxes.shown[0].title, "Архив распакован не полностью");
-        EXPECT_EQ(boxes.shown[0].text, c.message);
-        EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Warning);
+        TestWindow w;
+        QFile::remove(w.folder.File(c.missing));
+        ASSERT_TRUE(w.Start());
+        ASSERT_EQ(w.boxes.shown.size(), 1u) << c.missing;
+        EXPECT_EQ(w.boxes.shown[0].title, "Архив распакован не полностью");
+        EXPECT_EQ(w.boxes.shown[0].text, c.message);
+        EXPECT_EQ(w.boxes.shown[0].icon, MessageBoxes::Icon::Warning);
         for (const char* list : {"CitiesListBox", "CatsListBox", "OkvedListBox"}) {
-            EXPECT_EQ(ItemTexts(*window, list).isEmpty(), QByteArray(list) == c.list)
+            EXPECT_EQ(ItemTexts(*w.window, list).isEmpty(), QByteArray(list) == c.list)
                 << c.missing << " " << list;
         }
-        EXPECT_EQ(LogLines(*window).size(), 5);
+        EXPECT_EQ(LogLines(*w.window).size(), 5);
     }
 }
 
@@ -250,50 +237,47 @@ TEST(WindowStartUp, EveryStateOfAStartUpFileOpensTheWindowWithItsMessage) {
             continue;  // root reads it: nothing to see
         }
         const std::string where = std::string(c.file) + " " + StateName(c.state);
-        WindowFolder folder;
-        folder.WriteDefaultLists();
-        folder.Write("settings.ini", "[Settings]\r\nScanSites=0\r\nInterval=5\r\n");
-        ASSERT_TRUE(PutIntoState(folder.path(), c.file, c.state)) << where;
-        RecordingBoxes boxes;
-        auto window = MakeWindow(folder.path(), boxes);
-        ASSERT_TRUE(window->FormShow()) << where;
+        TestWindow w;
+        w.folder.Write("settings.ini", "[Settings]\r\nScanSites=0\r\nInterval=5\r\n");
+        ASSERT_TRUE(PutIntoState(w.folder.path(), c.file, c.state)) << where;
+        ASSERT_TRUE(w.Start()) << where;
         switch (c.said) {
             case Said::Nothing:
             case Said::RunEnds:  // read by a run, not at the start
             case Said::RunLogs:
-                EXPECT_TRUE(boxes.shown.empty()) << where;
+                EXPECT_TRUE(w.boxes.shown.empty()) << where;
                 break;
             case Said::MissingListWarning:
-                ASSERT_EQ(boxes.shown.size(), 1u) << where;
-                EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Warning) << where;
+                ASSERT_EQ(w.boxes.shown.size(), 1u) << where;
+                EXPECT_EQ(w.boxes.shown[0].icon, MessageBoxes::Icon::Warning) << where;
                 break;
             case Said::CannotOpen:
-                ASSERT_EQ(boxes.shown.size(), 1u) << where;
-                EXPECT_EQ(boxes.shown[0].title, "Парсер организаций Orgvizor");
-                EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Error) << where;
-                EXPECT_EQ(boxes.shown[0].text, CannotOpenMessage(folder.path(), c)) << where;
+                ASSERT_EQ(w.boxes.shown.size(), 1u) << where;
+                EXPECT_EQ(w.boxes.shown[0].title, "Парсер организаций Orgvizor");
+                EXPECT_EQ(w.boxes.shown[0].icon, MessageBoxes::Icon::Error) << where;
+                EXPECT_EQ(w.boxes.shown[0].text, CannotOpenMessage(w.folder.path(), c)) << where;
                 break;
         }
         // A settings file that cannot be read counts as empty: every option at its default.
         const bool settingsRead = QByteArray(c.file) != "settings.ini";
-        EXPECT_EQ(Control<QCheckBox>(*window, "RetrieveEmailFromSiteCheckBox")->isChecked(),
+        EXPECT_EQ(Control<QCheckBox>(*w.window, "RetrieveEmailFromSiteCheckBox")->isChecked(),
                   !settingsRead)
             << where;
-        EXPECT_EQ(Control<QSpinBox>(*window, "IntervalSpinEdit")->value(), settingsRead ? 5 : 1)
+        EXPECT_EQ(Control<QSpinBox>(*w.window, "IntervalSpinEdit")->value(), settingsRead ? 5 : 1)
             << where;
-        EXPECT_EQ(LogLines(*window).size(), 5) << where;
-        const size_t shownBeforeClose = boxes.shown.size();
-        window->close();  // a file that cannot be written back gets its question, nothing more
-        EXPECT_EQ(boxes.shown.size(), shownBeforeClose) << where;
+        EXPECT_EQ(LogLines(*w.window).size(), 5) << where;
+        const size_t shownBeforeClose = w.boxes.shown.size();
+        w.window->close();  // a file that cannot be written back gets its question, nothing more
+        EXPECT_EQ(w.boxes.shown.size(), shownBeforeClose) << where;
         const bool writtenBack =
             QByteArray(c.file) == "selection1.txt" || QByteArray(c.file) == "inns.txt";
         if (writtenBack && c.said == Said::CannotOpen) {
-            ASSERT_EQ(boxes.asked.size(), 1u) << where;
-            EXPECT_TRUE(boxes.asked.back().text.contains(
-                "Не удалось создать файл " + folder.path() + c.file + ": " + ReasonOf(c.state)))
+            ASSERT_EQ(w.boxes.asked.size(), 1u) << where;
+            EXPECT_TRUE(w.boxes.asked.back().text.contains(
+                "Не удалось создать файл " + w.folder.path() + c.file + ": " + ReasonOf(c.state)))
                 << where;
         } else {
-            EXPECT_TRUE(boxes.asked.empty()) << where;
+            EXPECT_TRUE(w.boxes.asked.empty()) << where;
         }
     }
 }
@@ -301,12 +285,10 @@ TEST(WindowStartUp, EveryStateOfAStartUpFileOpensTheWindowWithItsMessage) {
 // The start's messages come over a window that is shown and filled: the settings' values, the
 // greeting and the other lists, not the values the controls had before the start.
 TEST(WindowStartUp, MessagesComeOverTheFilledWindow) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    QFile::remove(folder.path() + "cities.txt");
-    folder.Write("settings.ini", "[Settings]\r\nInterval=5\r\nDateFrom=01.02.2020\r\n");
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
+    TestWindow w;
+    QFile::remove(w.folder.path() + "cities.txt");
+    w.folder.Write("settings.ini", "[Settings]\r\nInterval=5\r\nDateFrom=01.02.2020\r\n");
+    w.Make();
     struct Seen {
         bool visible;
         int interval;
@@ -315,16 +297,16 @@ TEST(WindowStartUp, MessagesComeOverTheFilledWindow) {
         int categories;
     };
     std::vector<Seen> seen;
-    boxes.onShow = [&] {
-        seen.push_back({window->isVisible(),
-                        Control<QSpinBox>(*window, "IntervalSpinEdit")->value(),
-                        Control<QDateEdit>(*window, "DateFromPicker")->date(),
-                        static_cast<int>(LogLines(*window).size()),
-                        Control<QListWidget>(*window, "CatsListBox")->count()});
+    w.boxes.onShow = [&] {
+        seen.push_back({w.window->isVisible(),
+                        Control<QSpinBox>(*w.window, "IntervalSpinEdit")->value(),
+                        Control<QDateEdit>(*w.window, "DateFromPicker")->date(),
+                        static_cast<int>(LogLines(*w.window).size()),
+                        Control<QListWidget>(*w.window, "CatsListBox")->count()});
     };
-    ASSERT_TRUE(window->FormShow());
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Warning);
+    ASSERT_TRUE(w.window->FormShow());
+    ASSERT_EQ(w.boxes.shown.size(), 1u);
+    EXPECT_EQ(w.boxes.shown[0].icon, MessageBoxes::Icon::Warning);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].visible);
     EXPECT_EQ(seen[0].interval, 5);
@@ -367,29 +349,25 @@ TEST(WindowStartUp, AnInstalledWindowsFirstStartMakesItsFolderWithTheLists) {
 // start and its end, and the link to the folder, which is never cut; the whole line is the
 // tooltip.
 TEST(WindowStatusLine, ALongFolderIsShortenedInItsMiddleAndTheLinkStays) {
-    WindowFolder folder(QStringLiteral("начало-") + QString(150, QLatin1Char('x')) +
-                        QStringLiteral("/") + QString(150, QLatin1Char('y')) +
-                        QStringLiteral("/конец"));
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
+    TestWindow w(QStringLiteral("начало-") + QString(150, QLatin1Char('x')) + QStringLiteral("/") +
+                 QString(150, QLatin1Char('y')) + QStringLiteral("/конец"));
+    ASSERT_TRUE(w.Start());
     QCoreApplication::processEvents();
-    auto* status = Control<QLabel>(*window, "StatusLabel");
+    auto* status = Control<QLabel>(*w.window, "StatusLabel");
     const QString shown = QTextDocumentFragment::fromHtml(status->text()).toPlainText();
     EXPECT_TRUE(status->text().endsWith(QStringLiteral(">открыть папку</a>")))
         << status->text().toStdString();
     EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width())
         << shown.toStdString();
-    const QString lead = QStringLiteral("Рабочая папка: ") + folder.path().left(5);
+    const QString lead = QStringLiteral("Рабочая папка: ") + w.folder.path().left(5);
     EXPECT_TRUE(shown.startsWith(lead)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("/конец/ · открыть папку"))) << shown.toStdString();
-    EXPECT_EQ(status->toolTip(), QStringLiteral("Рабочая папка: ") + folder.path());
+    EXPECT_EQ(status->toolTip(), QStringLiteral("Рабочая папка: ") + w.folder.path());
 
     // A wider window shows more of the path.
     const int before = shown.size();
-    window->resize(window->width() + 400, window->height());
+    w.window->resize(w.window->width() + 400, w.window->height());
     QCoreApplication::processEvents();
     const QString wider = QTextDocumentFragment::fromHtml(status->text()).toPlainText();
     EXPECT_GT(wider.size(), before) << wider.toStdString();
@@ -399,27 +377,23 @@ TEST(WindowStatusLine, ALongFolderIsShortenedInItsMiddleAndTheLinkStays) {
 // F1 and the "?" button show the About box: the program and its version, its licence, the
 // working folder and the versions of the libraries it runs with.
 TEST(AboutBox, F1AndTheQuestionButtonNameTheVersionsAndTheFolder) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    QApplication::setActiveWindow(window.get());
-    QTest::keyClick(window.get(), Qt::Key_F1);
-    auto* button = Control<QPushButton>(*window, "AboutButton");
+    TestWindow w;
+    ASSERT_TRUE(w.Start(Then::Activate));
+    QTest::keyClick(w.window.get(), Qt::Key_F1);
+    auto* button = Control<QPushButton>(*w.window, "AboutButton");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), QStringLiteral("О программе (F1)"));
     EXPECT_EQ(button->accessibleName(), QStringLiteral("О программе"));
     button->click();
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    const QString text = boxes.shown[0].text;
-    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("О программе"));
-    EXPECT_EQ(boxes.shown[0].icon, MessageBoxes::Icon::Program);
-    EXPECT_EQ(boxes.shown[1].text, text);
+    ASSERT_EQ(w.boxes.shown.size(), 2u);
+    const QString text = w.boxes.shown[0].text;
+    EXPECT_EQ(w.boxes.shown[0].title, QStringLiteral("О программе"));
+    EXPECT_EQ(w.boxes.shown[0].icon, MessageBoxes::Icon::Program);
+    EXPECT_EQ(w.boxes.shown[1].text, text);
     const QString expected[] = {
         QStringLiteral("Парсер организаций Orgvizor, версия " ORGVIZOR_VERSION "\n"),
         QStringLiteral("Все права защищены"),
-        QStringLiteral("Рабочая папка: ") + folder.path(),
+        QStringLiteral("Рабочая папка: ") + w.folder.path(),
         QStringLiteral("Qt " QT_VERSION_STR),
         QStringLiteral("libcurl " LIBCURL_VERSION),
         QStringLiteral("PCRE2 %1.%2").arg(PCRE2_MAJOR).arg(PCRE2_MINOR),
@@ -431,141 +405,125 @@ TEST(AboutBox, F1AndTheQuestionButtonNameTheVersionsAndTheFolder) {
 }
 
 TEST(ReferenceLists, AllButtonsClearTheirListsSelection) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    window->show();
+    TestWindow w;
+    ASSERT_TRUE(w.Start(Then::Show));
     const std::pair<const char*, const char*> pairs[] = {{"SelectAllCitiesButton", "CitiesListBox"},
                                                          {"SelectAllCatsButton", "CatsListBox"},
                                                          {"SelectAllKeysButton", "OkvedListBox"}};
-    auto* tabs = Control<QTabWidget>(*window, "ModePageControl");
+    auto* tabs = Control<QTabWidget>(*w.window, "ModePageControl");
     for (int index = 0; index < 3; ++index) {
         const auto [button, list] = pairs[index];
         tabs->setCurrentIndex(index == 2 ? 1 : 0);
-        auto* box = Control<QListWidget>(*window, list);
+        auto* box = Control<QListWidget>(*w.window, list);
         box->item(box->count() - 1)->setSelected(true);
-        ASSERT_EQ(SelectedTexts(*window, list).size(), 2) << list;
-        QTest::mouseClick(Control<QPushButton>(*window, button), Qt::LeftButton);
-        EXPECT_TRUE(SelectedTexts(*window, list).isEmpty()) << list;
-        QTest::mouseClick(Control<QPushButton>(*window, button), Qt::LeftButton);
-        EXPECT_TRUE(SelectedTexts(*window, list).isEmpty()) << list;
+        ASSERT_EQ(SelectedTexts(*w.window, list).size(), 2) << list;
+        QTest::mouseClick(Control<QPushButton>(*w.window, button), Qt::LeftButton);
+        EXPECT_TRUE(SelectedTexts(*w.window, list).isEmpty()) << list;
+        QTest::mouseClick(Control<QPushButton>(*w.window, button), Qt::LeftButton);
+        EXPECT_TRUE(SelectedTexts(*w.window, list).isEmpty()) << list;
         EXPECT_EQ(box->count(), 2 + (index == 0 ? 1 : 0)) << list;
     }
 }
 
 TEST(Settings, StartUpNeverRewritesTheFile) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
+    TestWindow w;
     const QByteArray ini =
         "; "
         "kept\r\n[Other]\r\nX=1\r\n[settings]\r\nscansites=0\r\nFilterDates=1\r\nFilterMoney=1\r\n"
         "FilterStaff=5\r\nDopOKVED=1\r\nLicenses=1\r\nSRO=1\r\nCourts=1\r\nTransport=1\r\n"
         "ScanPages=500\r\nDateFrom=01.02.2020\r\nDateTo=30.12.1899\r\nMoneyFrom=0x10\r\n"
         "MoneyTo=-20\r\nStaffFrom=3\r\nStaffTo=4\r\nInterval=0\n";
-    folder.Write("settings.ini", ini);
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    EXPECT_EQ(folder.Read("settings.ini"), ini);
+    w.folder.Write("settings.ini", ini);
+    ASSERT_TRUE(w.Start());
+    EXPECT_EQ(w.folder.Read("settings.ini"), ini);
     for (const char* name : kCheckBoxes) {
-        EXPECT_EQ(Control<QCheckBox>(*window, name)->isChecked(),
+        EXPECT_EQ(Control<QCheckBox>(*w.window, name)->isChecked(),
                   QByteArray(name) != "RetrieveEmailFromSiteCheckBox")
             << name;
     }
-    EXPECT_EQ(Control<QSpinBox>(*window, "ScanPagesLimitEdit")->value(), 100);
-    EXPECT_EQ(Control<QDateEdit>(*window, "DateFromPicker")->date(), QDate(2020, 2, 1));
-    auto* dateTo = Control<QDateEdit>(*window, "DateToPicker");
+    EXPECT_EQ(Control<QSpinBox>(*w.window, "ScanPagesLimitEdit")->value(), 100);
+    EXPECT_EQ(Control<QDateEdit>(*w.window, "DateFromPicker")->date(), QDate(2020, 2, 1));
+    auto* dateTo = Control<QDateEdit>(*w.window, "DateToPicker");
     EXPECT_EQ(dateTo->date(), QDate(1899, 12, 30));
     EXPECT_EQ(dateTo->text(), "не задана");
-    EXPECT_EQ(Control<QSpinBox>(*window, "MoneyMinJvSpinEdit")->value(), 16);
-    EXPECT_EQ(Control<QSpinBox>(*window, "MoneyMaxJvSpinEdit")->value(), -20);
-    EXPECT_EQ(Control<QSpinBox>(*window, "StaffMaxJvSpinEdit")->value(), 4);
-    EXPECT_EQ(Control<QSpinBox>(*window, "IntervalSpinEdit")->value(), 0);
+    EXPECT_EQ(Control<QSpinBox>(*w.window, "MoneyMinJvSpinEdit")->value(), 16);
+    EXPECT_EQ(Control<QSpinBox>(*w.window, "MoneyMaxJvSpinEdit")->value(), -20);
+    EXPECT_EQ(Control<QSpinBox>(*w.window, "StaffMaxJvSpinEdit")->value(), 4);
+    EXPECT_EQ(Control<QSpinBox>(*w.window, "IntervalSpinEdit")->value(), 0);
 }
 
 TEST(Settings, OneChangeWritesEveryKeyInOrder) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    folder.Write("settings.ini", "[Foreign]\r\nInterval=9\r\n");
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    window->show();
-    QTest::mouseClick(Control<QCheckBox>(*window, "CourtsCheckBox"), Qt::LeftButton);
-    const QDate today = QDate::currentDate();
-    const QByteArray expected =
-        "[Foreign]\r\nInterval=9\r\n[Settings]\r\nScanSites=1\r\nFilterDates=0\r\nFilterMoney=0\r\n"
-        "FilterStaff=0\r\nDopOKVED=0\r\nLicenses=0\r\nSRO=0\r\nCourts=1\r\nTransport=0\r\n"
-        "ScanPages=10\r\nDateFrom=" +
-        FormatProfileDate(today.addDays(-30)).toUtf8() +
-        "\r\nDateTo=" + FormatProfileDate(today).toUtf8() +
-        "\r\nMoneyFrom=0\r\nMoneyTo=0\r\nStaffFrom=0\r\nStaffTo=0\r\nInterval=1\r\n"
-        "SiteWorkers=1\r\nSkipExported=0\r\n";
-    EXPECT_EQ(folder.Read("settings.ini"), expected);
-    EXPECT_TRUE(boxes.shown.empty());
+    TestWindow w;
+    const QByteArray foreign = "[Foreign]\r\nInterval=9\r\n";
+    w.folder.Write("settings.ini", foreign);
+    ASSERT_TRUE(w.Start(Then::Show));
+    QTest::mouseClick(Control<QCheckBox>(*w.window, "CourtsCheckBox"), Qt::LeftButton);
+    // Every key of the table at its default but the one changed, as the settings writer (whose
+    // bytes its own tests pin) writes them after the foreign section.
+    StoredSettings expected = DefaultSettings(QDate::currentDate());
+    expected.courts = true;
+    WindowFolder written;
+    written.Write("settings.ini", foreign);
+    SaveStoredSettings(written.File("settings.ini"), expected);
+    EXPECT_EQ(w.folder.Read("settings.ini"), written.Read("settings.ini"));
+    EXPECT_TRUE(w.folder.Read("settings.ini").contains("\r\nCourts=1\r\n"));
+    EXPECT_TRUE(w.boxes.shown.empty());
 }
 
 TEST(Settings, OutOfRangeValuesAreHeldAndWrittenBackAtTheNextSave) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    folder.Write("settings.ini",
-                 "[Settings]\r\nScanPages=500\r\nInterval=-3\r\nFilterStaff=7\r\nStaffFrom=12\r\n");
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    EXPECT_EQ(Control<QSpinBox>(*window, "ScanPagesLimitEdit")->value(), 100);
-    EXPECT_EQ(Control<QSpinBox>(*window, "IntervalSpinEdit")->value(), 0);
-    Control<QSpinBox>(*window, "MoneyMaxJvSpinEdit")->setValue(1500000);
-    const QString ini = QString::fromUtf8(folder.Read("settings.ini"));
+    TestWindow w;
+    w.folder.Write(
+        "settings.ini",
+        "[Settings]\r\nScanPages=500\r\nInterval=-3\r\nFilterStaff=7\r\nStaffFrom=12\r\n");
+    ASSERT_TRUE(w.Start());
+    EXPECT_EQ(Control<QSpinBox>(*w.window, "ScanPagesLimitEdit")->value(), 100);
+    EXPECT_EQ(Control<QSpinBox>(*w.window, "IntervalSpinEdit")->value(), 0);
+    Control<QSpinBox>(*w.window, "MoneyMaxJvSpinEdit")->setValue(1500000);
+    const QString ini = QString::fromUtf8(w.folder.Read("settings.ini"));
     EXPECT_TRUE(
         ini.startsWith("[Settings]\r\nScanPages=100\r\nInterval=0\r\nFilterStaff=1\r\n"
                        "StaffFrom=12\r\nScanSites=1\r\n"))
         << ini.toStdString();
     EXPECT_TRUE(ini.contains("\r\nMoneyTo=1500000\r\n"));
-    EXPECT_EQ(Control<QSpinBox>(*window, "MoneyMaxJvSpinEdit")->text(),
+    EXPECT_EQ(Control<QSpinBox>(*w.window, "MoneyMaxJvSpinEdit")->text(),
               QLocale().toString(1500000));
 }
 
 TEST(Selections, RestoredIgnoringCaseAndSavedAtClose) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
+    TestWindow w;
     QStringEncoder utf16(QStringConverter::Utf16LE);
-    folder.Write("selection1.txt",
-                 QByteArray("\xFF\xFE") + utf16.encode(u"(78) САНКТ-петербург\r\nЗеленоград\n"));
-    folder.Write("selection2.txt", "");
+    w.folder.Write("selection1.txt",
+                   QByteArray("\xFF\xFE") + utf16.encode(u"(78) САНКТ-петербург\r\nЗеленоград\n"));
+    w.folder.Write("selection2.txt", "");
     QStringEncoder innsEncoder(QStringConverter::Utf16BE);
     const QByteArray inns =
         QByteArray("\xFE\xFF") + innsEncoder.encode(u" 7700000001 \r\n\r\nИНН\r\n");
-    folder.Write("inns.txt", inns);
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
+    w.folder.Write("inns.txt", inns);
+    ASSERT_TRUE(w.Start());
     // Case ignored, blanks significant; an empty file selects nothing; a missing one the default.
-    EXPECT_EQ(SelectedTexts(*window, "CitiesListBox"), QStringList{"(78) Санкт-Петербург"});
-    EXPECT_TRUE(SelectedTexts(*window, "CatsListBox").isEmpty());
-    EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), 1);
-    auto* innsMemo = Control<QPlainTextEdit>(*window, "InnsMemo");
+    EXPECT_EQ(SelectedTexts(*w.window, "CitiesListBox"), QStringList{"(78) Санкт-Петербург"});
+    EXPECT_TRUE(SelectedTexts(*w.window, "CatsListBox").isEmpty());
+    EXPECT_EQ(SelectedTexts(*w.window, "OkvedListBox").size(), 1);
+    auto* innsMemo = Control<QPlainTextEdit>(*w.window, "InnsMemo");
     EXPECT_EQ(innsMemo->toPlainText(), " 7700000001 \n\nИНН\n");  // the last break kept
 
-    Control<QListWidget>(*window, "CitiesListBox")->item(1)->setSelected(true);
-    Control<QListWidget>(*window, "OkvedListBox")->clearSelection();
-    window->close();
-    EXPECT_EQ(folder.Read("selection1.txt"),
+    Control<QListWidget>(*w.window, "CitiesListBox")->item(1)->setSelected(true);
+    Control<QListWidget>(*w.window, "OkvedListBox")->clearSelection();
+    w.window->close();
+    EXPECT_EQ(w.folder.Read("selection1.txt"),
               EncodeAnsi("      Зеленоград\r\n(78) Санкт-Петербург\r\n"));
-    EXPECT_EQ(folder.Read("selection2.txt"), "");
-    EXPECT_EQ(folder.Read("selection3.txt"), "");
-    EXPECT_EQ(folder.Read("inns.txt"), inns);  // unchanged, encoding and line breaks included
+    EXPECT_EQ(w.folder.Read("selection2.txt"), "");
+    EXPECT_EQ(w.folder.Read("selection3.txt"), "");
+    EXPECT_EQ(w.folder.Read("inns.txt"), inns);  // unchanged, encoding and line breaks included
 
     // The next start restores what the close wrote.
-    auto next = MakeWindow(folder.path(), boxes);
+    auto next = MakeWindow(w.folder.path(), w.boxes);
     ASSERT_TRUE(next->FormShow());
     EXPECT_EQ(SelectedTexts(*next, "CitiesListBox"),
               (QStringList{"      Зеленоград", "(78) Санкт-Петербург"}));
     EXPECT_TRUE(SelectedTexts(*next, "OkvedListBox").isEmpty());
     EXPECT_EQ(Control<QPlainTextEdit>(*next, "InnsMemo")->toPlainText(), " 7700000001 \n\nИНН\n");
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(w.boxes.shown.empty());
 }
 
 // A file the close cannot write (here a folder in its place, which no user can replace) costs
@@ -573,84 +531,73 @@ TEST(Selections, RestoredIgnoringCaseAndSavedAtClose) {
 TEST(Selections, AFileTheCloseCannotWriteLosesNoOtherAndMayBeRetried) {
     for (const bool fixedBeforeRetry : {false, true}) {
         SCOPED_TRACE(fixedBeforeRetry ? "mended, then retried" : "retried in vain, then closed");
-        WindowFolder folder;
-        folder.WriteDefaultLists();
-        ASSERT_TRUE(QDir().mkdir(folder.File("selection1.txt")));
-        RecordingBoxes boxes;
-        auto window = MakeWindow(folder.path(), boxes);
-        ASSERT_TRUE(window->FormShow());
-        Control<QPlainTextEdit>(*window, "InnsMemo")->setPlainText("7705987974\n7743362620");
-        boxes.answers = {true};  // "Повторить" once; then the default, closing without it
-        boxes.onShow = [&] {
-            if (fixedBeforeRetry && boxes.asked.size() == 1) {
-                QDir(folder.File("selection1.txt")).removeRecursively();
+        TestWindow w;
+        ASSERT_TRUE(QDir().mkdir(w.folder.File("selection1.txt")));
+        ASSERT_TRUE(w.Start());
+        Control<QPlainTextEdit>(*w.window, "InnsMemo")->setPlainText("7705987974\n7743362620");
+        w.boxes.answers = {true};  // "Повторить" once; then the default, closing without it
+        w.boxes.onShow = [&] {
+            if (fixedBeforeRetry && w.boxes.asked.size() == 1) {
+                QDir(w.folder.File("selection1.txt")).removeRecursively();
             }
         };
-        window->close();
-        ASSERT_EQ(boxes.asked.size(), fixedBeforeRetry ? 1u : 2u);
-        EXPECT_TRUE(boxes.asked[0].text.contains("Не удалось создать файл " +
-                                                 folder.File("selection1.txt") + ": Это каталог"))
-            << boxes.asked[0].text.toStdString();
-        EXPECT_EQ(boxes.asked[0].accept, "Повторить");
-        EXPECT_EQ(boxes.asked[0].reject, "Закрыть без сохранения");
-        EXPECT_EQ(folder.Read("inns.txt"), "7705987974\r\n7743362620");
-        EXPECT_TRUE(folder.Exists("selection2.txt"));
-        EXPECT_TRUE(folder.Exists("selection3.txt"));
-        EXPECT_EQ(QFileInfo(folder.File("selection1.txt")).isFile(), fixedBeforeRetry);
-        EXPECT_FALSE(window->isVisible());
+        w.window->close();
+        ASSERT_EQ(w.boxes.asked.size(), fixedBeforeRetry ? 1u : 2u);
+        EXPECT_TRUE(w.boxes.asked[0].text.contains(
+            "Не удалось создать файл " + w.folder.File("selection1.txt") + ": Это каталог"))
+            << w.boxes.asked[0].text.toStdString();
+        EXPECT_EQ(w.boxes.asked[0].accept, "Повторить");
+        EXPECT_EQ(w.boxes.asked[0].reject, "Закрыть без сохранения");
+        EXPECT_EQ(w.folder.Read("inns.txt"), "7705987974\r\n7743362620");
+        EXPECT_TRUE(w.folder.Exists("selection2.txt"));
+        EXPECT_TRUE(w.folder.Exists("selection3.txt"));
+        EXPECT_EQ(QFileInfo(w.folder.File("selection1.txt")).isFile(), fixedBeforeRetry);
+        EXPECT_FALSE(w.window->isVisible());
     }
 }
 
 TEST(Selections, MissingTaxpayerFileIsWrittenInTheAnsiCodePage) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    Control<QPlainTextEdit>(*window, "InnsMemo")->setPlainText("Номер\n\n7700000001\n");
-    window->close();
-    EXPECT_EQ(folder.Read("inns.txt"), EncodeAnsi("Номер\r\n\r\n7700000001\r\n"));
+    TestWindow w;
+    ASSERT_TRUE(w.Start());
+    Control<QPlainTextEdit>(*w.window, "InnsMemo")->setPlainText("Номер\n\n7700000001\n");
+    w.window->close();
+    EXPECT_EQ(w.folder.Read("inns.txt"), EncodeAnsi("Номер\r\n\r\n7700000001\r\n"));
 }
 
 // A folder from the Windows tool: lists, selections and taxpayer numbers in windows-1251
 // without a mark. The names match, and what the window writes back the Windows tool still reads.
 TEST(Selections, FilesFromWindowsAreReadAndWrittenBackInWindows1251) {
-    WindowFolder folder;
+    TestWindow w;
     const auto cp1251 = [](const QString& text) { return EncodeCharset(text, "WINDOWS-1251"); };
-    folder.Write("cities.txt",
-                 cp1251("(77) Москва=77\r\n      Зеленоград=77\r\n(78) Санкт-Петербург=78\r\n"));
-    folder.Write("categories.txt", cp1251("Безопасность, охрана=-80\r\nСтроительство=-41\r\n"));
-    folder.Write("okved.txt", cp1251("Сельское хозяйство=A\r\n      01 Растениеводство=01\r\n"));
-    folder.Write("selection1.txt", cp1251("(78) Санкт-Петербург\r\n"));
-    folder.Write("selection2.txt", cp1251("Строительство\r\n"));
-    folder.Write("inns.txt", cp1251("ИНН заказчиков\r\n7700000001\r\n"));
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    EXPECT_EQ(SelectedTexts(*window, "CitiesListBox"), QStringList{"(78) Санкт-Петербург"});
-    EXPECT_EQ(SelectedTexts(*window, "CatsListBox"), QStringList{"Строительство"});
-    EXPECT_EQ(Control<QPlainTextEdit>(*window, "InnsMemo")->toPlainText(),
+    w.folder.Write("cities.txt",
+                   cp1251("(77) Москва=77\r\n      Зеленоград=77\r\n(78) Санкт-Петербург=78\r\n"));
+    w.folder.Write("categories.txt", cp1251("Безопасность, охрана=-80\r\nСтроительство=-41\r\n"));
+    w.folder.Write("okved.txt", cp1251("Сельское хозяйство=A\r\n      01 Растениеводство=01\r\n"));
+    w.folder.Write("selection1.txt", cp1251("(78) Санкт-Петербург\r\n"));
+    w.folder.Write("selection2.txt", cp1251("Строительство\r\n"));
+    w.folder.Write("inns.txt", cp1251("ИНН заказчиков\r\n7700000001\r\n"));
+    ASSERT_TRUE(w.Start());
+    EXPECT_EQ(SelectedTexts(*w.window, "CitiesListBox"), QStringList{"(78) Санкт-Петербург"});
+    EXPECT_EQ(SelectedTexts(*w.window, "CatsListBox"), QStringList{"Строительство"});
+    EXPECT_EQ(Control<QPlainTextEdit>(*w.window, "InnsMemo")->toPlainText(),
               "ИНН заказчиков\n7700000001\n");
 
-    Control<QListWidget>(*window, "CitiesListBox")->item(1)->setSelected(true);
-    Control<QPlainTextEdit>(*window, "InnsMemo")->appendPlainText("Ещё");
-    window->close();
-    EXPECT_EQ(folder.Read("selection1.txt"),
+    Control<QListWidget>(*w.window, "CitiesListBox")->item(1)->setSelected(true);
+    Control<QPlainTextEdit>(*w.window, "InnsMemo")->appendPlainText("Ещё");
+    w.window->close();
+    EXPECT_EQ(w.folder.Read("selection1.txt"),
               cp1251("      Зеленоград\r\n(78) Санкт-Петербург\r\n"));
-    EXPECT_EQ(folder.Read("selection2.txt"), cp1251("Строительство\r\n"));
-    EXPECT_EQ(folder.Read("inns.txt"), cp1251("ИНН заказчиков\r\n7700000001\r\n\r\nЕщё"));
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(w.folder.Read("selection2.txt"), cp1251("Строительство\r\n"));
+    EXPECT_EQ(w.folder.Read("inns.txt"), cp1251("ИНН заказчиков\r\n7700000001\r\n\r\nЕщё"));
+    EXPECT_TRUE(w.boxes.shown.empty());
 }
 
 // A day-long run's log does not pile up in the window: the view keeps its last lines, with one
 // line at the top saying that earlier ones are in the log file.
 TEST(RunControls, TheLogViewKeepsItsLastLinesAndSaysSo) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    RunObserver& run = window->ObserverOfRuns();
+    TestWindow w;
+    ASSERT_TRUE(w.Start());
+    RunObserver& run = w.window->ObserverOfRuns();
     run.LogCleared();
     const int total = kLogViewLines + 1234;
     for (int i = 1; i <= total; ++i) {
@@ -659,8 +606,8 @@ TEST(RunControls, TheLogViewKeepsItsLastLinesAndSaysSo) {
             QTest::qWait(0);
         }
     }
-    window->AppendLogLine("последняя");
-    const QStringList lines = LogLines(*window);
+    w.window->AppendLogLine("последняя");
+    const QStringList lines = LogLines(*w.window);
     ASSERT_EQ(lines.size(), kLogViewLines + 1);
     EXPECT_TRUE(
         lines[0].startsWith("… ранние строки здесь не показаны: окно хранит последние "
@@ -674,23 +621,19 @@ TEST(RunControls, TheLogViewKeepsItsLastLinesAndSaysSo) {
     run.LogCleared();
     run.LogLineAppended("новый запуск");
     QTest::qWait(0);
-    window->AppendLogLine("ещё");
-    EXPECT_EQ(LogLines(*window), (QStringList{"новый запуск", "ещё"}));
+    w.window->AppendLogLine("ещё");
+    EXPECT_EQ(LogLines(*w.window), (QStringList{"новый запуск", "ещё"}));
 }
 
 TEST(RunControls, PauseAndStopWhileIdleWriteTheirLines) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    window->show();
+    TestWindow w;
+    ASSERT_TRUE(w.Start(Then::Show));
     for (const char* button :
          {"PauseButton", "PauseButton", "PauseButton", "StopButton", "StopButton"}) {
-        QTest::mouseClick(Control<QPushButton>(*window, button), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(*w.window, button), Qt::LeftButton);
     }
     QStringList messages;
-    for (const QString& line : LogLines(*window).mid(5)) {
+    for (const QString& line : LogLines(*w.window).mid(5)) {
         messages.append(Message(line));
     }
     EXPECT_EQ(messages, (QStringList{": включаем паузу", ": отключаем паузу", ": включаем паузу",
@@ -711,13 +654,9 @@ QString FocusedControl() {
 // Tab goes down each column of the layout, left to right, through the log and round again.
 // (The log takes no tab characters: Tab leaves it.)
 TEST(Keyboard, TabFollowsTheLayoutAndLeavesTheLog) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    QApplication::setActiveWindow(window.get());
-    Control<QWidget>(*window, "AccountButton")->setFocus();
+    TestWindow w;
+    ASSERT_TRUE(w.Start(Then::Activate));
+    Control<QWidget>(*w.window, "AccountButton")->setFocus();
     const QStringList expected{"AccountButton",
                                "CitiesListBox",
                                "SelectAllCitiesButton",
@@ -760,12 +699,9 @@ TEST(Keyboard, TabFollowsTheLayoutAndLeavesTheLog) {
 }
 
 TEST(Keyboard, TheLogIsReadOnly) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    auto* log = Control<QPlainTextEdit>(*window, "LogsMemo");
+    TestWindow w;
+    ASSERT_TRUE(w.Start());
+    auto* log = Control<QPlainTextEdit>(*w.window, "LogsMemo");
     const QString before = log->toPlainText();
     QTest::keyClicks(log, "abc");
     QTest::keyClick(log, Qt::Key_Backspace);
@@ -774,13 +710,9 @@ TEST(Keyboard, TheLogIsReadOnly) {
 }
 
 TEST(RunControls, ControlASelectsAllOfTheTextViews) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    window->show();
-    Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(2);
+    TestWindow w;
+    ASSERT_TRUE(w.Start(Then::Show));
+    Control<QTabWidget>(*w.window, "ModePageControl")->setCurrentIndex(2);
     struct Case {
         const char* view;
         Qt::KeyboardModifiers modifiers;
@@ -791,7 +723,7 @@ TEST(RunControls, ControlASelectsAllOfTheTextViews) {
                           {"InnsMemo", Qt::ControlModifier},
                           {"InnsMemo", Qt::ControlModifier | Qt::ShiftModifier}};
     for (const Case& c : cases) {
-        auto* view = Control<QPlainTextEdit>(*window, c.view);
+        auto* view = Control<QPlainTextEdit>(*w.window, c.view);
         const QString before = view->toPlainText();
         QTextCursor cursor = view->textCursor();
         cursor.movePosition(QTextCursor::Start);
@@ -804,7 +736,7 @@ TEST(RunControls, ControlASelectsAllOfTheTextViews) {
         EXPECT_EQ(view->toPlainText(), before) << c.view;
     }
     // A plain A types as usual.
-    auto* inns = Control<QPlainTextEdit>(*window, "InnsMemo");
+    auto* inns = Control<QPlainTextEdit>(*w.window, "InnsMemo");
     QTextCursor end = inns->textCursor();
     end.movePosition(QTextCursor::End);
     inns->setTextCursor(end);
@@ -819,14 +751,11 @@ namespace orgvizor::testing {
 namespace {
 
 TEST(WindowLayout, ControlsFollowTheirAnchorsWhenTheWindowGrows) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    EXPECT_EQ(window->size(), QSize(984, 712));
-    window->show();
-    window->resize(1084, 762);  // 100 wider, 50 taller
+    TestWindow w;
+    ASSERT_TRUE(w.Start());
+    EXPECT_EQ(w.window->size(), QSize(984, 712));
+    w.window->show();
+    w.window->resize(1084, 762);  // 100 wider, 50 taller
     struct Case {
         const char* control;
         QRect geometry;
@@ -841,14 +770,14 @@ TEST(WindowLayout, ControlsFollowTheirAnchorsWhenTheWindowGrows) {
         {"ProgressBar", {0, 745, 1084, 17}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(window->findChild<QWidget*>(c.control)->geometry(), c.geometry) << c.control;
+        EXPECT_EQ(w.window->findChild<QWidget*>(c.control)->geometry(), c.geometry) << c.control;
     }
     // Inside a tab: the list stretches and the "все" button keeps to the lower right corner.
-    auto* tabs = Control<QTabWidget>(*window, "ModePageControl");
+    auto* tabs = Control<QTabWidget>(*w.window, "ModePageControl");
     const QSize page = tabs->currentWidget()->size();
-    EXPECT_EQ(Control<QListWidget>(*window, "CatsListBox")->geometry(),
+    EXPECT_EQ(Control<QListWidget>(*w.window, "CatsListBox")->geometry(),
               QRect(3, 26, page.width() - 6, page.height() - 29));
-    EXPECT_EQ(Control<QPushButton>(*window, "SelectAllCatsButton")->geometry(),
+    EXPECT_EQ(Control<QPushButton>(*w.window, "SelectAllCatsButton")->geometry(),
               QRect(page.width() - 63, page.height() - 29, 41, 25));
 }
 
@@ -876,21 +805,17 @@ TEST(WindowLayout, EveryTextFitsOrIsATooltip) {
     const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     for (const QString& family : {QString(), fallback}) {
         SCOPED_TRACE(family.isEmpty() ? "chosen font" : family.toStdString());
-        WindowFolder folder;
-        folder.WriteDefaultLists();
-        RecordingBoxes boxes;
-        auto window = MakeWindow(folder.path(), boxes, {}, {}, family);
-        ASSERT_TRUE(window->FormShow());
-        window->show();
+        TestWindow w;
+        ASSERT_TRUE(w.Start(Then::Show, {}, family));
         if (family.isEmpty() && QFile::exists("/usr/share/wine/fonts/tahoma.ttf")) {
-            EXPECT_EQ(window->font().family(), "Tahoma");
+            EXPECT_EQ(w.window->font().family(), "Tahoma");
         }
-        const auto* tabs = Control<QTabWidget>(*window, "ModePageControl");
+        const auto* tabs = Control<QTabWidget>(*w.window, "ModePageControl");
         int fitting = 0;
         for (int page = 0; page < tabs->count(); ++page) {
-            Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(page);
+            Control<QTabWidget>(*w.window, "ModePageControl")->setCurrentIndex(page);
             QCoreApplication::processEvents();
-            const QList<QWidget*> controls = window->findChildren<QWidget*>();
+            const QList<QWidget*> controls = w.window->findChildren<QWidget*>();
             for (const QWidget* control : controls) {
                 const bool showsText = qobject_cast<const QLabel*>(control) ||
                                        qobject_cast<const QCheckBox*>(control) ||
@@ -917,8 +842,8 @@ TEST(WindowLayout, EveryTextFitsOrIsATooltip) {
                         continue;
                     }
                     EXPECT_TRUE(OverlapByDesign(control, other) ||
-                                !PlaceInWindow(control, window.get())
-                                     .intersects(PlaceInWindow(other, window.get())))
+                                !PlaceInWindow(control, w.window.get())
+                                     .intersects(PlaceInWindow(other, w.window.get())))
                         << name << " over " << other->objectName().toStdString();
                 }
             }
@@ -927,24 +852,11 @@ TEST(WindowLayout, EveryTextFitsOrIsATooltip) {
     }
 }
 
-// A window started in a folder that holds the default lists.
-struct StartedWindow {
-    StartedWindow() {
-        folder.WriteDefaultLists();
-        window = MakeWindow(folder.path(), boxes);
-        started = window->FormShow();
-    }
-    WindowFolder folder;
-    RecordingBoxes boxes;
-    std::unique_ptr<MainWindow> window;
-    bool started = false;
-};
-
 // The window cannot be made so small that a control leaves it.
 TEST(WindowLayout, AtItsSmallestEveryControlStaysInside) {
-    StartedWindow started;
-    ASSERT_TRUE(started.started);
-    const auto& window = started.window;
+    TestWindow w;
+    ASSERT_TRUE(w.Start());
+    const auto& window = w.window;
     window->resize(760, 560);
     QCoreApplication::processEvents();
     EXPECT_EQ(window->size(), window->minimumSize().expandedTo(QSize(760, 560)));
@@ -967,9 +879,9 @@ TEST(WindowLayout, AtItsSmallestEveryControlStaysInside) {
 // The controls that came after the window's first layout sit where nothing else is: neither on a
 // control nor on the tabs' captions, at the design size and when the window grows.
 TEST(WindowLayout, AddedControlsCoverNoOther) {
-    StartedWindow started;
-    ASSERT_TRUE(started.started);
-    const auto& window = started.window;
+    TestWindow w;
+    ASSERT_TRUE(w.Start());
+    const auto& window = w.window;
     const QStringList added{"SkipExportedCheckBox", "SiteWorkersSpinEdit", "Label16",
                             "AccountButton",        "CatsFilterEdit",      "CatsSelectedLabel"};
     auto inWindow = [&](const QWidget* w, QRect r) {
@@ -1010,10 +922,10 @@ TEST(WindowLayout, AddedControlsCoverNoOther) {
 // Every list, box, button and view is named for a screen reader, by its label where one stands
 // beside it; the three "все" buttons each say which list they clear.
 TEST(ScreenReaders, EveryControlHasAnAccessibleName) {
-    StartedWindow started;
-    ASSERT_TRUE(started.started);
+    TestWindow w;
+    ASSERT_TRUE(w.Start());
     int named = 0;
-    for (QWidget* w : started.window->findChildren<QWidget*>()) {
+    for (QWidget* w : w.window->findChildren<QWidget*>()) {
         const bool control = qobject_cast<QAbstractItemView*>(w) ||
                              qobject_cast<QAbstractSpinBox*>(w) ||
                              qobject_cast<QPlainTextEdit*>(w) ||
@@ -1032,30 +944,27 @@ TEST(ScreenReaders, EveryControlHasAnAccessibleName) {
     QSet<QString> allButtonNames;
     for (const char* button :
          {"SelectAllCitiesButton", "SelectAllCatsButton", "SelectAllKeysButton"}) {
-        const auto* all = Control<QPushButton>(*started.window, button);
+        const auto* all = Control<QPushButton>(*w.window, button);
         allButtonNames.insert(QAccessible::queryAccessibleInterface(const_cast<QPushButton*>(all))
                                   ->text(QAccessible::Name));
         EXPECT_TRUE(all->toolTip().contains("снимает выбор")) << button;
     }
     EXPECT_EQ(allButtonNames.size(), 3);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(Control<QWidget>(*started.window, "LogsMemo"))
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Control<QWidget>(*w.window, "LogsMemo"))
                   ->text(QAccessible::Name),
               "Логи");
 }
 
 TEST(ScreenReaders, AListEntryCutShortShowsItsWholeTextAsATooltip) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
+    TestWindow w;
     const QByteArray longName =
         "Деятельность по предоставлению прочих вспомогательных услуг для бизнеса, не включенная в "
         "другие группировки, и ещё очень длинное продолжение названия, которое не помещается";
-    folder.Write("okved.txt", Utf8Bom("Короткое=A\r\n") + longName + "=82.99\r\n");
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(1);
+    w.folder.Write("okved.txt", Utf8Bom("Короткое=A\r\n") + longName + "=82.99\r\n");
+    ASSERT_TRUE(w.Start());
+    Control<QTabWidget>(*w.window, "ModePageControl")->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    auto* list = Control<QListWidget>(*window, "OkvedListBox");
+    auto* list = Control<QListWidget>(*w.window, "OkvedListBox");
     struct Case {
         int row;
         QString tip;  // empty: none
@@ -1072,16 +981,13 @@ TEST(ScreenReaders, AListEntryCutShortShowsItsWholeTextAsATooltip) {
 // The filter above the activity codes finds an entry by its code or by words of its name, in
 // any case and with "ё" as "е"; the selection stays whatever the filter shows.
 TEST(ListFilter, FindsCodesAndWordsInTheShippedClassifierAndKeepsTheSelection) {
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    folder.Write("okved.txt", ReadBytes(QStringLiteral(ORGVIZOR_SOURCE_DIR "/data/okved.txt")));
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes);
-    ASSERT_TRUE(window->FormShow());
-    Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(1);
-    auto* list = Control<QListWidget>(*window, "OkvedListBox");
-    auto* filter = Control<QLineEdit>(*window, "OkvedFilterEdit");
-    auto* count = Control<QLabel>(*window, "OkvedSelectedLabel");
+    TestWindow w;
+    w.folder.Write("okved.txt", ReadBytes(QStringLiteral(ORGVIZOR_SOURCE_DIR "/data/okved.txt")));
+    ASSERT_TRUE(w.Start());
+    Control<QTabWidget>(*w.window, "ModePageControl")->setCurrentIndex(1);
+    auto* list = Control<QListWidget>(*w.window, "OkvedListBox");
+    auto* filter = Control<QLineEdit>(*w.window, "OkvedFilterEdit");
+    auto* count = Control<QLabel>(*w.window, "OkvedSelectedLabel");
     ASSERT_EQ(list->count(), 2950);
     auto shown = [&] {
         QStringList texts;
@@ -1092,7 +998,7 @@ TEST(ListFilter, FindsCodesAndWordsInTheShippedClassifierAndKeepsTheSelection) {
         }
         return texts;
     };
-    Control<QPushButton>(*window, "SelectAllKeysButton")->click();
+    Control<QPushButton>(*w.window, "SelectAllKeysButton")->click();
     EXPECT_EQ(count->text(), "выбрано 0");
 
     QTest::keyClicks(filter, "62.01");
@@ -1119,18 +1025,18 @@ TEST(ListFilter, FindsCodesAndWordsInTheShippedClassifierAndKeepsTheSelection) {
             EXPECT_TRUE(text.toCaseFolded().contains(QString::fromUtf8(c.mustHold)))
                 << text.toStdString();
         }
-        EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), 1);
+        EXPECT_EQ(SelectedTexts(*w.window, "OkvedListBox").size(), 1);
     }
     // Select-all takes only the entries shown; the one selected before stays.
     filter->setText("программ");
     const qsizetype programming = shown().size();
     list->setFocus();
     list->selectAll();
-    EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), programming);
+    EXPECT_EQ(SelectedTexts(*w.window, "OkvedListBox").size(), programming);
     EXPECT_EQ(count->text(), QStringLiteral("выбрано %1").arg(programming));
     filter->clear();
     EXPECT_EQ(shown().size(), 2950);
-    EXPECT_EQ(SelectedTexts(*window, "OkvedListBox").size(), programming);
+    EXPECT_EQ(SelectedTexts(*w.window, "OkvedListBox").size(), programming);
 }
 
 // The status line on the progress bar and the account dialog write in the window's font, not in
@@ -1145,15 +1051,12 @@ TEST(WindowFonts, TheStatusLineAndTheDialogsUseTheWindowsFont) {
         }
     }
     ASSERT_FALSE(other.isEmpty());
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    RecordingBoxes boxes;
-    auto window = MakeWindow(folder.path(), boxes, {}, {}, other);
-    ASSERT_TRUE(window->FormShow());
+    TestWindow w;
+    ASSERT_TRUE(w.Start(Then::Nothing, {}, other));
     QCoreApplication::processEvents();
-    ASSERT_EQ(window->font().family(), other);
-    EXPECT_EQ(Control<QLabel>(*window, "StatusLabel")->font().family(), other);
-    AccountDialog dialog(window.get(), QString());
+    ASSERT_EQ(w.window->font().family(), other);
+    EXPECT_EQ(Control<QLabel>(*w.window, "StatusLabel")->font().family(), other);
+    AccountDialog dialog(w.window.get(), QString());
     EXPECT_EQ(dialog.font().family(), other);
 }
 

@@ -43,11 +43,8 @@ struct QtTexts {
 };
 
 QtTexts TextsOfAWindow() {
-    RecordingBoxes boxes;
-    WindowFolder folder;
-    folder.WriteDefaultLists();
-    auto window = MakeWindow(folder.path(), boxes);
-    return {QCoreApplication::translate("QWidgetTextControl", "&Copy"), LogMenuTexts(*window),
+    TestWindow w;
+    return {QCoreApplication::translate("QWidgetTextControl", "&Copy"), LogMenuTexts(w.Make()),
             YesButtonText()};
 }
 

@@ -89,6 +89,27 @@ std::unique_ptr<MainWindow> MakeWindow(WindowSetup setup, RecordingBoxes& boxes)
     return std::make_unique<MainWindow>(setup);
 }
 
+TestWindow::TestWindow(const QString& subfolder) : folder(subfolder) {
+    folder.WriteDefaultLists();
+}
+
+MainWindow& TestWindow::Make(const QStringList& requiredFiles, const QString& fontFamily) {
+    window = MakeWindow(folder.path(), boxes, {}, requiredFiles, fontFamily);
+    return *window;
+}
+
+bool TestWindow::Start(Then then, const QStringList& requiredFiles, const QString& fontFamily) {
+    if (!Make(requiredFiles, fontFamily).FormShow()) {
+        return false;
+    }
+    if (then == Then::Show) {
+        window->show();
+    } else if (then == Then::Activate) {
+        QApplication::setActiveWindow(window.get());
+    }
+    return true;
+}
+
 QStringList LogLines(const MainWindow& window) {
     const QString text = Control<QPlainTextEdit>(window, "LogsMemo")->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));

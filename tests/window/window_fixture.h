@@ -95,6 +95,25 @@ std::unique_ptr<MainWindow> MakeWindow(const QString& folder, RecordingBoxes& bo
 // A window of the given set-up, with the recording boxes and workbook opener of the tests.
 std::unique_ptr<MainWindow> MakeWindow(WindowSetup setup, RecordingBoxes& boxes);
 
+// What a started test window is put through before the test goes on.
+enum class Then { Nothing, Show, Activate };
+
+// A window over a folder of its own that holds the default lists, with recording boxes. A test
+// writes what else it needs into `folder`, then makes or starts the window.
+struct TestWindow {
+    explicit TestWindow(const QString& subfolder = {});
+    // Makes the window without starting it, for a test that watches the start.
+    MainWindow& Make(const QStringList& requiredFiles = {}, const QString& fontFamily = {});
+    // Makes the window and runs its start; false when the start ends the program. Then::Show
+    // shows it; Then::Activate makes it the active window, which keys and focus need.
+    bool Start(Then then = Then::Nothing, const QStringList& requiredFiles = {},
+               const QString& fontFamily = {});
+
+    WindowFolder folder;
+    RecordingBoxes boxes;
+    std::unique_ptr<MainWindow> window;
+};
+
 template <typename W>
 W* Control(const MainWindow& window, const char* name) {
     return window.findChild<W*>(QLatin1String(name));

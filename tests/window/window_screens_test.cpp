@@ -57,24 +57,22 @@ TEST(WindowScreens, OpensFramedInsideEachScreenAndScrollsWhereTheLayoutIsLarger)
         SCOPED_TRACE(c.screen);
         QScreen* screen = ScreenNamed(c.screen);
         ASSERT_NE(screen, nullptr);
-        WindowFolder folder;
-        folder.WriteDefaultLists();
-        RecordingBoxes boxes;
-        auto window = MakeWindow(folder.path(), boxes);
-        window->PlaceOnScreen(screen);
-        ASSERT_TRUE(window->FormShow());
+        TestWindow w;
+        MainWindow& window = w.Make();
+        window.PlaceOnScreen(screen);
+        ASSERT_TRUE(window.FormShow());
         QCoreApplication::processEvents();
-        EXPECT_NE(window->frameGeometry(), window->geometry());
-        EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry()))
-            << Text(window->frameGeometry()) << " on " << Text(screen->availableGeometry());
-        EXPECT_EQ(Scrolls(*window), c.scrolls)
-            << Text(screen->geometry()) << " " << Text(window->geometry()) << " "
-            << Text(QRect(QPoint(), window->minimumSize()));
+        EXPECT_NE(window.frameGeometry(), window.geometry());
+        EXPECT_TRUE(screen->availableGeometry().contains(window.frameGeometry()))
+            << Text(window.frameGeometry()) << " on " << Text(screen->availableGeometry());
+        EXPECT_EQ(Scrolls(window), c.scrolls)
+            << Text(screen->geometry()) << " " << Text(window.geometry()) << " "
+            << Text(QRect(QPoint(), window.minimumSize()));
         // Scrolled, the layout keeps its smallest size: the log comes into view at its height.
-        auto* log = Control<QWidget>(*window, "LogsMemo");
-        Control<QScrollArea>(*window, "LayoutScrollArea")->ensureWidgetVisible(log, 0, 0);
-        const QRect logInWindow(log->mapTo(window.get(), QPoint(0, 0)), log->size());
-        EXPECT_TRUE(logInWindow.top() >= 0 && logInWindow.bottom() < window->height())
+        auto* log = Control<QWidget>(window, "LogsMemo");
+        Control<QScrollArea>(window, "LayoutScrollArea")->ensureWidgetVisible(log, 0, 0);
+        const QRect logInWindow(log->mapTo(&window, QPoint(0, 0)), log->size());
+        EXPECT_TRUE(logInWindow.top() >= 0 && logInWindow.bottom() < window.height())
             << Text(logInWindow);
         EXPECT_EQ(log->height(), 140);
     }
@@ -84,15 +82,13 @@ TEST(WindowScreens, SizePlaceAndMaximisedStateComeBackWhereTheyStillFit) {
     App();
     QScreen* laptop = ScreenNamed("laptop");
     ASSERT_NE(laptop, nullptr);
-    WindowFolder folder;
-    folder.WriteDefaultLists();
+    TestWindow w;  // its folder and boxes; each start makes a window of its own
     QTemporaryDir stateDir;
     WindowSetup setup;
-    setup.folder = folder.path();
+    setup.folder = w.folder.path();
     setup.windowStateFile = stateDir.filePath("window.ini");
-    RecordingBoxes boxes;
     auto open = [&] {
-        auto window = MakeWindow(setup, boxes);
+        auto window = MakeWindow(setup, w.boxes);
         window->PlaceOnScreen(laptop);
         EXPECT_TRUE(window->FormShow());
         QCoreApplication::processEvents();
@@ -123,7 +119,7 @@ TEST(WindowScreens, SizePlaceAndMaximisedStateComeBackWhereTheyStillFit) {
     }
     auto elsewhere = open();
     EXPECT_EQ(elsewhere->geometry(), opened);
-    EXPECT_FALSE(folder.Read("settings.ini").contains("geometry"));
+    EXPECT_FALSE(w.folder.Read("settings.ini").contains("geometry"));
 }
 
 }  // namespace
