@@ -20,10 +20,6 @@ namespace {
 // A page with fewer rows than this is the last one, whatever page size was asked for.
 constexpr int kFullPageRows = 30;
 
-// Companies that may wait for their site visits, per crawl worker: enough that one slow site
-// does not hold the service calls up at once, few enough that memory stays flat.
-constexpr size_t kPendingRowsPerWorker = 8;
-
 QString SearchLogMessage(HarvestMode mode, const NamedCode& region, const NamedCode& key,
                          int page) {
     if (mode == HarvestMode::Inn) {
@@ -162,12 +158,16 @@ void HarvestRun::RunTheTable(RunOutcome& outcome) {
             outcome.end = RunEnd::NoDataAccess;
             outcome.reason = QStringLiteral("у учётной записи нет доступа к базе организаций");
         }
-        FinishPendingRows();
+        if (waitingRows_) {
+            waitingRows_->Finish();
+        }
         if (outcome.end == RunEnd::Finished && deps_.flags.Stopping()) {
             outcome.end = RunEnd::Stopped;  // the rows still waiting for their sites were dropped
         }
     } catch (...) {
-        AbandonPendingRows();
+        if (waitingRows_) {
+            waitingRows_->Abandon();
+        }
         TableEndBlock(outcome);
         throw;
     }
@@ -183,8 +183,12 @@ Account HarvestRun::Start() {
                                        [this](const QString& message) { Log(message); }};
         const int workers = inputs_.options.siteWorkers;
         if (workers > 1) {
-            crawlWorkers_ = std::make_unique<CrawlWorkers>(workers, env, forSites);
-            pendingLimit_ = kPendingRowsPerWorker * static_cast<size_t>(workers);
+            crawlWorkers_ = std::make_unique<WorkerSiteVisits>(workers, env, forSites);
+            waitingRows_ = std::make_unique<WaitingRows>(
+                crawlWorkers_.get(), workers,
+                WaitingRowsOutlet{[this](const QString& message) { Log(message); },
+                                  [this](const QStringList& lines) { AppendLoggedLines(lines); },
+                                  [this](const CompanyRow& row) { WriteRow(row); }});
         } else {
             siteCrawler_ = std::make_unique<SiteCrawler>(env, forSites);
         }
@@ -359,11 +363,15 @@ void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const 
     std::shared_ptr<const SiteVisit> visit = FillCompanySteps(id, name);
     if (crawlWorkers_) {
         exportedIds_.Insert(id);
-        QueueRow(std::move(visit), name);
+        waitingRows_->Queue({row_, name, std::move(visit)});
         return;
     }
-    table_->Append(row_);
+    WriteRow(row_);
     exportedIds_.Insert(id);
+}
+
+void HarvestRun::WriteRow(const CompanyRow& row) {
+    table_->Append(row);
     ReportProgress();
 }
 
@@ -398,66 +406,6 @@ std::shared_ptr<const SiteVisit> HarvestRun::FillCompanySteps(const QString& id,
         FillOptionalRecord(record, company, card);
     }
     return visit;
-}
-
-void HarvestRun::QueueRow(std::shared_ptr<const SiteVisit> visit, const QString& name) {
-    pendingRows_.push_back({row_, std::move(visit), name});
-    WriteDoneRows();
-    // When the window is full, the service calls wait for the oldest site visit.
-    while (pendingRows_.size() >= pendingLimit_) {
-        crawlWorkers_->WaitUntilDone(*pendingRows_.front().visit);
-        WriteDoneRows();
-    }
-}
-
-void HarvestRun::WriteDoneRows() {
-    while (!pendingRows_.empty()) {
-        PendingRow& next = pendingRows_.front();
-        if (next.visit && !next.visit->done.load()) {
-            return;
-        }
-        WritePendingRow(next);
-        pendingRows_.pop_front();
-    }
-}
-
-void HarvestRun::WritePendingRow(PendingRow& pending) {
-    if (!pending.visit) {
-        table_->Append(pending.row);
-        ReportProgress();
-        return;
-    }
-    // The visit's lines come as one block, under the company's name, when its row is written.
-    Log(QStringLiteral(": Сайт компании ") + pending.name + QLatin1Char(':'));
-    AppendLoggedLines(pending.visit->lines);
-    if (pending.visit->ended) {
-        return;  // a stop cut the visit short: the company is not complete
-    }
-    pending.row[kSiteEmails] = pending.visit->emails;
-    table_->Append(pending.row);
-    ReportProgress();
-}
-
-void HarvestRun::FinishPendingRows() {
-    while (!pendingRows_.empty()) {
-        if (pendingRows_.front().visit) {
-            crawlWorkers_->WaitUntilDone(*pendingRows_.front().visit);
-        }
-        WriteDoneRows();
-    }
-}
-
-void HarvestRun::AbandonPendingRows() noexcept {
-    if (!crawlWorkers_) {
-        return;
-    }
-    crawlWorkers_->Abandon();
-    try {
-        FinishPendingRows();
-    } catch (...) {
-        // The error that ended the run is the one to report; a row that cannot be written now
-        // fails for the same reason.
-    }
 }
 
 void HarvestRun::AppendLoggedLines(const QStringList& lines) {

@@ -3,7 +3,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,9 +22,9 @@
 #include "harvest/run_log.h"
 #include "harvest/run_options.h"
 #include "harvest/run_progress.h"
+#include "harvest/waiting_rows.h"
 #include "harvest/workbook_conversion.h"
 #include "net/http_client.h"
-#include "site_emails/crawl_workers.h"
 #include "site_emails/site_crawl.h"
 
 namespace orgvizor {
@@ -108,17 +107,7 @@ class HarvestRun {
     void FillOptionalRecord(const OptionalRecord& record, const CompanyKeys& company,
                             const CardValues& card);
     void ReadExportedTables();
-    // With crawl workers: rows wait here, in the run's order, for their site visits.
-    struct PendingRow {
-        CompanyRow row;
-        std::shared_ptr<const SiteVisit> visit;  // none: the company has no site to visit
-        QString name;
-    };
-    void QueueRow(std::shared_ptr<const SiteVisit> visit, const QString& name);
-    void WriteDoneRows();
-    void WritePendingRow(PendingRow& pending);
-    void FinishPendingRows();
-    void AbandonPendingRows() noexcept;
+    void WriteRow(const CompanyRow& row);
     void AppendLoggedLines(const QStringList& lines);
     void ReportProgress();
     void TableEndBlock(RunOutcome& outcome);
@@ -141,9 +130,8 @@ class HarvestRun {
     QChar decimalSeparator_;
     // Made at the start of a run that scans sites: one crawler on the run's thread, or workers.
     std::unique_ptr<SiteCrawler> siteCrawler_;
-    std::unique_ptr<CrawlWorkers> crawlWorkers_;
-    std::deque<PendingRow> pendingRows_;
-    size_t pendingLimit_ = 0;
+    std::unique_ptr<SiteVisits> crawlWorkers_;
+    std::unique_ptr<WaitingRows> waitingRows_;  // with crawl workers
     QSet<QString> exportedCompanies_;  // of earlier tables (ExportedCompanyKey), when skipped
     RunProgress progress_;
     uint32_t startTick_ = 0;
