@@ -158,16 +158,12 @@ void HarvestRun::RunTheTable(RunOutcome& outcome) {
             outcome.end = RunEnd::NoDataAccess;
             outcome.reason = QStringLiteral("у учётной записи нет доступа к базе организаций");
         }
-        if (waitingRows_) {
-            waitingRows_->Finish();
-        }
+        waitingRows_->Finish();
         if (outcome.end == RunEnd::Finished && deps_.flags.Stopping()) {
             outcome.end = RunEnd::Stopped;  // the rows still waiting for their sites were dropped
         }
     } catch (...) {
-        if (waitingRows_) {
-            waitingRows_->Abandon();
-        }
+        waitingRows_->Abandon();
         TableEndBlock(outcome);
         throw;
     }
@@ -181,18 +177,18 @@ Account HarvestRun::Start() {
         forSites.caFile = deps_.hosts.caFile;
         const SiteCrawlEnvironment env{deps_.flags, deps_.clock, deps_.live,
                                        [this](const QString& message) { Log(message); }};
-        const int workers = inputs_.options.siteWorkers;
-        if (workers > 1) {
-            crawlWorkers_ = std::make_unique<WorkerSiteVisits>(workers, env, forSites);
-            waitingRows_ = std::make_unique<WaitingRows>(
-                crawlWorkers_.get(), workers,
-                WaitingRowsOutlet{[this](const QString& message) { Log(message); },
-                                  [this](const QStringList& lines) { AppendLoggedLines(lines); },
-                                  [this](const CompanyRow& row) { WriteRow(row); }});
+        if (inputs_.options.siteWorkers > 1) {
+            siteVisits_ =
+                std::make_unique<WorkerSiteVisits>(inputs_.options.siteWorkers, env, forSites);
         } else {
-            siteCrawler_ = std::make_unique<SiteCrawler>(env, forSites);
+            siteVisits_ = std::make_unique<InlineSiteVisits>(env, forSites);
         }
     }
+    waitingRows_ = std::make_unique<WaitingRows>(
+        siteVisits_.get(), inputs_.options.siteWorkers,
+        WaitingRowsOutlet{[this](const QString& message) { Log(message); },
+                          [this](const QStringList& lines) { AppendLoggedLines(lines); },
+                          [this](const CompanyRow& row) { WriteRow(row); }});
     Account account = ReadAccount(deps_.folder);
     if (account.login == kLoginPlaceholder) {
         Log(QStringLiteral(": Вы не указали корректные логин и пароль в файле account.txt!"));
@@ -361,13 +357,8 @@ void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const 
     row_[kAddress] = optionalText(QStringLiteral("Адрес"));
     row_[kInn] = inn;
     std::shared_ptr<const SiteVisit> visit = FillCompanySteps(id, name);
-    if (crawlWorkers_) {
-        exportedIds_.Insert(id);
-        waitingRows_->Queue({row_, name, std::move(visit)});
-        return;
-    }
-    WriteRow(row_);
     exportedIds_.Insert(id);
+    waitingRows_->Queue({row_, name, std::move(visit)});
 }
 
 void HarvestRun::WriteRow(const CompanyRow& row) {
@@ -392,11 +383,7 @@ std::shared_ptr<const SiteVisit> HarvestRun::FillCompanySteps(const QString& id,
 
     std::shared_ptr<const SiteVisit> visit;
     if (on.scanSites && !row_[kSite].isEmpty()) {
-        if (crawlWorkers_) {
-            visit = crawlWorkers_->Visit(FirstSite(row_[kSite]));
-        } else if (!siteCrawler_->CrawlSiteForEmails(FirstSite(row_[kSite]), row_[kSiteEmails])) {
-            throw RunStopped{};  // the site's addresses may be incomplete: no row
-        }
+        visit = siteVisits_->Visit(FirstSite(row_[kSite]));
     }
     if (!on.scanSites) {
         row_[kSiteEmails] = kExportOff;

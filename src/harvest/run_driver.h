@@ -25,7 +25,6 @@
 #include "harvest/waiting_rows.h"
 #include "harvest/workbook_conversion.h"
 #include "net/http_client.h"
-#include "site_emails/site_crawl.h"
 
 namespace orgvizor {
 
@@ -101,8 +100,8 @@ class HarvestRun {
                         bool* lastPage);
     void ProcessCompany(const FieldIndex& index, const Json& row, const NamedCode& region,
                         const NamedCode& key);
-    // The card, the contacts, the site (or its visit handed to the workers) and the optional
-    // records; returns the visit when the workers have it.
+    // The card, the contacts, the site's visit handed over and the optional records; returns the
+    // visit, if any.
     std::shared_ptr<const SiteVisit> FillCompanySteps(const QString& id, const QString& name);
     void FillOptionalRecord(const OptionalRecord& record, const CompanyKeys& company,
                             const CardValues& card);
@@ -128,10 +127,8 @@ class HarvestRun {
     std::unique_ptr<ResultTable> table_;
     CompanyRow row_;
     QChar decimalSeparator_;
-    // Made at the start of a run that scans sites: one crawler on the run's thread, or workers.
-    std::unique_ptr<SiteCrawler> siteCrawler_;
-    std::unique_ptr<SiteVisits> crawlWorkers_;
-    std::unique_ptr<WaitingRows> waitingRows_;  // with crawl workers
+    std::unique_ptr<SiteVisits> siteVisits_;  // made at the start of a run that scans sites
+    std::unique_ptr<WaitingRows> waitingRows_;
     QSet<QString> exportedCompanies_;  // of earlier tables (ExportedCompanyKey), when skipped
     RunProgress progress_;
     uint32_t startTick_ = 0;

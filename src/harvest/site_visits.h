@@ -1,6 +1,8 @@
 #pragma once
 
-// Where a run's site visits are made. The rows that wait for them (`WaitingRows`) see only this.
+// Where a run's site visits are made: on the run's thread with one worker, by crawl workers with
+// more. The rows that wait for the visits (`WaitingRows`) see only this, so a visit's result
+// reaches its row one way whichever makes it.
 
 #include <QString>
 #include <memory>
@@ -19,6 +21,25 @@ class SiteVisits {
     virtual void WaitUntilDone(const SiteVisit& visit) = 0;
     // Ends the visits under way and those handed over as after a stop.
     virtual void Abandon() = 0;
+    // Whether a visit's lines join the run's log as they come, rather than kept in the visit.
+    virtual bool LogsAsItGoes() const = 0;
+};
+
+// One worker: each visit is made on the run's thread while it is handed over, its lines logged
+// as they come. A stop during it throws RunStopped, as in every step of the run's thread, so
+// its company gets no further request and no row.
+class InlineSiteVisits : public SiteVisits {
+  public:
+    InlineSiteVisits(const SiteCrawlEnvironment& env, const HttpClientSettings& http)
+        : crawler_(env, http) {}
+
+    std::shared_ptr<const SiteVisit> Visit(const QString& siteValue) override;
+    void WaitUntilDone(const SiteVisit& visit) override { (void)visit; }  // done when made
+    void Abandon() override {}  // nothing is under way when the run abandons its rows
+    bool LogsAsItGoes() const override { return true; }
+
+  private:
+    SiteCrawler crawler_;
 };
 
 // The visits made by crawl workers beside the run's service calls; each keeps its log lines.
@@ -32,6 +53,7 @@ class WorkerSiteVisits : public SiteVisits {
     }
     void WaitUntilDone(const SiteVisit& visit) override { workers_.WaitUntilDone(visit); }
     void Abandon() override { workers_.Abandon(); }
+    bool LogsAsItGoes() const override { return false; }
 
   private:
     CrawlWorkers workers_;

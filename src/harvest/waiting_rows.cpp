@@ -34,9 +34,12 @@ void WaitingRows::WriteRow(WaitingRow& waiting) {
         outlet_.write(waiting.row);
         return;
     }
-    // The visit's lines come as one block, under the company's name, when its row is written.
-    outlet_.log(QStringLiteral(": Сайт компании ") + waiting.name + QLatin1Char(':'));
-    outlet_.appendLines(waiting.visit->lines);
+    if (!visits_->LogsAsItGoes()) {
+        // The visit's lines come as one block, under the company's name, when its row is
+        // written.
+        outlet_.log(QStringLiteral(": Сайт компании ") + waiting.name + QLatin1Char(':'));
+        outlet_.appendLines(waiting.visit->lines);
+    }
     if (waiting.visit->ended) {
         return;  // a stop cut the visit short: the company is not complete
     }

@@ -12,6 +12,8 @@ namespace {
 // Visits that end when the test says, or when the rows wait for them.
 class FakeVisits : public SiteVisits {
   public:
+    explicit FakeVisits(bool logsAsItGoes) : logsAsItGoes(logsAsItGoes) {}
+
     std::shared_ptr<const SiteVisit> Visit(const QString& siteValue) override {
         auto visit = std::make_shared<SiteVisit>();
         visit->site = siteValue;
@@ -28,6 +30,7 @@ class FakeVisits : public SiteVisits {
             End(IndexOf(visit));
         }
     }
+    bool LogsAsItGoes() const override { return logsAsItGoes; }
     // Every visit not done ends as after a stop.
     void Abandon() override {
         for (auto& visit : made) {
@@ -60,12 +63,14 @@ class FakeVisits : public SiteVisits {
     std::vector<std::shared_ptr<SiteVisit>> made;
     std::vector<size_t> waits;  // the visits waited for, in order
     std::function<void()> onWait;
+    bool logsAsItGoes = false;
 };
 
 // A window over fake visits that records what it writes and logs.
 struct Window {
-    explicit Window(int workers = 1)
-        : rows(&visits, workers,
+    explicit Window(int workers = 1, bool logsAsItGoes = false)
+        : visits(logsAsItGoes),
+          rows(&visits, workers,
                {[this](const QString& message) { log.append(message); },
                 [this](const QStringList& lines) { log.append(lines); },
                 [this](const CompanyRow& row) {
@@ -188,6 +193,19 @@ TEST(WaitingRows, AStopDropsExactlyTheRowsWhoseVisitsItCutShort) {
         EXPECT_EQ(window.log, expectedLog);
         EXPECT_EQ(window.rows.Count(), 0u);
     }
+}
+
+// Visits that log as they go (one worker, on the run's thread) leave no block for the rows to log:
+// the rows are written with their addresses and nothing more.
+TEST(WaitingRows, VisitsThatLogAsTheyGoAddNothingToTheLog) {
+    Window window(1, true);
+    window.Queue(QStringLiteral("a"), true);
+    window.Queue(QStringLiteral("b"), false);
+    window.visits.End(0);
+    window.Queue(QStringLiteral("c"), true);
+    window.rows.Finish();
+    EXPECT_EQ(window.written, QStringList({"a|mail@a.example", "b|", "c|mail@c.example"}));
+    EXPECT_TRUE(window.log.isEmpty()) << window.log.join(u'\n').toStdString();
 }
 
 // With N workers the window holds 8 × N rows: queueing the row that fills it waits for the
