@@ -302,63 +302,52 @@ void HarvestRun::WalkSearchPage(const QString& answer, const NamedCode& region,
     deps_.observer.ProgressChanged(count, 0);
     for (int i = 0; i < count; ++i) {
         deps_.observer.ProgressChanged(count, i + 1);
-        ProcessCompany(page->index, rows[static_cast<size_t>(i)], region, key);
+        ProcessCompany(DecodeSearchRow(page->index, rows[static_cast<size_t>(i)]), region, key);
     }
     if (count < kFullPageRows) {
         *lastPage = true;
     }
 }
 
-void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const NamedCode& region,
+void HarvestRun::ProcessCompany(const SearchRow& company, const NamedCode& region,
                                 const NamedCode& key) {
-    const QString id = index.Text(row, QStringLiteral("ИдентификаторСПП"));
-    const QString name = index.Text(row, QStringLiteral("Название"));
-    if (exportedIds_.Contains(id)) {
-        Log(QStringLiteral(": повтор компании ") + name + QStringLiteral(", уже выгружена"));
+    if (exportedIds_.Contains(company.id)) {
+        Log(QStringLiteral(": повтор компании ") + company.name +
+            QStringLiteral(", уже выгружена"));
         ++progress_.skipped;
         ReportProgress();
         return;
     }
-    QString regionFromSite;
-    if (index.Has(QStringLiteral("Регион"))) {
-        regionFromSite = NullToEmpty(index.Text(row, QStringLiteral("Регион")));
-    }
-    if (regionFromSite.isEmpty()) {
-        regionFromSite = RegionGroupName(regionTexts_, region.name);
-    }
-    const QString inn = index.Text(row, QStringLiteral("ИНН"));
-    if (skipList_.contains(inn.toCaseFolded())) {
-        Log(QStringLiteral(": ИНН ") + inn +
+    if (skipList_.contains(company.inn.toCaseFolded())) {
+        Log(QStringLiteral(": ИНН ") + company.inn +
             QStringLiteral(" найден в файле skip.txt, не выгружаем"));
         ++progress_.skipped;
         ReportProgress();
         return;
     }
-    const QString kpp = index.Text(row, QStringLiteral("КПП"));
-    const QString cardLink = CompanyCardLink(deps_.hosts.site, inn, kpp);
+    const QString cardLink = CompanyCardLink(deps_.hosts.site, company.inn, company.kpp);
     // An earlier table's company is the same establishment (a branch has a KPP of its own).
     const QString exportedKey = ExportedCompanyKey(cardLink);
     if (!exportedKey.isEmpty() && exportedCompanies_.contains(exportedKey)) {
-        Log(QStringLiteral(": ИНН ") + inn + QStringLiteral(" выгружен ранее, не выгружаем"));
+        Log(QStringLiteral(": ИНН ") + company.inn +
+            QStringLiteral(" выгружен ранее, не выгружаем"));
         ++progress_.skipped;
         ReportProgress();
         return;
     }
-    auto optionalText = [&](const QString& field) {
-        return index.Has(field) ? index.Text(row, field) : QString();
-    };
     row_.Clear();
     row_[kCardLink] = cardLink;
     row_[kRegionRequested] = region.name;
-    row_[kRegionFromSite] = regionFromSite;
+    row_[kRegionFromSite] =
+        company.region.isEmpty() ? RegionGroupName(regionTexts_, region.name) : company.region;
     row_[kCategoryRequested] = inputs_.mode == HarvestMode::Inn ? QString() : key.name;
-    row_[kCategoryFromSite] = optionalText(QStringLiteral("Категория"));
-    row_[kName] = name;
-    row_[kAddress] = optionalText(QStringLiteral("Адрес"));
-    row_[kInn] = inn;
-    std::shared_ptr<const SiteVisit> visit = FillCompanySteps(id, name);
-    exportedIds_.Insert(id);
-    waitingRows_->Queue({row_, name, std::move(visit)});
+    row_[kCategoryFromSite] = company.category;
+    row_[kName] = company.name;
+    row_[kAddress] = company.address;
+    row_[kInn] = company.inn;
+    std::shared_ptr<const SiteVisit> visit = FillCompanySteps(company.id, company.name);
+    exportedIds_.Insert(company.id);
+    waitingRows_->Queue({row_, company.name, std::move(visit)});
 }
 
 void HarvestRun::WriteRow(const CompanyRow& row) {

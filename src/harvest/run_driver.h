@@ -98,8 +98,7 @@ class HarvestRun {
     void HarvestKey(const NamedCode& region, const NamedCode& key);
     void WalkSearchPage(const QString& answer, const NamedCode& region, const NamedCode& key,
                         bool* lastPage);
-    void ProcessCompany(const FieldIndex& index, const Json& row, const NamedCode& region,
-                        const NamedCode& key);
+    void ProcessCompany(const SearchRow& company, const NamedCode& region, const NamedCode& key);
     // The card, the contacts, the site's visit handed over and the optional records; returns the
     // visit, if any.
     std::shared_ptr<const SiteVisit> FillCompanySteps(const QString& id, const QString& name);
