@@ -335,19 +335,23 @@ void HarvestRun::ProcessCompany(const SearchRow& company, const NamedCode& regio
         ReportProgress();
         return;
     }
-    row_.Clear();
-    row_[kCardLink] = cardLink;
-    row_[kRegionRequested] = region.name;
-    row_[kRegionFromSite] =
-        company.region.isEmpty() ? RegionGroupName(regionTexts_, region.name) : company.region;
-    row_[kCategoryRequested] = inputs_.mode == HarvestMode::Inn ? QString() : key.name;
-    row_[kCategoryFromSite] = company.category;
-    row_[kName] = company.name;
-    row_[kAddress] = company.address;
-    row_[kInn] = company.inn;
-    std::shared_ptr<const SiteVisit> visit = FillCompanySteps(company.id, company.name);
     exportedIds_.Insert(company.id);
-    waitingRows_->Queue({row_, company.name, std::move(visit)});
+    waitingRows_->Queue(BuildRow(company, cardLink, region, key));
+}
+
+CompanyRow HarvestRun::SearchValues(const SearchRow& company, const QString& cardLink,
+                                    const NamedCode& region, const NamedCode& key) const {
+    CompanyRow row;
+    row[kCardLink] = cardLink;
+    row[kRegionRequested] = region.name;
+    row[kRegionFromSite] =
+        company.region.isEmpty() ? RegionGroupName(regionTexts_, region.name) : company.region;
+    row[kCategoryRequested] = inputs_.mode == HarvestMode::Inn ? QString() : key.name;
+    row[kCategoryFromSite] = company.category;
+    row[kName] = company.name;
+    row[kAddress] = company.address;
+    row[kInn] = company.inn;
+    return row;
 }
 
 void HarvestRun::WriteRow(const CompanyRow& row) {
@@ -355,33 +359,34 @@ void HarvestRun::WriteRow(const CompanyRow& row) {
     ReportProgress();
 }
 
-std::shared_ptr<const SiteVisit> HarvestRun::FillCompanySteps(const QString& id,
-                                                              const QString& name) {
+WaitingRow HarvestRun::BuildRow(const SearchRow& company, const QString& cardLink,
+                                const NamedCode& region, const NamedCode& key) {
     const StoredSettings& on = inputs_.options;
+    WaitingRow built{SearchValues(company, cardLink, region, key), company.name, nullptr};
+    CompanyRow& row = built.row;
 
     // A failed card step still hands on what its attempts had read.
     CardValues card;
-    ReadCompanyCard(caller_, id, name, card, decimalSeparator_);
-    CopyCardToRow(card, row_);
+    ReadCompanyCard(caller_, company.id, company.name, card, decimalSeparator_);
+    CopyCardToRow(card, row);
 
     ContactValues contacts;
-    ReadCompanyContacts(caller_, id, name, contacts);
-    row_[kPhone] = contacts.phones;
-    row_[kSite] = contacts.sites;
-    row_[kEmail] = contacts.emails;
+    ReadCompanyContacts(caller_, company.id, company.name, contacts);
+    row[kPhone] = contacts.phones;
+    row[kSite] = contacts.sites;
+    row[kEmail] = contacts.emails;
 
-    std::shared_ptr<const SiteVisit> visit;
-    if (on.scanSites && !row_[kSite].isEmpty()) {
-        visit = siteVisits_->Visit(FirstSite(row_[kSite]));
+    if (on.scanSites && !row[kSite].isEmpty()) {
+        built.visit = siteVisits_->Visit(FirstSite(row[kSite]));
     }
     if (!on.scanSites) {
-        row_[kSiteEmails] = kExportOff;
+        row[kSiteEmails] = kExportOff;
     }
-    const CompanyKeys company{id, name, card.sppKey};
+    const CompanyKeys keys{company.id, company.name, card.sppKey};
     for (const OptionalRecord& record : OptionalRecords()) {
-        FillOptionalRecord(record, company, card);
+        FillOptionalRecord(record, keys, card, row);
     }
-    return visit;
+    return built;
 }
 
 void HarvestRun::AppendLoggedLines(const QStringList& lines) {
@@ -393,8 +398,8 @@ void HarvestRun::AppendLoggedLines(const QStringList& lines) {
 }
 
 void HarvestRun::FillOptionalRecord(const OptionalRecord& record, const CompanyKeys& company,
-                                    const CardValues& card) {
-    const std::span<QString> columns(row_.values.begin() + record.column, record.columnCount);
+                                    const CardValues& card, CompanyRow& row) {
+    const std::span<QString> columns(row.values.begin() + record.column, record.columnCount);
     if (!(inputs_.options.*record.on)) {
         if (record.marksColumnsWhenOff) {
             std::fill(columns.begin(), columns.end(), kExportOff);

@@ -99,11 +99,15 @@ class HarvestRun {
     void WalkSearchPage(const QString& answer, const NamedCode& region, const NamedCode& key,
                         bool* lastPage);
     void ProcessCompany(const SearchRow& company, const NamedCode& region, const NamedCode& key);
-    // The card, the contacts, the site's visit handed over and the optional records; returns the
-    // visit, if any.
-    std::shared_ptr<const SiteVisit> FillCompanySteps(const QString& id, const QString& name);
+    // The search's values of the company's row.
+    CompanyRow SearchValues(const SearchRow& company, const QString& cardLink,
+                            const NamedCode& region, const NamedCode& key) const;
+    // The company's row: the search's values, the card, the contacts, its site's visit handed
+    // over, the optional records.
+    WaitingRow BuildRow(const SearchRow& company, const QString& cardLink, const NamedCode& region,
+                        const NamedCode& key);
     void FillOptionalRecord(const OptionalRecord& record, const CompanyKeys& company,
-                            const CardValues& card);
+                            const CardValues& card, CompanyRow& row);
     void ReadExportedTables();
     void WriteRow(const CompanyRow& row);
     void AppendLoggedLines(const QStringList& lines);
@@ -124,7 +128,6 @@ class HarvestRun {
     Account account_;
     std::vector<QString> regionTexts_;
     std::unique_ptr<ResultTable> table_;
-    CompanyRow row_;
     QChar decimalSeparator_;
     std::unique_ptr<SiteVisits> siteVisits_;  // made at the start of a run that scans sites
     std::unique_ptr<WaitingRows> waitingRows_;
