@@ -113,7 +113,8 @@ RunOutcome HarvestRun::Execute() {
         EndByError(outcome, RunEnd::Failed, ErrorText(e));
     }
     if (controlsDisabled && !table_) {
-        // The table could not be opened, so its end block never ran: give the controls back.
+        // The table could not be opened, so CloseTableAndMakeWorkbook never ran: give the
+        // controls back.
         deps_.observer.OptionControlsEnabled(true);
     }
     if (table_) {
@@ -123,7 +124,7 @@ RunOutcome HarvestRun::Execute() {
     ReportProgress();
     outcome.progress = progress_;
     try {
-        RunEndBlock(outcome);
+        WriteLogFile(outcome);
     } catch (const std::exception& e) {
         // A log that cannot be written either (often for the same reason, in the same folder)
         // must not hide the error that ended the run: that one comes first.
@@ -151,7 +152,7 @@ void HarvestRun::RunTheTable(RunOutcome& outcome) {
     }
     try {
         try {
-            HarvestLoops();
+            HarvestEveryRegionAndKey();
         } catch (const RunStopped&) {
             outcome.end = RunEnd::Stopped;
         } catch (const CardAccessMissing&) {
@@ -164,10 +165,10 @@ void HarvestRun::RunTheTable(RunOutcome& outcome) {
         }
     } catch (...) {
         waitingRows_->Abandon();
-        TableEndBlock(outcome);
+        CloseTableAndMakeWorkbook(outcome);
         throw;
     }
-    TableEndBlock(outcome);
+    CloseTableAndMakeWorkbook(outcome);
 }
 
 Account HarvestRun::Start() {
@@ -198,23 +199,23 @@ Account HarvestRun::Start() {
     }
     ReadSkipList();
     if (inputs_.options.skipExported) {
-        ReadExportedTables();
+        ReadEarlierTables();
     }
     return account;
 }
 
-void HarvestRun::ReadExportedTables() {
+void HarvestRun::ReadEarlierTables() {
     ExportedInns exported =
         ReadExportedInns(deps_.folder, {[this](const QString& message) { Log(message); },
                                         [this] { return deps_.flags.Stopping(); }});
-    exportedCompanies_ = std::move(exported.companies);
+    earlierTablesCompanies_ = std::move(exported.companies);
     QString longLines;
     if (exported.longLines > 0) {
         longLines = QStringLiteral(" Пропущено слишком длинных строк: ") +
                     QString::number(exported.longLines) + QLatin1Char('.');
     }
     Log(QStringLiteral(": В таблицах data*.tab (") + QString::number(exported.tables) +
-        QStringLiteral(") найдено ") + QString::number(exportedCompanies_.size()) +
+        QStringLiteral(") найдено ") + QString::number(earlierTablesCompanies_.size()) +
         QStringLiteral(" ИНН выгруженных ранее организаций, они не будут загружаться.") +
         longLines);
 }
@@ -250,7 +251,7 @@ void HarvestRun::OpenTable() {
     table_ = std::make_unique<ResultTable>(file, inputs_.options.transport);
 }
 
-void HarvestRun::HarvestLoops() {
+void HarvestRun::HarvestEveryRegionAndKey() {
     const std::vector<NamedCode> keys = RunKeys(inputs_);
     const std::vector<NamedCode> regions = RunRegions(inputs_);
     progress_.regions = static_cast<int>(regions.size());
@@ -311,7 +312,7 @@ void HarvestRun::WalkSearchPage(const QString& answer, const NamedCode& region,
 
 void HarvestRun::ProcessCompany(const SearchRow& company, const NamedCode& region,
                                 const NamedCode& key) {
-    if (exportedIds_.Contains(company.id)) {
+    if (idsTakenThisRun_.Contains(company.id)) {
         Log(QStringLiteral(": повтор компании ") + company.name +
             QStringLiteral(", уже выгружена"));
         ++progress_.skipped;
@@ -328,14 +329,14 @@ void HarvestRun::ProcessCompany(const SearchRow& company, const NamedCode& regio
     const QString cardLink = CompanyCardLink(deps_.hosts.site, company.inn, company.kpp);
     // An earlier table's company is the same establishment (a branch has a KPP of its own).
     const QString exportedKey = ExportedCompanyKey(cardLink);
-    if (!exportedKey.isEmpty() && exportedCompanies_.contains(exportedKey)) {
+    if (!exportedKey.isEmpty() && earlierTablesCompanies_.contains(exportedKey)) {
         Log(QStringLiteral(": ИНН ") + company.inn +
             QStringLiteral(" выгружен ранее, не выгружаем"));
         ++progress_.skipped;
         ReportProgress();
         return;
     }
-    exportedIds_.Insert(company.id);
+    idsTakenThisRun_.Insert(company.id);
     waitingRows_->Queue(BuildRow(company, cardLink, region, key));
 }
 
@@ -422,7 +423,7 @@ void HarvestRun::ReportProgress() {
     deps_.observer.RunProgressChanged(progress_);
 }
 
-void HarvestRun::TableEndBlock(RunOutcome& outcome) {
+void HarvestRun::CloseTableAndMakeWorkbook(RunOutcome& outcome) {
     try {
         Session(caller_, deps_.folder, account_).SaveCookies();
     } catch (const std::exception& e) {
@@ -440,7 +441,7 @@ void HarvestRun::TableEndBlock(RunOutcome& outcome) {
     }
 }
 
-void HarvestRun::RunEndBlock(RunOutcome& outcome) {
+void HarvestRun::WriteLogFile(RunOutcome& outcome) {
     deps_.observer.StartEnabled(true);
     deps_.observer.ProgressChanged(0, 0);
     const auto nameOf = TickNamedSeries(deps_.folder, QStringLiteral("log-"),

@@ -94,7 +94,8 @@ class HarvestRun {
     static void EndByError(RunOutcome& outcome, RunEnd end, const QString& text);
     void OpenTable();
     void ReadSkipList();
-    void HarvestLoops();
+    // Every key of every region, in the order of the lists.
+    void HarvestEveryRegionAndKey();
     void HarvestKey(const NamedCode& region, const NamedCode& key);
     void WalkSearchPage(const QString& answer, const NamedCode& region, const NamedCode& key,
                         bool* lastPage);
@@ -108,12 +109,15 @@ class HarvestRun {
                         const NamedCode& key);
     void FillOptionalRecord(const OptionalRecord& record, const CompanyKeys& company,
                             const CardValues& card, CompanyRow& row);
-    void ReadExportedTables();
+    void ReadEarlierTables();
     void WriteRow(const CompanyRow& row);
     void AppendLoggedLines(const QStringList& lines);
     void ReportProgress();
-    void TableEndBlock(RunOutcome& outcome);
-    void RunEndBlock(RunOutcome& outcome);
+    // Saves the session's cookies, closes the table, gives the controls back and converts the
+    // table to the workbook: whatever ended the run, once the table was opened.
+    void CloseTableAndMakeWorkbook(RunOutcome& outcome);
+    // Gives the start button back and writes the run's log file: at the end of every run.
+    void WriteLogFile(RunOutcome& outcome);
 
     RunDependencies deps_;
     RunInputs inputs_;
@@ -122,16 +126,17 @@ class HarvestRun {
     FilterFragments filters_;
     std::mutex logMutex_;  // the run's thread and Note() both append
     LogLineMaker logLineMaker_;
-    RunLog log_;              // the log file, written as the lines come
-    QSet<QString> skipList_;  // case-folded taxpayer numbers
-    CompanyIds exportedIds_;  // of this run
+    RunLog log_;                  // the log file, written as the lines come
+    QSet<QString> skipList_;      // case-folded taxpayer numbers
+    CompanyIds idsTakenThisRun_;  // the directory ids of the companies taken, to tell repeats
     Account account_;
     std::vector<QString> regionTexts_;
     std::unique_ptr<ResultTable> table_;
     QChar decimalSeparator_;
     std::unique_ptr<SiteVisits> siteVisits_;  // made at the start of a run that scans sites
     std::unique_ptr<WaitingRows> waitingRows_;
-    QSet<QString> exportedCompanies_;  // of earlier tables (ExportedCompanyKey), when skipped
+    // The companies of earlier tables (ExportedCompanyKey), when they are skipped.
+    QSet<QString> earlierTablesCompanies_;
     RunProgress progress_;
     uint32_t startTick_ = 0;
 };

@@ -72,7 +72,7 @@ class SiteCrawler::VisitClient {
     VisitClient(const VisitClient&) = delete;
     VisitClient& operator=(const VisitClient&) = delete;
 
-    HttpClient& http() { return client_; }
+    HttpClient& Http() { return client_; }
 
   private:
     SiteCrawler& crawler_;
@@ -134,7 +134,7 @@ bool SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmai
         // (names resolved, connections, cookies) would otherwise grow with every site, and each
         // request would cost more than the one before.
         VisitClient visit(*this);
-        HttpClient& http = visit.http();
+        HttpClient& http = visit.Http();
         // The list is refilled only with a limit above 1; a list left from an earlier site is
         // never walked for this one.
         bool linksOfThisSite = false;
