@@ -13,6 +13,9 @@
 #include "directory_client/session.h"
 #include "harvest/exported_inns.h"
 #include "harvest/optional_records.h"
+#include "harvest/result_table.h"
+#include "harvest/site_visits.h"
+#include "harvest/waiting_rows.h"
 
 namespace orgvizor {
 namespace {

@@ -5,28 +5,32 @@
 #include <QStringList>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <vector>
 
 #include "common/log_line.h"
+#include "common/run_end.h"
 #include "common/run_flags.h"
-#include "common/text_file.h"
 #include "common/tick_clock.h"
 #include "directory_client/company_search.h"
 #include "directory_client/service_call.h"
 #include "directory_client/service_hosts.h"
 #include "directory_client/session.h"
 #include "harvest/company_ids.h"
-#include "harvest/company_row.h"
-#include "harvest/optional_records.h"
-#include "harvest/result_table.h"
 #include "harvest/run_log.h"
 #include "harvest/run_options.h"
 #include "harvest/run_progress.h"
-#include "harvest/waiting_rows.h"
 #include "harvest/workbook_conversion.h"
-#include "net/http_client.h"
 
 namespace orgvizor {
+
+struct CardValues;
+struct CompanyKeys;
+struct CompanyRow;
+struct OptionalRecord;
+class ResultTable;
+class SiteVisits;
+struct WaitingRow;
+class WaitingRows;
 
 // How a run reports to whoever shows it (the window, or the headless program's output). Calls
 // come from the run's thread.
