@@ -13,6 +13,7 @@
 #include "directory_client/session.h"
 #include "harvest/exported_inns.h"
 #include "harvest/optional_records.h"
+#include "harvest/passed_over.h"
 #include "harvest/result_table.h"
 #include "harvest/site_visits.h"
 #include "harvest/waiting_rows.h"
@@ -211,14 +212,15 @@ void HarvestRun::ReadEarlierTables() {
     ExportedInns exported =
         ReadExportedInns(deps_.folder, {[this](const QString& message) { Log(message); },
                                         [this] { return deps_.flags.Stopping(); }});
-    earlierTablesCompanies_ = std::move(exported.companies);
+    const qsizetype companies = exported.companies.size();
+    passedOver_.SkipEarlierTables(std::move(exported.companies));
     QString longLines;
     if (exported.longLines > 0) {
         longLines = QStringLiteral(" Пропущено слишком длинных строк: ") +
                     QString::number(exported.longLines) + QLatin1Char('.');
     }
     Log(QStringLiteral(": В таблицах data*.tab (") + QString::number(exported.tables) +
-        QStringLiteral(") найдено ") + QString::number(earlierTablesCompanies_.size()) +
+        QStringLiteral(") найдено ") + QString::number(companies) +
         QStringLiteral(" ИНН выгруженных ранее организаций, они не будут загружаться.") +
         longLines);
 }
@@ -232,9 +234,7 @@ void HarvestRun::ReadSkipList() {
         Log(QStringLiteral(": В файле skip.txt найдено ") + QString::number(lines->size()) +
             QStringLiteral(" записей с ID организаций, которые не будут загружаться."));
     }
-    for (const QString& line : *lines) {
-        skipList_.insert(line.toCaseFolded());
-    }
+    passedOver_.SkipNumbers(*lines);
 }
 
 void HarvestRun::OpenTable() {
@@ -315,32 +315,17 @@ void HarvestRun::WalkSearchPage(const QString& answer, const NamedCode& region,
 
 void HarvestRun::ProcessCompany(const SearchRow& company, const NamedCode& region,
                                 const NamedCode& key) {
-    if (idsTakenThisRun_.Contains(company.id)) {
-        Log(QStringLiteral(": повтор компании ") + company.name +
-            QStringLiteral(", уже выгружена"));
-        ++progress_.skipped;
-        ReportProgress();
-        return;
-    }
-    if (skipList_.contains(company.inn.toCaseFolded())) {
-        Log(QStringLiteral(": ИНН ") + company.inn +
-            QStringLiteral(" найден в файле skip.txt, не выгружаем"));
-        ++progress_.skipped;
-        ReportProgress();
-        return;
-    }
     const QString cardLink = CompanyCardLink(deps_.hosts.site, company.inn, company.kpp);
-    // An earlier table's company is the same establishment (a branch has a KPP of its own).
-    const QString exportedKey = ExportedCompanyKey(cardLink);
-    if (!exportedKey.isEmpty() && earlierTablesCompanies_.contains(exportedKey)) {
-        Log(QStringLiteral(": ИНН ") + company.inn +
-            QStringLiteral(" выгружен ранее, не выгружаем"));
+    const QString passedOver = passedOver_.Why(company, cardLink);
+    if (!passedOver.isEmpty()) {
+        Log(passedOver);
         ++progress_.skipped;
         ReportProgress();
         return;
     }
-    idsTakenThisRun_.Insert(company.id);
-    waitingRows_->Queue(BuildRow(company, cardLink, region, key));
+    WaitingRow built = BuildRow(company, cardLink, region, key);
+    passedOver_.Taken(company.id);
+    waitingRows_->Queue(std::move(built));
 }
 
 CompanyRow HarvestRun::SearchValues(const SearchRow& company, const QString& cardLink,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,7 +14,7 @@
 #include "directory_client/service_call.h"
 #include "directory_client/service_hosts.h"
 #include "directory_client/session.h"
-#include "harvest/company_ids.h"
+#include "harvest/passed_over.h"
 #include "harvest/run_log.h"
 #include "harvest/run_options.h"
 #include "harvest/run_progress.h"
@@ -130,17 +129,14 @@ class HarvestRun {
     FilterFragments filters_;
     std::mutex logMutex_;  // the run's thread and Note() both append
     LogLineMaker logLineMaker_;
-    RunLog log_;                  // the log file, written as the lines come
-    QSet<QString> skipList_;      // case-folded taxpayer numbers
-    CompanyIds idsTakenThisRun_;  // the directory ids of the companies taken, to tell repeats
+    RunLog log_;  // the log file, written as the lines come
+    CompaniesPassedOver passedOver_;
     Account account_;
     std::vector<QString> regionTexts_;
     std::unique_ptr<ResultTable> table_;
     QChar decimalSeparator_;
     std::unique_ptr<SiteVisits> siteVisits_;  // made at the start of a run that scans sites
     std::unique_ptr<WaitingRows> waitingRows_;
-    // The companies of earlier tables (ExportedCompanyKey), when they are skipped.
-    QSet<QString> earlierTablesCompanies_;
     RunProgress progress_;
     uint32_t startTick_ = 0;
 };
