@@ -130,6 +130,21 @@ std::optional<SearchPage> DecodeSearchPage(std::optional<Json> answer) {
     return SearchPage{std::move(*answer), std::move(index)};
 }
 
+SearchRow DecodeSearchRow(const FieldIndex& index, const Json& row) {
+    auto optionalText = [&](const QString& field) {
+        return index.Has(field) ? index.Text(row, field) : QString();
+    };
+    SearchRow company;
+    company.id = index.Text(row, QStringLiteral("ИдентификаторСПП"));
+    company.name = index.Text(row, QStringLiteral("Название"));
+    company.region = NullToEmpty(optionalText(QStringLiteral("Регион")));
+    company.inn = index.Text(row, QStringLiteral("ИНН"));
+    company.kpp = index.Text(row, QStringLiteral("КПП"));
+    company.category = optionalText(QStringLiteral("Категория"));
+    company.address = optionalText(QStringLiteral("Адрес"));
+    return company;
+}
+
 QString CompanyCardLink(const QString& siteHost, const QString& inn, const QString& kpp) {
     QString link = QStringLiteral("https://") + siteHost + QStringLiteral("/contragents/") + inn;
     if (kpp != QLatin1String("null")) {

@@ -50,6 +50,21 @@ struct SearchPage {
 // Nothing when the answer has no "result" or no "d"; an error when "d" is not a list.
 std::optional<SearchPage> DecodeSearchPage(std::optional<Json> answer);
 
+// One company of a search page.
+struct SearchRow {
+    QString id;        // ИдентификаторСПП
+    QString name;      // Название
+    QString region;    // Регион: empty when the page has no such field, or it is null
+    QString inn;       // ИНН
+    QString kpp;       // КПП
+    QString category;  // Категория: empty when the page has no such field
+    QString address;   // Адрес: empty when the page has no such field
+};
+
+// Throws Error when the row is not a list, or the page lacks one of the fields that every search
+// gives (ИдентификаторСПП, Название, ИНН, КПП).
+SearchRow DecodeSearchRow(const FieldIndex& index, const Json& row);
+
 // The link to the company's public card.
 QString CompanyCardLink(const QString& siteHost, const QString& inn, const QString& kpp);
 

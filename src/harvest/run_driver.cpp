@@ -13,16 +13,16 @@
 #include "directory_client/session.h"
 #include "harvest/exported_inns.h"
 #include "harvest/optional_records.h"
+#include "harvest/passed_over.h"
+#include "harvest/result_table.h"
+#include "harvest/site_visits.h"
+#include "harvest/waiting_rows.h"
 
 namespace orgvizor {
 namespace {
 
 // A page with fewer rows than this is the last one, whatever page size was asked for.
 constexpr int kFullPageRows = 30;
-
-// Companies that may wait for their site visits, per crawl worker: enough that one slow site
-// does not hold the service calls up at once, few enough that memory stays flat.
-constexpr size_t kPendingRowsPerWorker = 8;
 
 QString SearchLogMessage(HarvestMode mode, const NamedCode& region, const NamedCode& key,
                          int page) {
@@ -117,7 +117,8 @@ RunOutcome HarvestRun::Execute() {
         EndByError(outcome, RunEnd::Failed, ErrorText(e));
     }
     if (controlsDisabled && !table_) {
-        // The table could not be opened, so its end block never ran: give the controls back.
+        // The table could not be opened, so CloseTableAndMakeWorkbook never ran: give the
+        // controls back.
         deps_.observer.OptionControlsEnabled(true);
     }
     if (table_) {
@@ -127,7 +128,7 @@ RunOutcome HarvestRun::Execute() {
     ReportProgress();
     outcome.progress = progress_;
     try {
-        RunEndBlock(outcome);
+        WriteLogFile(outcome);
     } catch (const std::exception& e) {
         // A log that cannot be written either (often for the same reason, in the same folder)
         // must not hide the error that ended the run: that one comes first.
@@ -155,23 +156,23 @@ void HarvestRun::RunTheTable(RunOutcome& outcome) {
     }
     try {
         try {
-            HarvestLoops();
+            HarvestEveryRegionAndKey();
         } catch (const RunStopped&) {
             outcome.end = RunEnd::Stopped;
         } catch (const CardAccessMissing&) {
             outcome.end = RunEnd::NoDataAccess;
             outcome.reason = QStringLiteral("у учётной записи нет доступа к базе организаций");
         }
-        FinishPendingRows();
+        waitingRows_->Finish();
         if (outcome.end == RunEnd::Finished && deps_.flags.Stopping()) {
             outcome.end = RunEnd::Stopped;  // the rows still waiting for their sites were dropped
         }
     } catch (...) {
-        AbandonPendingRows();
-        TableEndBlock(outcome);
+        waitingRows_->Abandon();
+        CloseTableAndMakeWorkbook(outcome);
         throw;
     }
-    TableEndBlock(outcome);
+    CloseTableAndMakeWorkbook(outcome);
 }
 
 Account HarvestRun::Start() {
@@ -181,14 +182,18 @@ Account HarvestRun::Start() {
         forSites.caFile = deps_.hosts.caFile;
         const SiteCrawlEnvironment env{deps_.flags, deps_.clock, deps_.live,
                                        [this](const QString& message) { Log(message); }};
-        const int workers = inputs_.options.siteWorkers;
-        if (workers > 1) {
-            crawlWorkers_ = std::make_unique<CrawlWorkers>(workers, env, forSites);
-            pendingLimit_ = kPendingRowsPerWorker * static_cast<size_t>(workers);
+        if (inputs_.options.siteWorkers > 1) {
+            siteVisits_ =
+                std::make_unique<WorkerSiteVisits>(inputs_.options.siteWorkers, env, forSites);
         } else {
-            siteCrawler_ = std::make_unique<SiteCrawler>(env, forSites);
+            siteVisits_ = std::make_unique<InlineSiteVisits>(env, forSites);
         }
     }
+    waitingRows_ = std::make_unique<WaitingRows>(
+        siteVisits_.get(), inputs_.options.siteWorkers,
+        WaitingRowsOutlet{[this](const QString& message) { Log(message); },
+                          [this](const QStringList& lines) { AppendLoggedLines(lines); },
+                          [this](const CompanyRow& row) { WriteRow(row); }});
     Account account = ReadAccount(deps_.folder);
     if (account.login == kLoginPlaceholder) {
         Log(QStringLiteral(": Вы не указали корректные логин и пароль в файле account.txt!"));
@@ -198,23 +203,24 @@ Account HarvestRun::Start() {
     }
     ReadSkipList();
     if (inputs_.options.skipExported) {
-        ReadExportedTables();
+        ReadEarlierTables();
     }
     return account;
 }
 
-void HarvestRun::ReadExportedTables() {
+void HarvestRun::ReadEarlierTables() {
     ExportedInns exported =
         ReadExportedInns(deps_.folder, {[this](const QString& message) { Log(message); },
                                         [this] { return deps_.flags.Stopping(); }});
-    exportedCompanies_ = std::move(exported.companies);
+    const qsizetype companies = exported.companies.size();
+    passedOver_.SkipEarlierTables(std::move(exported.companies));
     QString longLines;
     if (exported.longLines > 0) {
         longLines = QStringLiteral(" Пропущено слишком длинных строк: ") +
                     QString::number(exported.longLines) + QLatin1Char('.');
     }
     Log(QStringLiteral(": В таблицах data*.tab (") + QString::number(exported.tables) +
-        QStringLiteral(") найдено ") + QString::number(exportedCompanies_.size()) +
+        QStringLiteral(") найдено ") + QString::number(companies) +
         QStringLiteral(" ИНН выгруженных ранее организаций, они не будут загружаться.") +
         longLines);
 }
@@ -228,9 +234,7 @@ void HarvestRun::ReadSkipList() {
         Log(QStringLiteral(": В файле skip.txt найдено ") + QString::number(lines->size()) +
             QStringLiteral(" записей с ID организаций, которые не будут загружаться."));
     }
-    for (const QString& line : *lines) {
-        skipList_.insert(line.toCaseFolded());
-    }
+    passedOver_.SkipNumbers(*lines);
 }
 
 void HarvestRun::OpenTable() {
@@ -250,7 +254,7 @@ void HarvestRun::OpenTable() {
     table_ = std::make_unique<ResultTable>(file, inputs_.options.transport);
 }
 
-void HarvestRun::HarvestLoops() {
+void HarvestRun::HarvestEveryRegionAndKey() {
     const std::vector<NamedCode> keys = RunKeys(inputs_);
     const std::vector<NamedCode> regions = RunRegions(inputs_);
     progress_.regions = static_cast<int>(regions.size());
@@ -302,162 +306,76 @@ void HarvestRun::WalkSearchPage(const QString& answer, const NamedCode& region,
     deps_.observer.ProgressChanged(count, 0);
     for (int i = 0; i < count; ++i) {
         deps_.observer.ProgressChanged(count, i + 1);
-        ProcessCompany(page->index, rows[static_cast<size_t>(i)], region, key);
+        ProcessCompany(DecodeSearchRow(page->index, rows[static_cast<size_t>(i)]), region, key);
     }
     if (count < kFullPageRows) {
         *lastPage = true;
     }
 }
 
-void HarvestRun::ProcessCompany(const FieldIndex& index, const Json& row, const NamedCode& region,
+void HarvestRun::ProcessCompany(const SearchRow& company, const NamedCode& region,
                                 const NamedCode& key) {
-    const QString id = index.Text(row, QStringLiteral("ИдентификаторСПП"));
-    const QString name = index.Text(row, QStringLiteral("Название"));
-    if (exportedIds_.Contains(id)) {
-        Log(QStringLiteral(": повтор компании ") + name + QStringLiteral(", уже выгружена"));
+    const QString cardLink = CompanyCardLink(deps_.hosts.site, company.inn, company.kpp);
+    const QString passedOver = passedOver_.Why(company, cardLink);
+    if (!passedOver.isEmpty()) {
+        Log(passedOver);
         ++progress_.skipped;
         ReportProgress();
         return;
     }
-    QString regionFromSite;
-    if (index.Has(QStringLiteral("Регион"))) {
-        regionFromSite = NullToEmpty(index.Text(row, QStringLiteral("Регион")));
-    }
-    if (regionFromSite.isEmpty()) {
-        regionFromSite = RegionGroupName(regionTexts_, region.name);
-    }
-    const QString inn = index.Text(row, QStringLiteral("ИНН"));
-    if (skipList_.contains(inn.toCaseFolded())) {
-        Log(QStringLiteral(": ИНН ") + inn +
-            QStringLiteral(" найден в файле skip.txt, не выгружаем"));
-        ++progress_.skipped;
-        ReportProgress();
-        return;
-    }
-    const QString kpp = index.Text(row, QStringLiteral("КПП"));
-    const QString cardLink = CompanyCardLink(deps_.hosts.site, inn, kpp);
-    // An earlier table's company is the same establishment (a branch has a KPP of its own).
-    const QString exportedKey = ExportedCompanyKey(cardLink);
-    if (!exportedKey.isEmpty() && exportedCompanies_.contains(exportedKey)) {
-        Log(QStringLiteral(": ИНН ") + inn + QStringLiteral(" выгружен ранее, не выгружаем"));
-        ++progress_.skipped;
-        ReportProgress();
-        return;
-    }
-    auto optionalText = [&](const QString& field) {
-        return index.Has(field) ? index.Text(row, field) : QString();
-    };
-    row_.Clear();
-    row_[kCardLink] = cardLink;
-    row_[kRegionRequested] = region.name;
-    row_[kRegionFromSite] = regionFromSite;
-    row_[kCategoryRequested] = inputs_.mode == HarvestMode::Inn ? QString() : key.name;
-    row_[kCategoryFromSite] = optionalText(QStringLiteral("Категория"));
-    row_[kName] = name;
-    row_[kAddress] = optionalText(QStringLiteral("Адрес"));
-    row_[kInn] = inn;
-    std::shared_ptr<const SiteVisit> visit = FillCompanySteps(id, name);
-    if (crawlWorkers_) {
-        exportedIds_.Insert(id);
-        QueueRow(std::move(visit), name);
-        return;
-    }
-    table_->Append(row_);
-    exportedIds_.Insert(id);
+    WaitingRow built = BuildRow(company, cardLink, region, key);
+    passedOver_.Taken(company.id);
+    waitingRows_->Queue(std::move(built));
+}
+
+CompanyRow HarvestRun::SearchValues(const SearchRow& company, const QString& cardLink,
+                                    const NamedCode& region, const NamedCode& key) const {
+    CompanyRow row;
+    row[kCardLink] = cardLink;
+    row[kRegionRequested] = region.name;
+    row[kRegionFromSite] =
+        company.region.isEmpty() ? RegionGroupName(regionTexts_, region.name) : company.region;
+    row[kCategoryRequested] = inputs_.mode == HarvestMode::Inn ? QString() : key.name;
+    row[kCategoryFromSite] = company.category;
+    row[kName] = company.name;
+    row[kAddress] = company.address;
+    row[kInn] = company.inn;
+    return row;
+}
+
+void HarvestRun::WriteRow(const CompanyRow& row) {
+    table_->Append(row);
     ReportProgress();
 }
 
-std::shared_ptr<const SiteVisit> HarvestRun::FillCompanySteps(const QString& id,
-                                                              const QString& name) {
+WaitingRow HarvestRun::BuildRow(const SearchRow& company, const QString& cardLink,
+                                const NamedCode& region, const NamedCode& key) {
     const StoredSettings& on = inputs_.options;
+    WaitingRow built{SearchValues(company, cardLink, region, key), company.name, nullptr};
+    CompanyRow& row = built.row;
 
     // A failed card step still hands on what its attempts had read.
     CardValues card;
-    ReadCompanyCard(caller_, id, name, card, decimalSeparator_);
-    CopyCardToRow(card, row_);
+    ReadCompanyCard(caller_, company.id, company.name, card, decimalSeparator_);
+    CopyCardToRow(card, row);
 
     ContactValues contacts;
-    ReadCompanyContacts(caller_, id, name, contacts);
-    row_[kPhone] = contacts.phones;
-    row_[kSite] = contacts.sites;
-    row_[kEmail] = contacts.emails;
+    ReadCompanyContacts(caller_, company.id, company.name, contacts);
+    row[kPhone] = contacts.phones;
+    row[kSite] = contacts.sites;
+    row[kEmail] = contacts.emails;
 
-    std::shared_ptr<const SiteVisit> visit;
-    if (on.scanSites && !row_[kSite].isEmpty()) {
-        if (crawlWorkers_) {
-            visit = crawlWorkers_->Visit(FirstSite(row_[kSite]));
-        } else if (!siteCrawler_->CrawlSiteForEmails(FirstSite(row_[kSite]), row_[kSiteEmails])) {
-            throw RunStopped{};  // the site's addresses may be incomplete: no row
-        }
+    if (on.scanSites && !row[kSite].isEmpty()) {
+        built.visit = siteVisits_->Visit(FirstSite(row[kSite]));
     }
     if (!on.scanSites) {
-        row_[kSiteEmails] = kExportOff;
+        row[kSiteEmails] = kExportOff;
     }
-    const CompanyKeys company{id, name, card.sppKey};
+    const CompanyKeys keys{company.id, company.name, card.sppKey};
     for (const OptionalRecord& record : OptionalRecords()) {
-        FillOptionalRecord(record, company, card);
+        FillOptionalRecord(record, keys, card, row);
     }
-    return visit;
-}
-
-void HarvestRun::QueueRow(std::shared_ptr<const SiteVisit> visit, const QString& name) {
-    pendingRows_.push_back({row_, std::move(visit), name});
-    WriteDoneRows();
-    // When the window is full, the service calls wait for the oldest site visit.
-    while (pendingRows_.size() >= pendingLimit_) {
-        crawlWorkers_->WaitUntilDone(*pendingRows_.front().visit);
-        WriteDoneRows();
-    }
-}
-
-void HarvestRun::WriteDoneRows() {
-    while (!pendingRows_.empty()) {
-        PendingRow& next = pendingRows_.front();
-        if (next.visit && !next.visit->done.load()) {
-            return;
-        }
-        WritePendingRow(next);
-        pendingRows_.pop_front();
-    }
-}
-
-void HarvestRun::WritePendingRow(PendingRow& pending) {
-    if (!pending.visit) {
-        table_->Append(pending.row);
-        ReportProgress();
-        return;
-    }
-    // The visit's lines come as one block, under the company's name, when its row is written.
-    Log(QStringLiteral(": Сайт компании ") + pending.name + QLatin1Char(':'));
-    AppendLoggedLines(pending.visit->lines);
-    if (pending.visit->ended) {
-        return;  // a stop cut the visit short: the company is not complete
-    }
-    pending.row[kSiteEmails] = pending.visit->emails;
-    table_->Append(pending.row);
-    ReportProgress();
-}
-
-void HarvestRun::FinishPendingRows() {
-    while (!pendingRows_.empty()) {
-        if (pendingRows_.front().visit) {
-            crawlWorkers_->WaitUntilDone(*pendingRows_.front().visit);
-        }
-        WriteDoneRows();
-    }
-}
-
-void HarvestRun::AbandonPendingRows() noexcept {
-    if (!crawlWorkers_) {
-        return;
-    }
-    crawlWorkers_->Abandon();
-    try {
-        FinishPendingRows();
-    } catch (...) {
-        // The error that ended the run is the one to report; a row that cannot be written now
-        // fails for the same reason.
-    }
+    return built;
 }
 
 void HarvestRun::AppendLoggedLines(const QStringList& lines) {
@@ -469,8 +387,8 @@ void HarvestRun::AppendLoggedLines(const QStringList& lines) {
 }
 
 void HarvestRun::FillOptionalRecord(const OptionalRecord& record, const CompanyKeys& company,
-                                    const CardValues& card) {
-    const std::span<QString> columns(row_.values.begin() + record.column, record.columnCount);
+                                    const CardValues& card, CompanyRow& row) {
+    const std::span<QString> columns(row.values.begin() + record.column, record.columnCount);
     if (!(inputs_.options.*record.on)) {
         if (record.marksColumnsWhenOff) {
             std::fill(columns.begin(), columns.end(), kExportOff);
@@ -493,7 +411,7 @@ void HarvestRun::ReportProgress() {
     deps_.observer.RunProgressChanged(progress_);
 }
 
-void HarvestRun::TableEndBlock(RunOutcome& outcome) {
+void HarvestRun::CloseTableAndMakeWorkbook(RunOutcome& outcome) {
     try {
         Session(caller_, deps_.folder, account_).SaveCookies();
     } catch (const std::exception& e) {
@@ -511,7 +429,7 @@ void HarvestRun::TableEndBlock(RunOutcome& outcome) {
     }
 }
 
-void HarvestRun::RunEndBlock(RunOutcome& outcome) {
+void HarvestRun::WriteLogFile(RunOutcome& outcome) {
     deps_.observer.StartEnabled(true);
     deps_.observer.ProgressChanged(0, 0);
     const auto nameOf = TickNamedSeries(deps_.folder, QStringLiteral("log-"),

@@ -1,34 +1,35 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <vector>
 
 #include "common/log_line.h"
+#include "common/run_end.h"
 #include "common/run_flags.h"
-#include "common/text_file.h"
 #include "common/tick_clock.h"
 #include "directory_client/company_search.h"
 #include "directory_client/service_call.h"
 #include "directory_client/service_hosts.h"
 #include "directory_client/session.h"
-#include "harvest/company_ids.h"
-#include "harvest/company_row.h"
-#include "harvest/optional_records.h"
-#include "harvest/result_table.h"
+#include "harvest/passed_over.h"
 #include "harvest/run_log.h"
 #include "harvest/run_options.h"
 #include "harvest/run_progress.h"
 #include "harvest/workbook_conversion.h"
-#include "net/http_client.h"
-#include "site_emails/crawl_workers.h"
-#include "site_emails/site_crawl.h"
 
 namespace orgvizor {
+
+struct CardValues;
+struct CompanyKeys;
+struct CompanyRow;
+struct OptionalRecord;
+class ResultTable;
+class SiteVisits;
+struct WaitingRow;
+class WaitingRows;
 
 // How a run reports to whoever shows it (the window, or the headless program's output). Calls
 // come from the run's thread.
@@ -96,33 +97,30 @@ class HarvestRun {
     static void EndByError(RunOutcome& outcome, RunEnd end, const QString& text);
     void OpenTable();
     void ReadSkipList();
-    void HarvestLoops();
+    // Every key of every region, in the order of the lists.
+    void HarvestEveryRegionAndKey();
     void HarvestKey(const NamedCode& region, const NamedCode& key);
     void WalkSearchPage(const QString& answer, const NamedCode& region, const NamedCode& key,
                         bool* lastPage);
-    void ProcessCompany(const FieldIndex& index, const Json& row, const NamedCode& region,
+    void ProcessCompany(const SearchRow& company, const NamedCode& region, const NamedCode& key);
+    // The search's values of the company's row.
+    CompanyRow SearchValues(const SearchRow& company, const QString& cardLink,
+                            const NamedCode& region, const NamedCode& key) const;
+    // The company's row: the search's values, the card, the contacts, its site's visit handed
+    // over, the optional records.
+    WaitingRow BuildRow(const SearchRow& company, const QString& cardLink, const NamedCode& region,
                         const NamedCode& key);
-    // The card, the contacts, the site (or its visit handed to the workers) and the optional
-    // records; returns the visit when the workers have it.
-    std::shared_ptr<const SiteVisit> FillCompanySteps(const QString& id, const QString& name);
     void FillOptionalRecord(const OptionalRecord& record, const CompanyKeys& company,
-                            const CardValues& card);
-    void ReadExportedTables();
-    // With crawl workers: rows wait here, in the run's order, for their site visits.
-    struct PendingRow {
-        CompanyRow row;
-        std::shared_ptr<const SiteVisit> visit;  // none: the company has no site to visit
-        QString name;
-    };
-    void QueueRow(std::shared_ptr<const SiteVisit> visit, const QString& name);
-    void WriteDoneRows();
-    void WritePendingRow(PendingRow& pending);
-    void FinishPendingRows();
-    void AbandonPendingRows() noexcept;
+                            const CardValues& card, CompanyRow& row);
+    void ReadEarlierTables();
+    void WriteRow(const CompanyRow& row);
     void AppendLoggedLines(const QStringList& lines);
     void ReportProgress();
-    void TableEndBlock(RunOutcome& outcome);
-    void RunEndBlock(RunOutcome& outcome);
+    // Saves the session's cookies, closes the table, gives the controls back and converts the
+    // table to the workbook: whatever ended the run, once the table was opened.
+    void CloseTableAndMakeWorkbook(RunOutcome& outcome);
+    // Gives the start button back and writes the run's log file: at the end of every run.
+    void WriteLogFile(RunOutcome& outcome);
 
     RunDependencies deps_;
     RunInputs inputs_;
@@ -131,20 +129,14 @@ class HarvestRun {
     FilterFragments filters_;
     std::mutex logMutex_;  // the run's thread and Note() both append
     LogLineMaker logLineMaker_;
-    RunLog log_;              // the log file, written as the lines come
-    QSet<QString> skipList_;  // case-folded taxpayer numbers
-    CompanyIds exportedIds_;  // of this run
+    RunLog log_;  // the log file, written as the lines come
+    CompaniesPassedOver passedOver_;
     Account account_;
     std::vector<QString> regionTexts_;
     std::unique_ptr<ResultTable> table_;
-    CompanyRow row_;
     QChar decimalSeparator_;
-    // Made at the start of a run that scans sites: one crawler on the run's thread, or workers.
-    std::unique_ptr<SiteCrawler> siteCrawler_;
-    std::unique_ptr<CrawlWorkers> crawlWorkers_;
-    std::deque<PendingRow> pendingRows_;
-    size_t pendingLimit_ = 0;
-    QSet<QString> exportedCompanies_;  // of earlier tables (ExportedCompanyKey), when skipped
+    std::unique_ptr<SiteVisits> siteVisits_;  // made at the start of a run that scans sites
+    std::unique_ptr<WaitingRows> waitingRows_;
     RunProgress progress_;
     uint32_t startTick_ = 0;
 };

@@ -72,7 +72,7 @@ class SiteCrawler::VisitClient {
     VisitClient(const VisitClient&) = delete;
     VisitClient& operator=(const VisitClient&) = delete;
 
-    HttpClient& http() { return client_; }
+    HttpClient& Http() { return client_; }
 
   private:
     SiteCrawler& crawler_;
@@ -95,15 +95,25 @@ void SiteCrawler::WaitWhilePaused() const {
     orgvizor::WaitWhilePaused(env_.flags, env_.clock, [this] { return Stopping(); });
 }
 
-bool SiteCrawler::Scan(QString&& page, const QString& address, QString& siteEmails) {
-    const EmailScanEnd end = ScanPageForEmails(pattern_, std::move(page), siteEmails, env_.log,
+SiteCrawler::PageEnd SiteCrawler::ScanPage(HttpClient& http, const QString& url,
+                                           const QString& address, QString& siteEmails,
+                                           const std::function<void(const HttpAnswer&)>& seeFirst) {
+    HttpAnswer page = http.Get(url);
+    if (Stopping()) {
+        return PageEnd::Stopped;  // a stop during the page's request ends the visit silently
+    }
+    WaitWhilePaused();
+    if (seeFirst) {
+        seeFirst(page);
+    }
+    const EmailScanEnd end = ScanPageForEmails(pattern_, std::move(page.body), siteEmails, env_.log,
                                                [this] { return Stopping(); });
     if (end != EmailScanEnd::SiteFull) {
-        return true;
+        return PageEnd::Scanned;
     }
     env_.log(QStringLiteral(": Сайт %1: найдено больше %2 адресов, остальные пропущены")
                  .arg(SiteHost(address), QString::number(kMaxSiteEmails)));
-    return false;
+    return PageEnd::SiteFull;
 }
 
 bool SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmails) {
@@ -124,26 +134,23 @@ bool SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmai
         // (names resolved, connections, cookies) would otherwise grow with every site, and each
         // request would cost more than the one before.
         VisitClient visit(*this);
-        HttpClient& http = visit.http();
-        HttpAnswer start = http.Get(EncodeUrl(address));
-        if (Stopping()) {
-            return false;  // like every page: a stop during its request ends the visit silently
-        }
-        WaitWhilePaused();
+        HttpClient& http = visit.Http();
         // The list is refilled only with a limit above 1; a list left from an earlier site is
         // never walked for this one.
         bool linksOfThisSite = false;
-        if (env_.live.ScanPagesLimit() > 1) {
-            CollectSiteLinks(WithoutUserInfo(start.finalUrl), start.body, links_);
-            linksOfThisSite = true;
-        }
-        const bool roomLeft = Scan(std::move(start.body), address, siteEmails);
-        if (Stopping()) {
-            return false;  // the scan ended early
+        const PageEnd start =
+            ScanPage(http, EncodeUrl(address), address, siteEmails, [&](const HttpAnswer& page) {
+                if (env_.live.ScanPagesLimit() > 1) {
+                    CollectSiteLinks(WithoutUserInfo(page.finalUrl), page.body, links_);
+                    linksOfThisSite = true;
+                }
+            });
+        if (start == PageEnd::Stopped || Stopping()) {
+            return false;  // a stop during the request or the scan
         }
 
         // A full cell leaves nothing for further pages to add.
-        const int limit = roomLeft ? env_.live.ScanPagesLimit() : 1;
+        const int limit = start == PageEnd::Scanned ? env_.live.ScanPagesLimit() : 1;
         for (int i = 1; i <= limit - 1; ++i) {
             if (!linksOfThisSite || links_.size() < i) {
                 break;
@@ -157,12 +164,11 @@ bool SiteCrawler::CrawlSiteForEmails(const QString& siteValue, QString& siteEmai
                 return false;
             }
             try {
-                HttpAnswer page = http.Get(EncodeUrl(link));
-                if (Stopping()) {
+                const PageEnd page = ScanPage(http, EncodeUrl(link), address, siteEmails);
+                if (page == PageEnd::Stopped) {
                     return false;
                 }
-                WaitWhilePaused();
-                if (!Scan(std::move(page.body), address, siteEmails)) {
+                if (page == PageEnd::SiteFull) {
                     break;  // no room for more: the pages left could add nothing
                 }
             } catch (const std::exception& e) {

@@ -67,8 +67,13 @@ class SiteCrawler {
   private:
     class VisitClient;
 
-    // Scans the page (freed then); false once the site's cell is full, which the log says.
-    bool Scan(QString&& page, const QString& address, QString& siteEmails);
+    enum class PageEnd { Stopped, Scanned, SiteFull };
+    // One page of the visit to `address`: got, then (unless a stop came during its request) a
+    // pause waited out, the page shown to `seeFirst`, and scanned (and freed). A full cell is
+    // logged.
+    PageEnd ScanPage(HttpClient& http, const QString& url, const QString& address,
+                     QString& siteEmails,
+                     const std::function<void(const HttpAnswer&)>& seeFirst = {});
 
     SiteCrawlEnvironment env_;
     HttpClientSettings http_;  // a visit's client is made with these
