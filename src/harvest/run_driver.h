@@ -56,7 +56,7 @@ struct RunDependencies {
     RunObserver& observer;
     ServiceHosts hosts;
     QString folder;                    // absolute, with its trailing separator
-    WorkbookConversion workbook = {};  // no engine: the run logs that Excel is missing
+    WorkbookConversion workbook = {};  // no opener: the workbook is made, not shown
     // How the message of a refused sign-in names the folder of account.txt: empty when it is the
     // program's own folder ("в папке программы"), else the folder's path.
     QString folderName = {};
