@@ -13,9 +13,15 @@ if [ -n "${FILES:-}" ]; then
   # shellcheck disable=SC2206 # the paths are words
   files=($FILES)
 else
-  # The files git tracks, so that build folders and corpora stay out.
-  mapfile -t files < <(git ls-files -- src tests tools bench fuzz |
-    grep -E '\.(cpp|cc|cxx|h|hpp)$')
+  # The files git tracks, so that build folders and corpora stay out; without git (a copy of
+  # the tree), the files of those folders.
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files -- src tests tools bench fuzz |
+      grep -E '\.(cpp|cc|cxx|h|hpp)$')
+  else
+    mapfile -t files < <(find src tests tools bench fuzz -type f \
+      \( -name '*.cpp' -o -name '*.cc' -o -name '*.cxx' -o -name '*.h' -o -name '*.hpp' \) | sort)
+  fi
 fi
 flagged=0
 for file in "${files[@]}"; do

@@ -14,6 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+echo "== formatting (.clang-format)"
+scripts/check-format.sh
 
 windows_packages=build-win-packages
 windows_log=$PWD/$windows_packages/windows.log

@@ -3,8 +3,8 @@
 #include <QLocale>
 #include <QString>
 
-#include "directory_client/card_values.h"
 #include "common/run_end.h"
+#include "directory_client/card_values.h"
 #include "directory_client/service_call.h"
 
 namespace orgvizor {
