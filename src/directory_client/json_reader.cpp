@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -147,7 +149,7 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-// The room a reader's stacks and buffers grew to, kept for the next text the thread reads.
+// The room a reader's stacks and buffers grew to, kept for the next text read.
 struct ReaderRoom {
     // Far above what any container of a service answer holds, or any string of one is long.
     static constexpr size_t kKeptElements = 4096;
@@ -550,12 +552,44 @@ class Reader {
     std::string& number_;  // a floating number's text, for strtod
 };
 
+// The rooms of the readers that have finished, for the next ones to take. Shared by the threads
+// rather than kept per thread: with MinGW a thread's storage may be freed before the destructors
+// of its thread-local objects run, which crashed every thread that had read an answer as it
+// ended. Rooms number as many as texts were ever read at once; the lock is nothing beside a read.
+class SpareRooms {
+  public:
+    std::unique_ptr<ReaderRoom> Take() {
+        const std::lock_guard lock(mutex_);
+        if (rooms_.empty()) {
+            return std::make_unique<ReaderRoom>();
+        }
+        std::unique_ptr<ReaderRoom> room = std::move(rooms_.back());
+        rooms_.pop_back();
+        return room;
+    }
+
+    void Give(std::unique_ptr<ReaderRoom> room) {
+        room->Release();
+        const std::lock_guard lock(mutex_);
+        rooms_.push_back(std::move(room));
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<ReaderRoom>> rooms_;
+};
+
+SpareRooms& Spares() {
+    static SpareRooms spares;
+    return spares;
+}
+
 }  // namespace
 
 std::optional<Json> ReadJson(std::string_view text) {
-    thread_local ReaderRoom room;
-    std::optional<Json> value = Reader(text, room).Read();
-    room.Release();
+    std::unique_ptr<ReaderRoom> room = Spares().Take();
+    std::optional<Json> value = Reader(text, *room).Read();
+    Spares().Give(std::move(room));
     return value;
 }
 
