@@ -32,7 +32,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 install_missing_packages() {
   local wanted=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
     nsis qt6-base-dev qt6-base-dev-tools qt6-translations-l10n dpkg-dev cmake ninja-build pkgconf
-    perl python3 zip unzip xz-utils librsvg2-bin icoutils xvfb xauth)
+    perl python3 zip unzip xz-utils librsvg2-bin icoutils xvfb xauth xdotool)
   local missing=() package
   for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

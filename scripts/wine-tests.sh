@@ -24,7 +24,7 @@ repo=$PWD
 build_dir=$(realpath -m "${1:-${ORGVIZOR_WINDOWS_BUILD:-build-win}}")
 linux_build=$(realpath -m "${ORGVIZOR_LINUX_BUILD:-build}")
 triple=x86_64-w64-mingw32
-jobs=${ORGVIZOR_WINDOWS_JOBS:-2}
+jobs=${ORGVIZOR_WINDOWS_JOBS:-$(nproc)}
 
 say() { printf 'wine-tests.sh: %s\n' "$*" >&2; }
 fail() {
@@ -50,8 +50,10 @@ work=$(mktemp -d)
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 unset DISPLAY
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+xvfb=''
 cleanup() {
   standin_stop
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   wineserver -k 2>/dev/null || true
   if [ -n "${ORGVIZOR_WINE_TESTS_KEEP:-}" ]; then
     say "kept $work"
@@ -114,6 +116,11 @@ shown=$(on_console wine "$cli" --dir "$missing")
 golden=$repo/tests/app/expected/categories.tab
 service_data=$repo/tests/app/data/service.json
 
+# PROGRAM... with the service's hosts those of the stand-in that runs, and CA_FILE's test CA.
+to_standin() {
+  ORGVIZOR_APP_HOST=localhost:$STANDIN_HTTPS_PORT ORGVIZOR_AUTH_HOST=localhost:$STANDIN_HTTPS_PORT \
+    ORGVIZOR_SITE_HOST=sbis.ru ORGVIZOR_CA_FILE=$CA_FILE "$@"
+}
 # A categories run of the test folder's files in FOLDER with PROGRAM..., each against a stand-in
 # of its own (its faults count attempts); the folder's path as the program is given it.
 harvest() { # FOLDER PATH_GIVEN PROGRAM...
@@ -121,9 +128,8 @@ harvest() { # FOLDER PATH_GIVEN PROGRAM...
   shift 2
   standin_start "$standin" "$certs" "$service_data" "$folder.standin" ||
     fail "the stand-in did not start"
-  ORGVIZOR_APP_HOST=localhost:$STANDIN_HTTPS_PORT ORGVIZOR_AUTH_HOST=localhost:$STANDIN_HTTPS_PORT \
-    ORGVIZOR_SITE_HOST=sbis.ru ORGVIZOR_CA_FILE=$CA_FILE \
-    timeout 600 "$@" --dir "$given" --mode categories >"$folder.out" 2>"$folder.err" || status=$?
+  to_standin timeout 600 "$@" --dir "$given" --mode categories >"$folder.out" 2>"$folder.err" ||
+    status=$?
   standin_stop
   [ "$status" = 0 ] || fail "$* exited with $status: $(tail -3 "$folder.err")"
 }
@@ -192,5 +198,68 @@ grep -q 'категории \[Охрана\]' "$work/cyrillic-log.txt" ||
 if grep -q '?' "$work/cyrillic-log.txt"; then fail "the log holds characters lost"; fi
 only_file "${cyrillic}/data*.xlsx" >/dev/null
 say "table as expected in $(windows_path "$cyrillic")"
+
+# --- 3. orgvizor.exe -----------------------------------------------------------------------------
+# The window in a folder that holds the lists beside it, as the unpacked zip does, on an X server
+# of its own: its start button clicked, the run's files awaited, then closed with Ctrl+Q, which
+# saves the selections and gives the folder free.
+say "the window: the golden harvest by its start button, under Xvfb"
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (Debian packages xvfb, xdotool)"
+done
+window_folder=$work/window
+mkdir -p "$window_folder"
+cp "$repo"/tests/app/data/folder/* "$build_dir/src/app/orgvizor.exe" "$window_folder/"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+# Wine's desktop process, which every window goes through, takes the display it was started
+# with: the server started without one is ended, so that the next one starts it anew.
+wineserver -k 2>/dev/null || true
+wineserver -w
+wineserver -p
+standin_start "$standin" "$certs" "$service_data" "$window_folder.standin" ||
+  fail "the stand-in did not start"
+CA_FILE=$(windows_path "$certs/ca.pem") to_standin timeout 900 wine "$window_folder/orgvizor.exe" \
+  </dev/null >"$window_folder.out" 2>&1 &
+window=$!
+window_id=''
+for _ in $(seq 120); do
+  window_id=$(xdotool search --name 'Orgvizor$' 2>/dev/null | head -n 1) || true
+  [ -n "$window_id" ] && break
+  sleep 1
+done
+[ -n "$window_id" ] || fail "orgvizor.exe showed no window"
+sleep 2  # its lists filled
+# The start button is anchored 205 pixels above the bottom of the window's inside, 78 from its
+# left (its middle).
+eval "$(xdotool getwindowgeometry --shell "$window_id")"
+xdotool mousemove --window "$window_id" 78 $((HEIGHT - 205)) click 1
+for _ in $(seq 300); do
+  compgen -G "$window_folder/log-*.txt" >/dev/null && break
+  sleep 1
+done
+window_log=$(only_file "$window_folder/log-*.txt")
+cmp "$(only_file "$window_folder/data*.tab")" "$golden" ||
+  fail "the window's table is not the expected one"
+only_file "$window_folder/data*.xlsx" >/dev/null
+iconv -f CP1251 -t UTF-8 "$window_log" | tail -n 1 | grep -q 'Работа завершена, лог записан' ||
+  fail "the window's log does not end as a finished run's"
+# Ctrl+Q to the window that has the focus: a click into its log gives it that.
+xdotool mousemove --window "$window_id" 500 $((HEIGHT - 90)) click 1
+sleep 0.5
+touch "$work/before-close"
+xdotool key ctrl+q
+status=0
+wait "$window" || status=$?
+standin_stop
+[ "$status" = 0 ] || fail "orgvizor.exe ended with status $status: $(tail -3 "$window_folder.out")"
+[ ! -e "$window_folder/orgvizor.lock" ] || fail "the window left its folder lock behind"
+for saved in selection1.txt selection2.txt selection3.txt inns.txt; do
+  [ "$window_folder/$saved" -nt "$work/before-close" ] || fail "the close did not save $saved"
+done
+say "the window's table as expected, its workbook made, closed with its files saved"
 
 say "all passed"
