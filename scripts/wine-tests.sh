@@ -109,7 +109,7 @@ on_console() { # PROGRAM...: what the console showed, as lines
   fail "--version on the console"
 missing=$(windows_path "$work/Нет такой папки")
 shown=$(on_console wine "$cli" --dir "$missing")
-[ "$shown" = "Папка не найдена: ${missing//\\//}/" ] || fail "the console showed '$shown'"
+[ "$shown" = "Папка не найдена: $missing\\" ] || fail "the console showed '$shown'"
 
 golden=$repo/tests/app/expected/categories.tab
 service_data=$repo/tests/app/data/service.json
@@ -163,10 +163,15 @@ cmp "$windows_table" "$golden" || fail "the Windows program's table is not the e
 linux_log=$(only_file "$work/linux/log-*.txt")
 windows_log=$(only_file "$work/windows/log-*.txt")
 # Logs are in the ANSI code page: the locale's UTF-8 on Linux, windows-1251 on a Russian
-# Windows. Qt names the folder with forward slashes on Windows too.
+# Windows. The Windows program names its files as Windows writes paths, with backslashes.
 windows_folder=$(windows_path "$work/windows")
+iconv -f CP1251 -t UTF-8 "$windows_log" >"$work/windows-log.txt"
+for line in ": Данные будут записываться в файл $windows_folder\\data" \
+  ": Работа завершена, лог записан в $windows_folder\\log-"; do
+  grep -qF "$line" "$work/windows-log.txt" || fail "no line '$line…' in the Windows program's log"
+done
 diff <(log_lines "$linux_log" "$work/linux/") \
-  <(iconv -f CP1251 -t UTF-8 "$windows_log" | log_lines - "${windows_folder//\\//}/") ||
+  <(log_lines "$work/windows-log.txt" "$windows_folder\\") ||
   fail "the Windows program's log differs from the Linux program's"
 cmp "$work/windows.out" "$windows_log" ||
   fail "what the Windows program printed is not what its log holds"

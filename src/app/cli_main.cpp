@@ -16,6 +16,7 @@
 #include "app/headless_inputs.h"
 #include "app/stop_signals.h"
 #include "common/folder_lock.h"
+#include "common/shown_path.h"
 #include "common/text_codec.h"
 #include "common/working_folder.h"
 #include "harvest/run_driver.h"
@@ -199,7 +200,7 @@ int RunHeadless(const Arguments& args) {
     }
     const QString folder = QDir(named).absolutePath() + QLatin1Char('/');
     if (!QFileInfo(folder).isDir()) {
-        PrintOnStandardError(QStringLiteral("Папка не найдена: ") + folder);
+        PrintOnStandardError(QStringLiteral("Папка не найдена: ") + ShownPath(folder));
         return 2;
     }
     QString refusal;

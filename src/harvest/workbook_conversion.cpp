@@ -1,6 +1,7 @@
 #include "harvest/workbook_conversion.h"
 
 #include "common/error.h"
+#include "common/shown_path.h"
 #include "harvest/company_row.h"
 
 namespace orgvizor {
@@ -48,9 +49,9 @@ QString ConvertTableToWorkbook(const WorkbookConversion& conversion, const QStri
         workbook->SaveAs(workbookPath);
         workbook->Close();
         workbook.reset();
-        log(QStringLiteral(": Открываем файл с результатами ") + workbookPath);
+        log(QStringLiteral(": Открываем файл с результатами ") + ShownPath(workbookPath));
         if (conversion.opener != nullptr && !conversion.opener->Open(workbookPath)) {
-            log(QStringLiteral(": Не удалось открыть файл ") + workbookPath +
+            log(QStringLiteral(": Не удалось открыть файл ") + ShownPath(workbookPath) +
                 QStringLiteral(", откройте его вручную"));
         }
     } catch (const std::exception& e) {

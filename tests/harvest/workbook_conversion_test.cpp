@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "common/shown_path.h"
 #include "harvest/company_row.h"
 #include "support/recording_opener.h"
 
@@ -97,7 +98,7 @@ const Case kCases[] = {
      Failure::None,
      3,
      {kStarting, ": Файл сформирован, в нем 4 строк",
-      ": Открываем файл с результатами /work folder/data123456.xlsx"},
+      ": Открываем файл с результатами " + ShownPath("/work folder/data123456.xlsx")},
      {"OpenText " + kTable, "UsedRowCount", "SaveAs " + kWorkbook, "Close", "released"},
      {kWorkbook}},
     {"the workbook cannot be opened: the user is asked to open it",
@@ -106,8 +107,9 @@ const Case kCases[] = {
      Failure::None,
      3,
      {kStarting, ": Файл сформирован, в нем 4 строк",
-      ": Открываем файл с результатами /work folder/data123456.xlsx",
-      ": Не удалось открыть файл /work folder/data123456.xlsx, откройте его вручную"},
+      ": Открываем файл с результатами " + ShownPath("/work folder/data123456.xlsx"),
+      ": Не удалось открыть файл " + ShownPath("/work folder/data123456.xlsx") +
+          ", откройте его вручную"},
      {"OpenText " + kTable, "UsedRowCount", "SaveAs " + kWorkbook, "Close", "released"},
      {kWorkbook},
      true},
@@ -175,7 +177,7 @@ TEST(WorkbookConversion, TheTableIsImportedWithItsNumberColumnsAndTheRegionalSep
               (QList<int>{kRevenue, kStaff, kDefendantCount, kPlaintiffCount, kCars, kLorries,
                           kCommercialVehicles, kBuses, kSpecialMachinery}));
     EXPECT_EQ(engine.formats[0].decimalSeparator, QChar(0x066B));
-    EXPECT_EQ(log.last(), ": Открываем файл с результатами /f/data-77.xlsx");
+    EXPECT_EQ(log.last(), ": Открываем файл с результатами " + ShownPath("/f/data-77.xlsx"));
     QStringList names;
     for (const int column : engine.formats[0].numberColumns) {
         names.append(ColumnNames()[size_t(column)]);
