@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -147,7 +149,7 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-// The room a reader's stacks and buffers grew to, kept for the next text the thread reads.
+// The room a reader's stacks and buffers grew to, kept for the next text read.
 struct ReaderRoom {
     // Far above what any container of a service answer holds, or any string of one is long.
     static constexpr size_t kKeptElements = 4096;
@@ -550,12 +552,39 @@ class Reader {
     std::string& number_;  // a floating number's text, for strtod
 };
 
+// The rooms of the readers between two texts, one for each reader at work at once. Not
+// thread_local rooms: with the emulated thread-local storage of the MinGW compilers, a
+// thread_local's destructor may run after the thread's storage was freed, and crashed each
+// Windows thread that had read an answer as it ended.
+class ReaderRooms {
+  public:
+    std::unique_ptr<ReaderRoom> Take() {
+        const std::lock_guard lock(mutex_);
+        if (free_.empty()) {
+            return std::make_unique<ReaderRoom>();
+        }
+        std::unique_ptr<ReaderRoom> room = std::move(free_.back());
+        free_.pop_back();
+        return room;
+    }
+    void Give(std::unique_ptr<ReaderRoom> room) {
+        room->Release();
+        const std::lock_guard lock(mutex_);
+        free_.push_back(std::move(room));
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<ReaderRoom>> free_;
+};
+
 }  // namespace
 
 std::optional<Json> ReadJson(std::string_view text) {
-    thread_local ReaderRoom room;
-    std::optional<Json> value = Reader(text, room).Read();
-    room.Release();
+    static ReaderRooms rooms;
+    std::unique_ptr<ReaderRoom> room = rooms.Take();
+    std::optional<Json> value = Reader(text, *room).Read();
+    rooms.Give(std::move(room));
     return value;
 }
 
