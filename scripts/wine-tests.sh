@@ -9,7 +9,8 @@
 #
 # 1. The suites that run on Windows (ORGVIZOR_WINDOWS_SUITES in tests/CMakeLists.txt) are built
 #    into the Windows build folder and run by CTest under Wine.
-# 2. orgvizor-cli.exe answers --version and --help, shows Russian text on the Windows console,
+# 2. orgvizor-cli.exe answers --version and --help (the Linux program's, but for the documents
+#    folder, "Документы\Orgvizor"), shows Russian text on the Windows console,
 #    and runs the golden categories harvest
 #    against the stand-in on loopback: the table byte for byte the expected one, the log the
 #    Linux program's line for line (time stamps, folder and file numbers aside), the workbook
@@ -95,8 +96,10 @@ certs=$work/certs
 say "orgvizor-cli.exe --version and --help"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 [ "$(wine "$cli" --version | tr -d '\r')" = "orgvizor-cli $version" ] || fail "--version"
-wine "$cli" --help | tr -d '\r' >"$work/help.txt"
-"$linux_cli" --help >"$work/help-linux.txt"
+wine "$cli" --help | tr -d '\r' | iconv -f CP1251 -t UTF-8 >"$work/help.txt"
+# The Linux program's help, but for the documents folder as Windows users know it.
+"$linux_cli" --help | sed 's|~/Documents/Orgvizor|Документы\\Orgvizor|' >"$work/help-linux.txt"
+grep -qF 'Документы\Orgvizor' "$work/help-linux.txt" || fail "the Linux help names no ~/Documents"
 cmp -s "$work/help.txt" "$work/help-linux.txt" || fail "--help differs from the Linux program's"
 
 say "Russian text on the Windows console"
