@@ -9,7 +9,8 @@
 #
 # 1. The suites that run on Windows (ORGVIZOR_WINDOWS_SUITES in tests/CMakeLists.txt) are built
 #    into the Windows build folder and run by CTest under Wine.
-# 2. orgvizor-cli.exe answers --version and --help, shows Russian text on the Windows console,
+# 2. orgvizor-cli.exe answers --version and --help (the Linux program's, but for the documents
+#    folder, "Документы\Orgvizor"), shows Russian text on the Windows console,
 #    and runs the golden categories harvest
 #    against the stand-in on loopback: the table byte for byte the expected one, the log the
 #    Linux program's line for line (time stamps, folder and file numbers aside), the workbook
@@ -97,8 +98,10 @@ certs=$work/certs
 say "orgvizor-cli.exe --version and --help"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 [ "$(wine "$cli" --version | tr -d '\r')" = "orgvizor-cli $version" ] || fail "--version"
-wine "$cli" --help | tr -d '\r' >"$work/help.txt"
-"$linux_cli" --help >"$work/help-linux.txt"
+wine "$cli" --help | tr -d '\r' | iconv -f CP1251 -t UTF-8 >"$work/help.txt"
+# The Linux program's help, but for the documents folder as Windows users know it.
+"$linux_cli" --help | sed 's|~/Documents/Orgvizor|Документы\\Orgvizor|' >"$work/help-linux.txt"
+grep -qF 'Документы\Orgvizor' "$work/help-linux.txt" || fail "the Linux help names no ~/Documents"
 cmp -s "$work/help.txt" "$work/help-linux.txt" || fail "--help differs from the Linux program's"
 
 say "Russian text on the Windows console"
@@ -111,7 +114,7 @@ on_console() { # PROGRAM...: what the console showed, as lines
   fail "--version on the console"
 missing=$(windows_path "$work/Нет такой папки")
 shown=$(on_console wine "$cli" --dir "$missing")
-[ "$shown" = "Папка не найдена: ${missing//\\//}/" ] || fail "the console showed '$shown'"
+[ "$shown" = "Папка не найдена: $missing\\" ] || fail "the console showed '$shown'"
 
 golden=$repo/tests/app/expected/categories.tab
 service_data=$repo/tests/app/data/service.json
@@ -169,10 +172,15 @@ cmp "$windows_table" "$golden" || fail "the Windows program's table is not the e
 linux_log=$(only_file "$work/linux/log-*.txt")
 windows_log=$(only_file "$work/windows/log-*.txt")
 # Logs are in the ANSI code page: the locale's UTF-8 on Linux, windows-1251 on a Russian
-# Windows. Qt names the folder with forward slashes on Windows too.
+# Windows. The Windows program names its files as Windows writes paths, with backslashes.
 windows_folder=$(windows_path "$work/windows")
+iconv -f CP1251 -t UTF-8 "$windows_log" >"$work/windows-log.txt"
+for line in ": Данные будут записываться в файл $windows_folder\\data" \
+  ": Работа завершена, лог записан в $windows_folder\\log-"; do
+  grep -qF "$line" "$work/windows-log.txt" || fail "no line '$line…' in the Windows program's log"
+done
 diff <(log_lines "$linux_log" "$work/linux/") \
-  <(iconv -f CP1251 -t UTF-8 "$windows_log" | log_lines - "${windows_folder//\\//}/") ||
+  <(log_lines "$work/windows-log.txt" "$windows_folder\\") ||
   fail "the Windows program's log differs from the Linux program's"
 cmp "$work/windows.out" "$windows_log" ||
   fail "what the Windows program printed is not what its log holds"

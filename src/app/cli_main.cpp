@@ -16,6 +16,7 @@
 #include "app/headless_inputs.h"
 #include "app/stop_signals.h"
 #include "common/folder_lock.h"
+#include "common/shown_path.h"
 #include "common/text_codec.h"
 #include "common/working_folder.h"
 #include "harvest/run_driver.h"
@@ -36,8 +37,12 @@ const char kUsage[] =
     "Without --dir, the working folder is the program's own folder when it holds the reference\n"
     "lists (cities.txt, categories.txt, okved.txt) and may be written to; otherwise (an\n"
     "installed program) the folder named by the environment variable ORGVIZOR_DIR, or else\n"
-    "\"Orgvizor\" in the user's documents folder (e.g. ~/Documents/Orgvizor), made when missing\n"
+    "\"Orgvizor\" in the user's documents folder (e.g. %1), made when missing\n"
     "and given the shipped reference lists it lacks.\n";
+
+QString UsageText() {
+    return QString::fromUtf8(kUsage).arg(DocumentsFolderInHelp());
+}
 
 struct Arguments {
     enum class Action { Run, Help, Version };
@@ -198,7 +203,7 @@ int RunHeadless(const Arguments& args) {
     }
     const QString folder = QDir(named).absolutePath() + QLatin1Char('/');
     if (!QFileInfo(folder).isDir()) {
-        PrintOnStandardError(QStringLiteral("Папка не найдена: ") + folder);
+        PrintOnStandardError(QStringLiteral("Папка не найдена: ") + ShownPath(folder));
         return 2;
     }
     QString refusal;
@@ -289,12 +294,12 @@ int main(int argc, char* argv[]) {
     orgvizor::AnsiCodePageName();  // settle the code page before any thread starts
     orgvizor::Arguments args;
     if (!orgvizor::ParseArguments(QCoreApplication::arguments(), args)) {
-        orgvizor::WriteText(stderr, QString::fromUtf8(orgvizor::kUsage));
+        orgvizor::WriteText(stderr, orgvizor::UsageText());
         return 2;
     }
     switch (args.action) {
         case orgvizor::Arguments::Action::Help:
-            orgvizor::WriteText(stdout, QString::fromUtf8(orgvizor::kUsage));
+            orgvizor::WriteText(stdout, orgvizor::UsageText());
             return 0;
         case orgvizor::Arguments::Action::Version:
             orgvizor::WriteText(stdout, QStringLiteral("orgvizor-cli " ORGVIZOR_VERSION "\n"));

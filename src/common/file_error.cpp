@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/shown_path.h"
+
 namespace orgvizor {
 namespace {
 
@@ -59,7 +61,7 @@ QString FileErrorMessage(const QString& action, const QString& path, int errnoVa
 }
 
 QString FailureMessage(const QString& action, const QString& path, const QString& reason) {
-    return QStringLiteral("Не удалось %1 %2: %3").arg(action, path, reason);
+    return QStringLiteral("Не удалось %1 %2: %3").arg(action, ShownPath(path), reason);
 }
 
 }  // namespace orgvizor

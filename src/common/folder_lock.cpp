@@ -1,5 +1,7 @@
 #include "common/folder_lock.h"
 
+#include "common/shown_path.h"
+
 namespace orgvizor {
 
 std::unique_ptr<FolderLock> FolderLock::Take(const QString& folder, QString* refusal) {
@@ -28,7 +30,7 @@ std::unique_ptr<FolderLock> FolderLock::Take(const QString& folder, QString* ref
     *refusal = QStringLiteral(
                    "Папка %1 занята: в ней уже работает %2 (процесс %3%4). "
                    "Закройте ту программу или выберите другую папку.")
-                   .arg(folder, program.isEmpty() ? QStringLiteral("Orgvizor") : program)
+                   .arg(ShownPath(folder), program.isEmpty() ? QStringLiteral("Orgvizor") : program)
                    .arg(pid)
                    .arg(host.isEmpty() ? QString() : QStringLiteral(" на ") + host);
     return nullptr;

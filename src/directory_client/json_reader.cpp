@@ -552,44 +552,39 @@ class Reader {
     std::string& number_;  // a floating number's text, for strtod
 };
 
-// The rooms of the readers that have finished, for the next ones to take. Shared by the threads
-// rather than kept per thread: with MinGW a thread's storage may be freed before the destructors
-// of its thread-local objects run, which crashed every thread that had read an answer as it
-// ended. Rooms number as many as texts were ever read at once; the lock is nothing beside a read.
-class SpareRooms {
+// The rooms of the readers between two texts, one for each reader at work at once. Not
+// thread_local rooms: with the emulated thread-local storage of the MinGW compilers, a
+// thread_local's destructor may run after the thread's storage was freed, and crashed each
+// Windows thread that had read an answer as it ended.
+class ReaderRooms {
   public:
     std::unique_ptr<ReaderRoom> Take() {
         const std::lock_guard lock(mutex_);
-        if (rooms_.empty()) {
+        if (free_.empty()) {
             return std::make_unique<ReaderRoom>();
         }
-        std::unique_ptr<ReaderRoom> room = std::move(rooms_.back());
-        rooms_.pop_back();
+        std::unique_ptr<ReaderRoom> room = std::move(free_.back());
+        free_.pop_back();
         return room;
     }
-
     void Give(std::unique_ptr<ReaderRoom> room) {
         room->Release();
         const std::lock_guard lock(mutex_);
-        rooms_.push_back(std::move(room));
+        free_.push_back(std::move(room));
     }
 
   private:
     std::mutex mutex_;
-    std::vector<std::unique_ptr<ReaderRoom>> rooms_;
+    std::vector<std::unique_ptr<ReaderRoom>> free_;
 };
-
-SpareRooms& Spares() {
-    static SpareRooms spares;
-    return spares;
-}
 
 }  // namespace
 
 std::optional<Json> ReadJson(std::string_view text) {
-    std::unique_ptr<ReaderRoom> room = Spares().Take();
+    static ReaderRooms rooms;
+    std::unique_ptr<ReaderRoom> room = rooms.Take();
     std::optional<Json> value = Reader(text, *room).Read();
-    Spares().Give(std::move(room));
+    rooms.Give(std::move(room));
     return value;
 }
 

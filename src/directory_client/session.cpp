@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "common/file_error.h"
+#include "common/shown_path.h"
 #include "common/text_file.h"
 #include "directory_client/json_text.h"
 
@@ -177,8 +178,9 @@ void Session::SignIn() {
         }
         WaitWhilePaused(env.flags, env.clock);
         if (!SessionTest()) {
-            const QString where = folderName_.isEmpty() ? QStringLiteral("в папке программы")
-                                                        : QStringLiteral("в папке ") + folderName_;
+            const QString where = folderName_.isEmpty()
+                                      ? QStringLiteral("в папке программы")
+                                      : QStringLiteral("в папке ") + ShownPath(folderName_);
             env.log(QStringLiteral(": Не удалось авторизоваться, завершаем работу. Проверьте "
                                    "логин и пароль в файле account.txt ") +
                     where + QLatin1Char('!'));

@@ -6,6 +6,7 @@
 
 #include "common/error.h"
 #include "common/file_error.h"
+#include "common/shown_path.h"
 #include "common/text_helpers.h"
 
 namespace orgvizor {
@@ -83,7 +84,7 @@ void ResultTable::Close() {
 
 void ResultTable::WriteAll(const QByteArray& bytes) {
     if (fd_ < 0) {
-        throw FileWriteError(QStringLiteral("Файл %1 закрыт").arg(path_));
+        throw FileWriteError(QStringLiteral("Файл %1 закрыт").arg(ShownPath(path_)));
     }
     const char* data = bytes.constData();
     size_t left = static_cast<size_t>(bytes.size());

@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/log_line.h"
 #include "common/run_end.h"
+#include "common/shown_path.h"
 #include "common/text_file.h"
 #include "common/text_helpers.h"
 #include "directory_client/company_card.h"
@@ -106,7 +107,7 @@ RunOutcome HarvestRun::Execute() {
         outcome.end = failed.reason.isEmpty() ? RunEnd::SignInRefused : RunEnd::Failed;
         outcome.reason = failed.reason.isEmpty()
                              ? QStringLiteral("не удалось войти с логином и паролем из файла ") +
-                                   deps_.folder + QStringLiteral("account.txt")
+                                   ShownPath(deps_.folder + QStringLiteral("account.txt"))
                              : QStringLiteral("не удалось войти: ") + failed.reason;
     } catch (const NothingToSearch&) {
         outcome.end = RunEnd::Failed;
@@ -247,10 +248,10 @@ void HarvestRun::OpenTable() {
         file = CreateFirstFreeFile(
             nameOf, [](const QString& path) { return NameTaken(WorkbookPathFor(path)); });
     } catch (const Error&) {
-        Log(QStringLiteral(": Данные будут записываться в файл ") + nameOf(0));
+        Log(QStringLiteral(": Данные будут записываться в файл ") + ShownPath(nameOf(0)));
         throw;
     }
-    Log(QStringLiteral(": Данные будут записываться в файл ") + file.path);
+    Log(QStringLiteral(": Данные будут записываться в файл ") + ShownPath(file.path));
     table_ = std::make_unique<ResultTable>(file, inputs_.options.transport);
 }
 
@@ -438,11 +439,11 @@ void HarvestRun::WriteLogFile(RunOutcome& outcome) {
     try {
         file = CreateFirstFreeFile(nameOf);
     } catch (const Error&) {
-        Log(QStringLiteral(": Работа завершена, лог записан в ") + nameOf(0));
+        Log(QStringLiteral(": Работа завершена, лог записан в ") + ShownPath(nameOf(0)));
         throw;
     }
     outcome.logPath = file.path;
-    Log(QStringLiteral(": Работа завершена, лог записан в ") + outcome.logPath);
+    Log(QStringLiteral(": Работа завершена, лог записан в ") + ShownPath(outcome.logPath));
     const std::lock_guard lock(logMutex_);
     log_.Finish(file);
 }

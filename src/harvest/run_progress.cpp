@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "common/shown_path.h"
+
 namespace orgvizor {
 namespace {
 
@@ -92,7 +94,7 @@ QString RunEndText(RunEnd end, const QString& reason, const RunProgress& p,
     }
     text += Counts(p).join(kSeparator);
     if (!tablePath.isEmpty()) {
-        text += kSeparator + QStringLiteral("таблица ") + tablePath;
+        text += kSeparator + QStringLiteral("таблица ") + ShownPath(tablePath);
     }
     return text;
 }

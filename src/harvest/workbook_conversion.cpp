@@ -1,6 +1,7 @@
 #include "harvest/workbook_conversion.h"
 
 #include "common/error.h"
+#include "common/shown_path.h"
 #include "harvest/company_row.h"
 
 namespace orgvizor {
@@ -39,9 +40,9 @@ QString ConvertTableToWorkbook(const WorkbookConversion& conversion, const QStri
         log(QStringLiteral(": Файл сформирован, в нем ") +
             QString::number(workbook.UsedRowCount()) + QStringLiteral(" строк"));
         workbook.SaveAs(workbookPath);
-        log(QStringLiteral(": Открываем файл с результатами ") + workbookPath);
+        log(QStringLiteral(": Открываем файл с результатами ") + ShownPath(workbookPath));
         if (conversion.opener != nullptr && !conversion.opener->Open(workbookPath)) {
-            log(QStringLiteral(": Не удалось открыть файл ") + workbookPath +
+            log(QStringLiteral(": Не удалось открыть файл ") + ShownPath(workbookPath) +
                 QStringLiteral(", откройте его вручную"));
         }
     } catch (const std::exception& e) {

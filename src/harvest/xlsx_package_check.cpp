@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/shown_path.h"
 
 namespace orgvizor {
 namespace {
@@ -54,7 +55,7 @@ class PackageReader {
 
   private:
     [[noreturn]] void Fail() const {
-        throw Error(QStringLiteral("Книга %1 записана не полностью").arg(shownAs_));
+        throw Error(QStringLiteral("Книга %1 записана не полностью").arg(ShownPath(shownAs_)));
     }
 
     QByteArray ReadAt(qint64 offset, qint64 size) {

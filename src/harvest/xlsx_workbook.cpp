@@ -19,6 +19,7 @@
 #include "common/c_locale.h"
 #include "common/error.h"
 #include "common/file_error.h"
+#include "common/shown_path.h"
 #include "common/text_file.h"
 #include "harvest/tab_text_reader.h"
 #include "harvest/xlsx_package_check.h"
@@ -82,7 +83,7 @@ ImportedText ReadText(const QString& path) {
             if (i >= LXW_COL_MAX) {
                 throw Error(
                     QStringLiteral("В таблице %1 больше %2 столбцов: столько не вмещает лист Excel")
-                        .arg(path)
+                        .arg(ShownPath(path))
                         .arg(LXW_COL_MAX));
             }
             lastValue = int(i);
@@ -101,7 +102,7 @@ ImportedText ReadText(const QString& path) {
             if (row >= LXW_ROW_MAX) {
                 throw Error(
                     QStringLiteral("В таблице %1 больше %2 строк: столько не вмещает лист Excel")
-                        .arg(path)
+                        .arg(ShownPath(path))
                         .arg(LXW_ROW_MAX));
             }
             text.usedRows = row + 1;
@@ -294,7 +295,7 @@ void WritePackage(const QString& textPath, const TextImportFormat& format, const
     std::unique_ptr<lxw_workbook, WorkbookFree> workbook(
         workbook_new_opt(LibraryFileName(package).constData(), &options));
     if (!workbook) {
-        throw Error(QStringLiteral("Не удалось создать книгу %1").arg(workbookPath));
+        throw Error(QStringLiteral("Не удалось создать книгу %1").arg(ShownPath(workbookPath)));
     }
     const QByteArray sheetName = SheetName(textPath);
     const bool nameValid =
@@ -304,7 +305,7 @@ void WritePackage(const QString& textPath, const TextImportFormat& format, const
         workbook_add_worksheet(workbook.get(), nameValid ? sheetName.constData() : nullptr);
     lxw_format* bold = workbook_add_format(workbook.get());
     if (sheet == nullptr || bold == nullptr) {
-        throw Error(QStringLiteral("Не удалось создать книгу %1").arg(workbookPath));
+        throw Error(QStringLiteral("Не удалось создать книгу %1").arg(ShownPath(workbookPath)));
     }
     format_set_bold(bold);
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "common/shown_path.h"
 #include "harvest/xlsx_workbook.h"
 #include "net/http_client.h"
 #include "site_emails/email_scan.h"
@@ -31,7 +32,7 @@ QString LibraryVersions() {
 QString AboutText(const QString& workingFolder) {
     return kApplicationTitle + QStringLiteral(", версия ") + QStringLiteral(ORGVIZOR_VERSION) +
            QStringLiteral("\n\n") + kLicence + QStringLiteral("\n\nРабочая папка: ") +
-           workingFolder + QStringLiteral("\n\nБиблиотеки: ") + LibraryVersions();
+           ShownPath(workingFolder) + QStringLiteral("\n\nБиблиотеки: ") + LibraryVersions();
 }
 
 }  // namespace orgvizor

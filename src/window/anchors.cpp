@@ -59,12 +59,12 @@ AnchorLayout::Item* AnchorLayout::Find(const QWidget* control) {
     return nullptr;
 }
 
-int AnchorLayout::RoomRightOf(QRect place, const Item* self, const Item* ignored, Item** next) {
+int AnchorLayout::RoomRightOf(QRect place, const Item* self, Item** next) {
     constexpr int kGap = 2;
     int room = designSize_.width() - kGap - (place.right() + 1);
     *next = nullptr;
     for (Item& other : items_) {
-        if (&other == self || &other == ignored || !other.control->isVisibleTo(container_)) {
+        if (&other == self || !other.control->isVisibleTo(container_)) {
             continue;
         }
         const QRect r = other.design;
@@ -90,34 +90,43 @@ AnchorLayout* AnchorLayout::Of(const QWidget* container) {
     return nullptr;
 }
 
-int AnchorLayout::WidenTo(QWidget* control, int width) {
+int AnchorLayout::WidenTo(QWidget* control, int width, Push push) {
     Item* item = Find(control);
     if (item == nullptr) {
         return control->width();
     }
-    const int extra = width - item->design.width();
     Item* next = nullptr;
-    const int room = RoomRightOf(item->design, item, nullptr, &next);
+    int room = RoomRightOf(item->design, item, &next);
     if (room < 0 && item->ownSize) {
         item->design.setWidth(item->design.width() + room);
         Arrange();
         return item->design.width();
     }
-    if (extra <= 0) {
-        return item->design.width();
+    // A neighbour that reaches into the control (by design, or as the control grows) is moved
+    // along.
+    const int extra = width - item->design.width();
+    if (extra > room && next != nullptr) {
+        room += PushRight(next, extra - room, push);
     }
-    int grown = std::clamp(room, 0, extra);
-    if (grown < extra && next != nullptr) {
-        // Move the neighbour along by what is still missing, as far as the room behind it goes.
-        Item* behind = nullptr;
-        const int shift =
-            std::clamp(RoomRightOf(next->design, next, item, &behind), 0, extra - grown);
-        next->design.translate(shift, 0);
-        grown += shift;
-    }
+    const int grown = std::clamp(room, 0, std::max(extra, 0));
     item->design.setWidth(item->design.width() + grown);
     Arrange();
-    return item->design.width();
+    // What a neighbour still covers of it does not count.
+    return item->design.width() + std::min(room - grown, 0);
+}
+
+int AnchorLayout::PushRight(Item* item, int by, Push push) {
+    Item* behind = nullptr;
+    int room = RoomRightOf(item->design, item, &behind);
+    while (push == Push::Row && room < by && behind != nullptr) {
+        if (PushRight(behind, by - room, push) == 0) {
+            break;
+        }
+        room = RoomRightOf(item->design, item, &behind);
+    }
+    const int shift = std::clamp(room, 0, by);
+    item->design.translate(shift, 0);
+    return shift;
 }
 
 QSize AnchorLayout::MinimumSize(int minimumExtent) const {

@@ -42,11 +42,17 @@ class AnchorLayout : public QObject {
     // The layout that places the controls of `container`, if one does.
     static AnchorLayout* Of(const QWidget* container);
 
+    // How far WidenTo may move the controls in the way.
+    enum class Push {
+        Neighbour,  // the nearest, into the room behind it
+        Row,        // the nearest, with the controls behind it, as far as the row has room
+    };
     // Widens the control at the design size towards `width`, to the right, as far as the
-    // container's edge and the controls to its right on the same row allow; a neighbour in the
-    // way is moved along when the room behind it allows. A control placed at its own size that
-    // reaches into its neighbour is narrowed to the room. Returns the width it got.
-    int WidenTo(QWidget* control, int width);
+    // container's edge and the controls to its right on the same row allow, moving those in
+    // the way (a neighbour that reaches into it by design too) as `push` says. A control placed
+    // at its own size that reaches into its neighbour is narrowed to the room. Returns the width
+    // it shows, that no neighbour covers.
+    int WidenTo(QWidget* control, int width, Push push);
     // The smallest container size at which every control keeps at least `minimumExtent` pixels
     // of width and height and stays inside the container.
     QSize MinimumSize(int minimumExtent) const;
@@ -63,9 +69,12 @@ class AnchorLayout : public QObject {
     };
     Item* Find(const QWidget* control);
     // The room to the right of `place` before the edge or the nearest shown control (other than
-    // `self` and `ignored`) on the same rows, below 0 when it reaches into it; `next` gets that
-    // control, if any.
-    int RoomRightOf(QRect place, const Item* self, const Item* ignored, Item** next);
+    // `self`) on the same rows, below 0 when it reaches into it; `next` gets that control, if
+    // any.
+    int RoomRightOf(QRect place, const Item* self, Item** next);
+    // Moves `item` right by up to `by` pixels, with Push::Row first pushing the controls behind
+    // it on its rows as far as they need and can go. Returns how far it moved.
+    int PushRight(Item* item, int by, Push push);
 
     QWidget* container_;
     QSize designSize_;

@@ -34,6 +34,7 @@
 
 #include "common/error.h"
 #include "common/log_line.h"
+#include "common/shown_path.h"
 #include "common/text_codec.h"
 #include "common/working_folder.h"
 #include "window/about_box.h"
@@ -395,7 +396,7 @@ bool MainWindow::FormShow() {
         RestoreSelection(ReferenceList(i), files.selections[size_t(i)]);
     }
     RestoreInns(files);
-    ShowFolderStatus(QStringLiteral("Рабочая папка: ") + setup_.folder, setup_.folder);
+    ShowFolderStatus(QStringLiteral("Рабочая папка: ") + ShownPath(setup_.folder), setup_.folder);
     // The start's messages come over the window once it shows every list and value.
     show();
     startingUp_ = false;
@@ -911,7 +912,8 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
     if (outcome.end == RunEnd::SignInRefused && !closeAfterRun_ &&
         boxes_->Ask(kApplicationTitle,
                     QStringLiteral("Не удалось войти: сервис не принял логин и пароль из файла ") +
-                        setup_.folder + QStringLiteral("account.txt.\nПроверьте учётную запись."),
+                        ShownPath(setup_.folder + QStringLiteral("account.txt")) +
+                        QStringLiteral(".\nПроверьте учётную запись."),
                     MessageBoxes::Icon::Warning, QStringLiteral("Учётная запись…"),
                     QStringLiteral("Закрыть"))) {
         AccountButtonClick();
@@ -939,7 +941,8 @@ void MainWindow::ShowStatus(const QString& text) {
 }
 
 void MainWindow::ShowFolderStatus(const QString& text, const QString& path) {
-    folderStatus_ = FolderStatus{text, text.endsWith(path) ? path : QString()};
+    const QString shownPath = ShownPath(path);
+    folderStatus_ = FolderStatus{text, text.endsWith(shownPath) ? shownPath : QString()};
     statusLabel_->setToolTip(text);
     statusLabel_->setTextFormat(Qt::RichText);
     FitFolderStatus();

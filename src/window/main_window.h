@@ -181,10 +181,10 @@ class MainWindow : public QWidget, private LogSink {
     void ShowAbout();
     // The status line on the progress bar: how far the run has come.
     void ShowStatus(const QString& text);
-    // The status line `text`, which ends with `path` (a folder or the table, or nothing),
-    // followed by a link that opens the working folder in the file manager. The link is never
-    // cut: where the line is too long, the path is shortened in its middle, then the rest at its
-    // end; the whole line is the tooltip.
+    // The status line `text`, which ends with `path` (a folder or the table, or nothing) as
+    // ShownPath writes it, followed by a link that opens the working folder in the file manager.
+    // The link is never cut: where the line is too long, the path is shortened in its middle,
+    // then the rest at its end; the whole line is the tooltip.
     void ShowFolderStatus(const QString& text, const QString& path);
     // Fits the folder's status line to the status line's width, again at each change of it.
     void FitFolderStatus();

@@ -568,12 +568,18 @@ void MainWindow::FitControlTexts() {
         if (!showsText || layout == nullptr || !control->isVisibleTo(control->parentWidget())) {
             continue;
         }
-        // For a spin or date box the size hint is that of its longest value.
+        // For a spin or date box the size hint is that of its longest value, which may be
+        // never shown: such a box moves no more than its neighbour. A caption moves its row
+        // along: its text's width depends on the style and the font engine (Windows' draws
+        // Tahoma about a twentieth wider than FreeType).
+        auto* box = qobject_cast<QAbstractSpinBox*>(control);
         const int needed = control->sizeHint().width();
-        if (layout->WidenTo(control, needed) >= needed) {
+        if (layout->WidenTo(control, needed,
+                            box != nullptr ? AnchorLayout::Push::Neighbour
+                                           : AnchorLayout::Push::Row) >= needed) {
             continue;
         }
-        if (auto* box = qobject_cast<QAbstractSpinBox*>(control)) {
+        if (box != nullptr) {
             KeepValueAsTooltip(box);
         } else {
             const QString hint = control->toolTip();

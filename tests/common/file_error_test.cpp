@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <clocale>
 
+#include "common/shown_path.h"
+
 namespace orgvizor {
 namespace {
 
@@ -63,15 +65,17 @@ TEST(FileError, TheReasonIsRussianWhateverTheProcessLocale) {
 
 TEST(FileError, TheMessageNamesTheOperationTheFileAndTheReason) {
     EXPECT_EQ(FileErrorMessage("создать файл", "/home/user/Мои данные/data1.tab", ENOSPC),
-              "Не удалось создать файл /home/user/Мои данные/data1.tab: На устройстве не "
-              "осталось свободного места");
+              "Не удалось создать файл " + ShownPath("/home/user/Мои данные/data1.tab") +
+                  ": На устройстве не осталось свободного места");
     EXPECT_EQ(FileErrorMessage("сохранить книгу", "/a/data1.xlsx", EISDIR),
-              "Не удалось сохранить книгу /a/data1.xlsx: Это каталог");
+              "Не удалось сохранить книгу " + ShownPath("/a/data1.xlsx") + ": Это каталог");
     // A path with placeholders of its own stays as it is.
-    EXPECT_EQ(FileErrorMessage("открыть файл", "/a/%1 %2.txt", ENOENT),
-              "Не удалось открыть файл /a/%1 %2.txt: Нет такого файла или каталога");
-    EXPECT_EQ(FailureMessage("записать книгу", "/a/b.xlsx", "Memory allocation failed."),
-              "Не удалось записать книгу /a/b.xlsx: Memory allocation failed.");
+    EXPECT_EQ(
+        FileErrorMessage("открыть файл", "/a/%1 %2.txt", ENOENT),
+        "Не удалось открыть файл " + ShownPath("/a/%1 %2.txt") + ": Нет такого файла или каталога");
+    EXPECT_EQ(
+        FailureMessage("записать книгу", "/a/b.xlsx", "Memory allocation failed."),
+        "Не удалось записать книгу " + ShownPath("/a/b.xlsx") + ": Memory allocation failed.");
 }
 
 }  // namespace

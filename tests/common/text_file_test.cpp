@@ -10,6 +10,7 @@
 
 #include "common/error.h"
 #include "common/list_entry.h"
+#include "common/shown_path.h"
 #include "common/test_files.h"
 #include "common/text_codec.h"
 #include "support/thrown_error.h"
@@ -175,15 +176,15 @@ TEST(TextFile, FailuresNameTheFileAndTheReasonInRussian) {
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString missing = dir.filePath("missing/a.txt");
     EXPECT_EQ(ThrownErrorText([&] { ReadTextFile(folder); }),
-              "Не удалось открыть файл " + folder + ": Это каталог");
+              "Не удалось открыть файл " + ShownPath(folder) + ": Это каталог");
     EXPECT_EQ(ThrownErrorText([&] { ReadFileBytes(folder); }),
-              "Не удалось открыть файл " + folder + ": Это каталог");
+              "Не удалось открыть файл " + ShownPath(folder) + ": Это каталог");
     EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(folder, "x"); }),
-              "Не удалось создать файл " + folder + ": Это каталог");
+              "Не удалось создать файл " + ShownPath(folder) + ": Это каталог");
     EXPECT_EQ(ThrownErrorText([&] { ReplaceFileContents(missing, "x"); }),
-              "Не удалось создать файл " + missing + ": Нет такого файла или каталога");
+              "Не удалось создать файл " + ShownPath(missing) + ": Нет такого файла или каталога");
     EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(missing, "x"); }),
-              "Не удалось создать файл " + missing + ": Нет такого файла или каталога");
+              "Не удалось создать файл " + ShownPath(missing) + ": Нет такого файла или каталога");
 }
 
 TEST(ListFile, SplitsAtTheFirstEqualsSign) {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "common/error.h"
+#include "common/shown_path.h"
 #include "support/thrown_error.h"
 
 namespace orgvizor {
@@ -95,8 +96,9 @@ TEST(WorkingFolder, TheFirstStartMakesItWithTheListsAndKeepsTheUsersOwn) {
     EXPECT_EQ(Read(folder.path + "okved.txt"), "shipped okved.txt");
 
     folder.path = "/proc/no-such/Orgvizor/";  // cannot be made
-    EXPECT_EQ(ThrownErrorText([&] { PrepareWorkingFolder(folder); }),
-              "Не удалось создать папку /proc/no-such/Orgvizor/: Нет такого файла или каталога");
+    EXPECT_EQ(
+        ThrownErrorText([&] { PrepareWorkingFolder(folder); }),
+        "Не удалось создать папку " + ShownPath(folder.path) + ": Нет такого файла или каталога");
 }
 
 TEST(WorkingFolder, AShippedListThatCannotBeReadIsNamedWithTheReason) {
@@ -105,8 +107,9 @@ TEST(WorkingFolder, AShippedListThatCannotBeReadIsNamedWithTheReason) {
     ASSERT_TRUE(QDir().mkdir(installed.share + "okved.txt"));
     const WorkingFolder folder =
         ChooseWorkingFolder(installed.bin, installed.dir.path() + "/Orgvizor");
-    EXPECT_EQ(ThrownErrorText([&] { PrepareWorkingFolder(folder); }),
-              "Не удалось открыть файл " + installed.share + "okved.txt: Это каталог");
+    EXPECT_EQ(
+        ThrownErrorText([&] { PrepareWorkingFolder(folder); }),
+        "Не удалось открыть файл " + ShownPath(installed.share + "okved.txt") + ": Это каталог");
 }
 
 }  // namespace

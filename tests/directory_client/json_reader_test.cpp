@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/same_json.h"
 
@@ -167,6 +169,29 @@ TEST(JsonReader, ManyMembersWithRepeatedNames) {
     EXPECT_EQ(read->begin().key(), "k0");
     EXPECT_EQ((*read)["k0"], "last");
     EXPECT_EQ((*read)["k999"], 2999);
+}
+
+// Readers on threads that come and go, many at once, as a run's workers are: each reads its
+// answers whole, and the threads end cleanly (on Windows a reader's room kept for the thread
+// crashed it as it ended).
+TEST(JsonReader, ThreadsThatComeAndGoReadTheirAnswersWhole) {
+    const Json expected = Json::parse(kCardAnswer);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<int> whole(8, 0);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < whole.size(); ++t) {
+            threads.emplace_back([&whole, &expected, t] {
+                for (int i = 0; i < 50; ++i) {
+                    const auto read = ReadJson(kCardAnswer);
+                    whole[t] += read.has_value() && SameJson(*read, expected) ? 1 : 0;
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(whole, std::vector<int>(whole.size(), 50)) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/error.h"
+#include "common/shown_path.h"
 #include "support/thrown_error.h"
 
 namespace orgvizor {
@@ -79,7 +80,7 @@ TEST(ResultTable, ATakenNameIsRefusedAndKept) {
     ASSERT_TRUE(QFile::link(dir.filePath("nowhere.txt"), dangling));
     for (const QString& path : {link, dangling, victim}) {
         EXPECT_EQ(ThrownErrorText([&] { ResultTable(path, false); }),
-                  "Не удалось создать файл " + path + ": Файл существует");
+                  "Не удалось создать файл " + ShownPath(path) + ": Файл существует");
     }
     QFile file(victim);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -88,9 +89,9 @@ TEST(ResultTable, ATakenNameIsRefusedAndKept) {
 }
 
 TEST(ResultTable, UncreatableFileIsAnError) {
-    EXPECT_EQ(
-        ThrownErrorText([] { ResultTable("/nonexistent-folder/data.tab", false); }),
-        "Не удалось создать файл /nonexistent-folder/data.tab: Нет такого файла или каталога");
+    EXPECT_EQ(ThrownErrorText([] { ResultTable("/nonexistent-folder/data.tab", false); }),
+              "Не удалось создать файл " + ShownPath("/nonexistent-folder/data.tab") +
+                  ": Нет такого файла или каталога");
 }
 
 }  // namespace

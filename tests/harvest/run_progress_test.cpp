@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/shown_path.h"
+
 namespace orgvizor {
 namespace {
 
@@ -43,12 +45,14 @@ TEST(RunProgress, TheStatusLineDuringAndAfterARun) {
          "записано 0 · пропущено 0 · неудачных попыток 0 · 00:00:00"},
         {"totals", RunEndText(RunEnd::Finished, {}, categories, "/home/u/Orgvizor/data123.tab"),
          "Готово: записано 120 · пропущено 3 · неудачных попыток 1 · 00:12:05 · 595 в час · "
-         "таблица /home/u/Orgvizor/data123.tab"},
+         "таблица " +
+             ShownPath("/home/u/Orgvizor/data123.tab")},
         {"totals of a run that opened no table", RunEndText(RunEnd::Finished, {}, justStarted, {}),
          "Готово: записано 0 · пропущено 0 · неудачных попыток 0 · 00:00:00"},
         {"a stopped run", RunEndText(RunEnd::Stopped, {}, justStarted, "/t/data1.tab"),
          "Остановлено: записано 0 · пропущено 0 · неудачных попыток 0 · 00:00:00 · "
-         "таблица /t/data1.tab"},
+         "таблица " +
+             ShownPath("/t/data1.tab")},
         {"an error's reason of several lines on one line",
          RunEndText(RunEnd::FileNotWritten,
                     "Не удалось записать в файл /t/data1.tab: Нет места\n"
@@ -56,7 +60,8 @@ TEST(RunProgress, TheStatusLineDuringAndAfterARun) {
                     justStarted, "/t/data1.tab"),
          "Ошибка: Не удалось записать в файл /t/data1.tab: Нет места; Не удалось создать файл "
          "/t/log-1.txt: Нет места · записано 0 · пропущено 0 · неудачных попыток 0 · 00:00:00 · "
-         "таблица /t/data1.tab"},
+         "таблица " +
+             ShownPath("/t/data1.tab")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.text, c.expected) << c.what;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/error.h"
+#include "common/shown_path.h"
 #include "support/thrown_error.h"
 
 namespace orgvizor {
@@ -86,12 +87,12 @@ TEST(TabTextReader, TextLongerThanTheBufferIsReadWhole) {
 }
 
 TEST(TabTextReader, MissingFileOrAFolderIsAnError) {
-    EXPECT_EQ(
-        ThrownErrorText([] { TabTextReader("/nonexistent-folder/data1.tab"); }),
-        "Не удалось открыть файл /nonexistent-folder/data1.tab: Нет такого файла или каталога");
+    EXPECT_EQ(ThrownErrorText([] { TabTextReader("/nonexistent-folder/data1.tab"); }),
+              "Не удалось открыть файл " + ShownPath("/nonexistent-folder/data1.tab") +
+                  ": Нет такого файла или каталога");
     QTemporaryDir dir;
     EXPECT_EQ(ThrownErrorText([&] { TabTextReader{dir.path()}; }),
-              "Не удалось открыть файл " + dir.path() + ": Это каталог");
+              "Не удалось открыть файл " + ShownPath(dir.path()) + ": Это каталог");
 }
 
 }  // namespace

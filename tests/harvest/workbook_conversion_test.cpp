@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "common/shown_path.h"
 #include "harvest/company_row.h"
 #include "harvest/result_table.h"
 #include "support/recording_opener.h"
@@ -98,7 +99,7 @@ TEST(WorkbookConversion, LogLinesAndOpeningForEveryOutcome) {
                                    [&](const QString& line) { log.append(line); });
         QStringList expected;
         for (const QString& line : c.log) {
-            expected.append(line.arg(folder));
+            expected.append(line.arg(ShownPath(folder)));
         }
         EXPECT_EQ(log, expected);
         const bool failed = !expected.isEmpty() && expected.last().startsWith(": Ошибка: ");

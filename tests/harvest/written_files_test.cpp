@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "common/error.h"
+#include "common/shown_path.h"
 #include "common/stored_settings.h"
 #include "common/text_file.h"
 #include "common/tick_clock.h"
@@ -130,7 +131,7 @@ TEST(WrittenFiles, ALinkUnderTheNameIsRefusedAndNothingIsWrittenThroughIt) {
             const QString path = folder + file.name;
             ASSERT_TRUE(QFile::link(target, path)) << where;
 
-            EXPECT_EQ(file.write(folder), file.said.arg(path)) << where;
+            EXPECT_EQ(file.write(folder), file.said.arg(ShownPath(path))) << where;
 
             EXPECT_TRUE(QFileInfo(path).isSymLink()) << where;
             if (toAFile) {

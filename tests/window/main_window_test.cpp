@@ -785,13 +785,6 @@ QRect PlaceInWindow(const QWidget* control, const QWidget* window) {
     return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
 }
 
-// Controls that the window's written layout has overlap: the pages box reaches 4 px into the
-// site option's check box.
-bool OverlapByDesign(const QWidget* a, const QWidget* b) {
-    const QSet<QString> pair{a->objectName(), b->objectName()};
-    return pair == QSet<QString>{"RetrieveEmailFromSiteCheckBox", "ScanPagesLimitEdit"};
-}
-
 bool IsLeafControl(const QWidget* w) {
     return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
            qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractScrollArea*>(w);
@@ -841,8 +834,9 @@ TEST(WindowLayout, EveryTextFitsOrIsATooltip) {
                         control->isAncestorOf(other) || other->isAncestorOf(control)) {
                         continue;
                     }
-                    EXPECT_TRUE(OverlapByDesign(control, other) ||
-                                !PlaceInWindow(control, w.window.get())
+                    // The pages box, which the written layout lets reach 4 px into the site
+                    // option's check box, is moved off it too.
+                    EXPECT_FALSE(PlaceInWindow(control, w.window.get())
                                      .intersects(PlaceInWindow(other, w.window.get())))
                         << name << " over " << other->objectName().toStdString();
                 }

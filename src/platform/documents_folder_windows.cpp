@@ -1,0 +1,12 @@
+// The documents folder of common/working_folder.h as the help names it on Windows: by the name
+// Explorer shows it under, whatever folder the profile keeps it in.
+
+#include "common/working_folder.h"
+
+namespace orgvizor {
+
+QString DocumentsFolderInHelp() {
+    return QStringLiteral("Документы\\Orgvizor");
+}
+
+}  // namespace orgvizor
