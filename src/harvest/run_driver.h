@@ -1,5 +1,9 @@
 #pragma once
 
+// The run driver: one harvest (HarvestRun), from the run's inputs and the window's or the headless
+// program's dependencies to its table, workbook and log, on the thread that calls Execute().
+// Which other threads take part, and how, is written in docs/threads.md.
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -16,6 +20,7 @@
 #include "directory_client/session.h"
 #include "harvest/passed_over.h"
 #include "harvest/run_log.h"
+#include "harvest/run_observer.h"
 #include "harvest/run_options.h"
 #include "harvest/run_progress.h"
 #include "harvest/workbook_conversion.h"
@@ -30,23 +35,6 @@ class ResultTable;
 class SiteVisits;
 struct WaitingRow;
 class WaitingRows;
-
-// How a run reports to whoever shows it (the window, or the headless program's output). Calls
-// come from the run's thread.
-class RunObserver {
-  public:
-    virtual ~RunObserver() = default;
-    virtual void LogCleared() {}
-    virtual void LogLineAppended(const QString& line) = 0;
-    virtual void ProgressChanged(int maximum, int position) {
-        (void)maximum;
-        (void)position;
-    }
-    // After each company and at each search page.
-    virtual void RunProgressChanged(const RunProgress& progress) { (void)progress; }
-    virtual void OptionControlsEnabled(bool enabled) { (void)enabled; }
-    virtual void StartEnabled(bool enabled) { (void)enabled; }
-};
 
 struct RunDependencies {
     HttpClient& http;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "harvest/run_driver.h"
+#include "harvest/run_observer.h"
 #include "window/thread_mailbox.h"
 
 namespace orgvizor {

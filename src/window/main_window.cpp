@@ -180,7 +180,8 @@ void MainWindow::ConnectControls() {
     connect(selectAllKeysButton_, &QPushButton::clicked, okvedListBox_,
             &QListWidget::clearSelection);
     BindSettingControls();
-    // The run reads these two afresh, from its own thread.
+    // The run reads these two afresh each time it needs them, from its own thread and the crawl
+    // workers'.
     connect(intervalSpinEdit_, &QSpinBox::valueChanged, this,
             [this](int value) { live_.interval = value; });
     connect(scanPagesLimitEdit_, &QSpinBox::valueChanged, this,
