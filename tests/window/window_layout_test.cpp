@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -67,6 +68,12 @@ bool IsLeafControl(const QWidget* w) {
 // neighbours leave no room, has it as a tooltip; what each shows covers no other control.
 TEST(WindowLayout, EveryTextFitsOrIsATooltip) {
     App();
+#ifdef Q_OS_WIN
+    // What is measured is what Windows users see: Windows' platform, with its fonts, and style.
+    EXPECT_EQ(QGuiApplication::platformName(), "windows");
+    EXPECT_TRUE(QApplication::style()->name().startsWith("windows"))
+        << QApplication::style()->name().toStdString();
+#endif
     const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     for (const QString& family : {QString(), fallback}) {
         SCOPED_TRACE(family.isEmpty() ? "chosen font" : family.toStdString());
