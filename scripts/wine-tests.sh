@@ -82,6 +82,19 @@ say "making the Wine prefix $WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 wineserver -p  # one server for all the programs below, ended at exit
 wineboot --init >/dev/null 2>&1 || fail "wineboot could not make the Wine prefix"
+# The suites' windows go to Wine's null graphics driver: a desktop without a display, where Qt's
+# Windows platform, style and GDI's fonts are those of a Windows desktop. The window's own run
+# (part 3) takes the X11 driver back.
+graphics_key='HKCU\Software\Wine\Drivers'
+# The suites' temporary folders are not in a "Temp" folder, as on Linux they are in /tmp: the
+# window refuses to start from one (a program run from inside an archive).
+mkdir -p "$work/tmp"
+for variable in TEMP TMP; do
+  wine reg add 'HKCU\Environment' /v "$variable" /d "$(windows_path "$work/tmp")" /f >/dev/null 2>&1 ||
+    fail "$variable could not be set"
+done
+wine reg add "$graphics_key" /v Graphics /d null /f >/dev/null 2>&1 ||
+  fail "the null graphics driver could not be chosen"
 
 # --- 1. The suites ------------------------------------------------------------------------------
 say "building the Windows suites in $build_dir"
@@ -225,6 +238,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 # Wine's desktop process, which every window goes through, takes the display it was started
 # with: the server started without one is ended, so that the next one starts it anew.
+wine reg delete "$graphics_key" /v Graphics /f >/dev/null 2>&1 ||
+  fail "the null graphics driver could not be given up"
 wineserver -k 2>/dev/null || true
 wineserver -w
 wineserver -p

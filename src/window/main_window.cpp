@@ -343,11 +343,12 @@ void MainWindow::SaveWindowState() const {
 bool MainWindow::FolderChecksPass() {
     const QString& path =
         setup_.executableFolder.isEmpty() ? setup_.folder : setup_.executableFolder;
-    const QString temp = QDir::separator() + QStringLiteral("Temp") + QDir::separator();
     QString message;
     if (path.contains(QStringLiteral("Rar$"))) {
         message = QStringLiteral("Вы запустили программу изнутри архива!\r\n") + kAdviceLine;
-    } else if (path.contains(temp, Qt::CaseInsensitive)) {
+    } else if (QDir::fromNativeSeparators(path).contains(QStringLiteral("/Temp/"),
+                                                         Qt::CaseInsensitive)) {
+        // Qt's paths separate by "/" on Windows too; a path given by Windows, by "\".
         message = QStringLiteral(
                       "Программа запущена из временной папки!\r\nСкорее всего, Вы запустили "
                       "программу изнутри архива.\r\n") +

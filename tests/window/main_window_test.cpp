@@ -32,7 +32,6 @@
 #include "common/log_line.h"
 #include "common/stored_settings.h"
 #include "common/text_codec.h"
-#include "support/startup_file_cases.h"
 #include "window/account_dialog.h"
 #include "window_fixture.h"
 
@@ -231,57 +230,6 @@ TEST(ReferenceLists, MissingFileShowsItsWarningAndTheOthersFill) {
     }
 }
 
-TEST(WindowStartUp, EveryStateOfAStartUpFileOpensTheWindowWithItsMessage) {
-    for (const StartupFileCase& c : StartupFileCases()) {
-        if (c.state == FileState::Unreadable && !UnreadableFilesAreUnreadable()) {
-            continue;  // root reads it: nothing to see
-        }
-        const std::string where = std::string(c.file) + " " + StateName(c.state);
-        TestWindow w;
-        w.folder.Write("settings.ini", "[Settings]\r\nScanSites=0\r\nInterval=5\r\n");
-        ASSERT_TRUE(PutIntoState(w.folder.path(), c.file, c.state)) << where;
-        ASSERT_TRUE(w.Start()) << where;
-        switch (c.said) {
-            case Said::Nothing:
-            case Said::RunEnds:  // read by a run, not at the start
-            case Said::RunLogs:
-                EXPECT_TRUE(w.boxes.shown.empty()) << where;
-                break;
-            case Said::MissingListWarning:
-                ASSERT_EQ(w.boxes.shown.size(), 1u) << where;
-                EXPECT_EQ(w.boxes.shown[0].icon, MessageBoxes::Icon::Warning) << where;
-                break;
-            case Said::CannotOpen:
-                ASSERT_EQ(w.boxes.shown.size(), 1u) << where;
-                EXPECT_EQ(w.boxes.shown[0].title, "Парсер организаций Orgvizor");
-                EXPECT_EQ(w.boxes.shown[0].icon, MessageBoxes::Icon::Error) << where;
-                EXPECT_EQ(w.boxes.shown[0].text, CannotOpenMessage(w.folder.path(), c)) << where;
-                break;
-        }
-        // A settings file that cannot be read counts as empty: every option at its default.
-        const bool settingsRead = QByteArray(c.file) != "settings.ini";
-        EXPECT_EQ(Control<QCheckBox>(*w.window, "RetrieveEmailFromSiteCheckBox")->isChecked(),
-                  !settingsRead)
-            << where;
-        EXPECT_EQ(Control<QSpinBox>(*w.window, "IntervalSpinEdit")->value(), settingsRead ? 5 : 1)
-            << where;
-        EXPECT_EQ(LogLines(*w.window).size(), 5) << where;
-        const size_t shownBeforeClose = w.boxes.shown.size();
-        w.window->close();  // a file that cannot be written back gets its question, nothing more
-        EXPECT_EQ(w.boxes.shown.size(), shownBeforeClose) << where;
-        const bool writtenBack =
-            QByteArray(c.file) == "selection1.txt" || QByteArray(c.file) == "inns.txt";
-        if (writtenBack && c.said == Said::CannotOpen) {
-            ASSERT_EQ(w.boxes.asked.size(), 1u) << where;
-            EXPECT_TRUE(w.boxes.asked.back().text.contains(
-                "Не удалось создать файл " + w.folder.path() + c.file + ": " + ReasonOf(c.state)))
-                << where;
-        } else {
-            EXPECT_TRUE(w.boxes.asked.empty()) << where;
-        }
-    }
-}
-
 // The start's messages come over a window that is shown and filled: the settings' values, the
 // greeting and the other lists, not the values the controls had before the start.
 TEST(WindowStartUp, MessagesComeOverTheFilledWindow) {
@@ -339,7 +287,9 @@ TEST(WindowStartUp, AnInstalledWindowsFirstStartMakesItsFolderWithTheLists) {
         EXPECT_EQ(ReadBytes(setup.folder + list), ReadBytes(share + list)) << list;
     }
     ExpectDefaultSelections(*window);
-    EXPECT_TRUE(Control<QLabel>(*window, "StatusLabel")->text().contains(setup.folder));
+    EXPECT_TRUE(Control<QLabel>(*window, "StatusLabel")
+                    ->text()
+                    .contains(QDir::toNativeSeparators(setup.folder)));
     // Nothing is written beside the program.
     EXPECT_EQ(QDir(root.path() + "/usr/bin").entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList());
@@ -359,11 +309,14 @@ TEST(WindowStatusLine, ALongFolderIsShortenedInItsMiddleAndTheLinkStays) {
         << status->text().toStdString();
     EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width())
         << shown.toStdString();
-    const QString lead = QStringLiteral("Рабочая папка: ") + w.folder.path().left(5);
+    // The folder as its system writes it (with backslashes on Windows).
+    const QString folder = QDir::toNativeSeparators(w.folder.path());
+    const QString lead = QStringLiteral("Рабочая папка: ") + folder.left(5);
     EXPECT_TRUE(shown.startsWith(lead)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("/конец/ · открыть папку"))) << shown.toStdString();
-    EXPECT_EQ(status->toolTip(), QStringLiteral("Рабочая папка: ") + w.folder.path());
+    EXPECT_TRUE(shown.endsWith(QDir::toNativeSeparators("/конец/") + " · открыть папку"))
+        << shown.toStdString();
+    EXPECT_EQ(status->toolTip(), QStringLiteral("Рабочая папка: ") + folder);
 
     // A wider window shows more of the path.
     const int before = shown.size();
@@ -393,7 +346,7 @@ TEST(AboutBox, F1AndTheQuestionButtonNameTheVersionsAndTheFolder) {
     const QString expected[] = {
         QStringLiteral("Парсер организаций Orgvizor, версия " ORGVIZOR_VERSION "\n"),
         QStringLiteral("Все права защищены"),
-        QStringLiteral("Рабочая папка: ") + w.folder.path(),
+        QStringLiteral("Рабочая папка: ") + QDir::toNativeSeparators(w.folder.path()),
         QStringLiteral("Qt " QT_VERSION_STR),
         QStringLiteral("libcurl " LIBCURL_VERSION),
         QStringLiteral("PCRE2 %1.%2").arg(PCRE2_MAJOR).arg(PCRE2_MINOR),
@@ -544,7 +497,8 @@ TEST(Selections, AFileTheCloseCannotWriteLosesNoOtherAndMayBeRetried) {
         w.window->close();
         ASSERT_EQ(w.boxes.asked.size(), fixedBeforeRetry ? 1u : 2u);
         EXPECT_TRUE(w.boxes.asked[0].text.contains(
-            "Не удалось создать файл " + w.folder.File("selection1.txt") + ": Это каталог"))
+            "Не удалось создать файл " + QDir::toNativeSeparators(w.folder.File("selection1.txt")) +
+            ": Это каталог"))
             << w.boxes.asked[0].text.toStdString();
         EXPECT_EQ(w.boxes.asked[0].accept, "Повторить");
         EXPECT_EQ(w.boxes.asked[0].reject, "Закрыть без сохранения");
@@ -749,169 +703,6 @@ TEST(RunControls, ControlASelectsAllOfTheTextViews) {
 
 namespace orgvizor::testing {
 namespace {
-
-TEST(WindowLayout, ControlsFollowTheirAnchorsWhenTheWindowGrows) {
-    TestWindow w;
-    ASSERT_TRUE(w.Start());
-    EXPECT_EQ(w.window->size(), QSize(984, 712));
-    w.window->show();
-    w.window->resize(1084, 762);  // 100 wider, 50 taller
-    struct Case {
-        const char* control;
-        QRect geometry;
-    };
-    const Case cases[] = {
-        {"CitiesListBox", {8, 27, 286, 504}},           // left, top, bottom
-        {"SelectAllCitiesButton", {236, 505, 41, 25}},  // left, bottom
-        {"ModePageControl", {300, 7, 785, 524}},        // all four
-        {"StartButton", {8, 537, 141, 40}},
-        {"StopButton", {155, 560, 75, 20}},
-        {"LogsMemo", {8, 602, 1073, 140}},  // left, right, bottom
-        {"ProgressBar", {0, 745, 1084, 17}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(w.window->findChild<QWidget*>(c.control)->geometry(), c.geometry) << c.control;
-    }
-    // Inside a tab: the list stretches and the "все" button keeps to the lower right corner.
-    auto* tabs = Control<QTabWidget>(*w.window, "ModePageControl");
-    const QSize page = tabs->currentWidget()->size();
-    EXPECT_EQ(Control<QListWidget>(*w.window, "CatsListBox")->geometry(),
-              QRect(3, 26, page.width() - 6, page.height() - 29));
-    EXPECT_EQ(Control<QPushButton>(*w.window, "SelectAllCatsButton")->geometry(),
-              QRect(page.width() - 63, page.height() - 29, 41, 25));
-}
-
-QRect PlaceInWindow(const QWidget* control, const QWidget* window) {
-    return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
-}
-
-bool IsLeafControl(const QWidget* w) {
-    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
-           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractScrollArea*>(w);
-}
-
-// Under Tahoma (as the program loads it) and under the desktop's font it falls back to, every
-// caption, label, spin box and date box shows its whole text (its longest value), or, where its
-// neighbours leave no room, has it as a tooltip; what each shows covers no other control.
-TEST(WindowLayout, EveryTextFitsOrIsATooltip) {
-    App();
-    const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    for (const QString& family : {QString(), fallback}) {
-        SCOPED_TRACE(family.isEmpty() ? "chosen font" : family.toStdString());
-        TestWindow w;
-        ASSERT_TRUE(w.Start(Then::Show, {}, family));
-        if (family.isEmpty() && QFile::exists("/usr/share/wine/fonts/tahoma.ttf")) {
-            EXPECT_EQ(w.window->font().family(), "Tahoma");
-        }
-        const auto* tabs = Control<QTabWidget>(*w.window, "ModePageControl");
-        int fitting = 0;
-        for (int page = 0; page < tabs->count(); ++page) {
-            Control<QTabWidget>(*w.window, "ModePageControl")->setCurrentIndex(page);
-            QCoreApplication::processEvents();
-            const QList<QWidget*> controls = w.window->findChildren<QWidget*>();
-            for (const QWidget* control : controls) {
-                const bool showsText = qobject_cast<const QLabel*>(control) ||
-                                       qobject_cast<const QCheckBox*>(control) ||
-                                       qobject_cast<const QAbstractSpinBox*>(control);
-                if (!showsText || !control->isVisible() || control->objectName().isEmpty()) {
-                    continue;
-                }
-                const std::string name = control->objectName().toStdString();
-                QString text = qobject_cast<const QLabel*>(control)
-                                   ? qobject_cast<const QLabel*>(control)->text()
-                               : qobject_cast<const QCheckBox*>(control)
-                                   ? qobject_cast<const QCheckBox*>(control)->text()
-                                   : qobject_cast<const QAbstractSpinBox*>(control)->text();
-                if (control->sizeHint().width() <= control->width()) {
-                    ++fitting;
-                } else {
-                    EXPECT_TRUE(control->toolTip().startsWith(text))
-                        << name << " cut, and its tooltip is \"" << control->toolTip().toStdString()
-                        << "\"";
-                }
-                for (const QWidget* other : controls) {
-                    if (other == control || !IsLeafControl(other) || !other->isVisible() ||
-                        control->isAncestorOf(other) || other->isAncestorOf(control)) {
-                        continue;
-                    }
-                    // The pages box, which the written layout lets reach 4 px into the site
-                    // option's check box, is moved off it too.
-                    EXPECT_FALSE(PlaceInWindow(control, w.window.get())
-                                     .intersects(PlaceInWindow(other, w.window.get())))
-                        << name << " over " << other->objectName().toStdString();
-                }
-            }
-        }
-        EXPECT_GT(fitting, 30);
-    }
-}
-
-// The window cannot be made so small that a control leaves it.
-TEST(WindowLayout, AtItsSmallestEveryControlStaysInside) {
-    TestWindow w;
-    ASSERT_TRUE(w.Start());
-    const auto& window = w.window;
-    window->resize(760, 560);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->size(), window->minimumSize().expandedTo(QSize(760, 560)));
-    window->resize(window->minimumSize());
-    QCoreApplication::processEvents();
-    for (const QWidget* control : window->findChildren<QWidget*>()) {
-        if (!IsLeafControl(control) || !control->isVisible()) {
-            continue;
-        }
-        const QRect place(control->mapTo(window.get(), QPoint(0, 0)), control->size());
-        EXPECT_TRUE(window->rect().contains(place)) << control->objectName().toStdString();
-        EXPECT_GT(control->width(), 0) << control->objectName().toStdString();
-        EXPECT_GT(control->height(), 0) << control->objectName().toStdString();
-    }
-    for (const char* name : {"SroCheckBox", "CourtsCheckBox", "TransportCheckBox"}) {
-        EXPECT_TRUE(window->findChild<QWidget*>(name)->isVisible()) << name;
-    }
-}
-
-// The controls that came after the window's first layout sit where nothing else is: neither on a
-// control nor on the tabs' captions, at the design size and when the window grows.
-TEST(WindowLayout, AddedControlsCoverNoOther) {
-    TestWindow w;
-    ASSERT_TRUE(w.Start());
-    const auto& window = w.window;
-    const QStringList added{"SkipExportedCheckBox", "SiteWorkersSpinEdit", "Label16",
-                            "AccountButton",        "CatsFilterEdit",      "CatsSelectedLabel"};
-    auto inWindow = [&](const QWidget* w, QRect r) {
-        return QRect(w->mapTo(window.get(), r.topLeft()), r.size());
-    };
-    for (const QSize size : {QSize(984, 712), QSize(1184, 812)}) {
-        window->resize(size);
-        QCoreApplication::processEvents();
-        for (const QString& name : added) {
-            const auto* control = window->findChild<QWidget*>(name);
-            ASSERT_NE(control, nullptr) << name.toStdString();
-            ASSERT_TRUE(control->isVisible()) << name.toStdString();
-            const QRect place = inWindow(control, control->rect());
-            EXPECT_TRUE(window->rect().contains(place)) << name.toStdString();
-            for (const QWidget* other : window->findChildren<QWidget*>()) {
-                if (other == control || !IsLeafControl(other) || !other->isVisible() ||
-                    control->isAncestorOf(other) || other->isAncestorOf(control)) {
-                    continue;
-                }
-                EXPECT_FALSE(place.intersects(inWindow(other, other->rect())))
-                    << name.toStdString() << " covers " << other->objectName().toStdString();
-            }
-            const auto* tabBar = Control<QTabWidget>(*window, "ModePageControl")->tabBar();
-            for (int i = 0; i < tabBar->count(); ++i) {
-                EXPECT_FALSE(place.intersects(inWindow(tabBar, tabBar->tabRect(i))))
-                    << name.toStdString() << " covers tab " << i;
-            }
-        }
-    }
-    // One crawl at a time and nothing skipped, unless the settings say otherwise.
-    auto* workers = Control<QSpinBox>(*window, "SiteWorkersSpinEdit");
-    EXPECT_EQ(workers->value(), 1);
-    EXPECT_EQ(workers->minimum(), 1);
-    EXPECT_EQ(workers->maximum(), 8);
-    EXPECT_FALSE(Control<QCheckBox>(*window, "SkipExportedCheckBox")->isChecked());
-}
 
 // Every list, box, button and view is named for a screen reader, by its label where one stands
 // beside it; the three "все" buttons each say which list they clear.

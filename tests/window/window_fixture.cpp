@@ -13,9 +13,14 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "window_tests";
     static char* argv[] = {name, nullptr};
+#ifndef Q_OS_WIN
+    // The tests never need a display. Windows always has a desktop (under Wine without a display,
+    // its null graphics driver), and its own platform is where the style and GDI's fonts are
+    // those the users see.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");  // the tests never need a display
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+#endif
     // The users' regional settings, whatever the suite runs under: the tests read dates, times
     // and the revenue's decimal comma as a Russian desktop writes them.
     UseRussianLocale();
