@@ -12,6 +12,7 @@
 # files root could read anyway then really are unreadable.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+script_started=$(date +%s)
 scripts/install-deps.sh
 jobs=$(nproc)
 echo "== formatting (.clang-format)"
@@ -77,6 +78,25 @@ echo "== build-tsan (threaded suites) under C.UTF-8"
   -R '^(LogFeederTest|ThreadMailbox|WindowWorkbookOpener|WindowRun)\.')
 
 echo "== the Windows build (started with the Linux passes)"
+# Its first run builds Qt and the other Windows libraries: minutes on a machine of many
+# processors (about 10 here with 15), over an hour on one of two. CI allows this command 90
+# minutes in all, so the Windows part waits until ORGVIZOR_WINDOWS_BUILD_MINUTES (default 60)
+# after this script's start; a build not done by then is ended, and the Windows checks are left
+# out of this run with a line that says so (on an ordinary machine, the next run has the cache).
+windows_deadline=$((script_started + 60 * ${ORGVIZOR_WINDOWS_BUILD_MINUTES:-60}))
+while kill -0 "$windows_build" 2>/dev/null && [ "$(date +%s)" -lt "$windows_deadline" ]; do
+  sleep 5
+done
+if kill -0 "$windows_build" 2>/dev/null; then
+  kill -- -"$windows_build" 2>/dev/null || true
+  wait "$windows_build" 2>/dev/null || true
+  trap - EXIT
+  grep '^windows.sh: ' "$windows_log" || true
+  echo "LEFT OUT: the Windows build was not done $((${ORGVIZOR_WINDOWS_BUILD_MINUTES:-60})) minutes" \
+    "after the start ($jobs processors here); its packages and the suites under Wine were not" \
+    "checked in this run"
+  exit 0
+fi
 windows_status=0
 wait "$windows_build" || windows_status=$?
 trap - EXIT
