@@ -83,7 +83,8 @@ echo "== the Windows build (started with the Linux passes)"
 # minutes in all, so the Windows part waits until ORGVIZOR_WINDOWS_BUILD_MINUTES (default 60)
 # after this script's start; a build not done by then is ended, and the Windows checks are left
 # out of this run with a line that says so (on an ordinary machine, the next run has the cache).
-windows_deadline=$((script_started + 60 * ${ORGVIZOR_WINDOWS_BUILD_MINUTES:-60}))
+windows_minutes=${ORGVIZOR_WINDOWS_BUILD_MINUTES:-60}
+windows_deadline=$((script_started + 60 * windows_minutes))
 while kill -0 "$windows_build" 2>/dev/null && [ "$(date +%s)" -lt "$windows_deadline" ]; do
   sleep 5
 done
@@ -92,7 +93,7 @@ if kill -0 "$windows_build" 2>/dev/null; then
   wait "$windows_build" 2>/dev/null || true
   trap - EXIT
   grep '^windows.sh: ' "$windows_log" || true
-  echo "LEFT OUT: the Windows build was not done $((${ORGVIZOR_WINDOWS_BUILD_MINUTES:-60})) minutes" \
+  echo "LEFT OUT: the Windows build was not done $windows_minutes minutes" \
     "after the start ($jobs processors here); its packages and the suites under Wine were not" \
     "checked in this run"
   exit 0

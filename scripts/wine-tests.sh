@@ -133,10 +133,7 @@ golden=$repo/tests/app/expected/categories.tab
 service_data=$repo/tests/app/data/service.json
 
 # PROGRAM... with the service's hosts those of the stand-in that runs, and CA_FILE's test CA.
-to_standin() {
-  ORGVIZOR_APP_HOST=localhost:$STANDIN_HTTPS_PORT ORGVIZOR_AUTH_HOST=localhost:$STANDIN_HTTPS_PORT \
-    ORGVIZOR_SITE_HOST=sbis.ru ORGVIZOR_CA_FILE=$CA_FILE "$@"
-}
+to_standin() { (standin_export_env "$CA_FILE" && "$@"); }
 # A categories run of the test folder's files in FOLDER with PROGRAM..., each against a stand-in
 # of its own (its faults count attempts); the folder's path as the program is given it.
 harvest() { # FOLDER PATH_GIVEN PROGRAM...

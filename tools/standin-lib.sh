@@ -62,9 +62,15 @@ standin_start_demo() {
   "$tools/make-test-certs.sh" "$certs"
   trap standin_stop EXIT
   standin_start "$program" "$certs" "$tools/demo/standin-data.json" "$state" || return 1
+  standin_export_env "$certs/ca.pem"
+  echo "stand-in: https://localhost:$STANDIN_HTTPS_PORT (sites on http://127.0.0.1:$STANDIN_SITE_PORT)"
+}
+
+# Exports the ORGVIZOR_* variables that point the programs at the stand-in that runs, with the
+# CA file CA (as the program is to open it) as the one it trusts.
+standin_export_env() {
   export ORGVIZOR_APP_HOST=localhost:$STANDIN_HTTPS_PORT
   export ORGVIZOR_AUTH_HOST=localhost:$STANDIN_HTTPS_PORT
   export ORGVIZOR_SITE_HOST=sbis.ru
-  export ORGVIZOR_CA_FILE=$certs/ca.pem
-  echo "stand-in: https://localhost:$STANDIN_HTTPS_PORT (sites on http://127.0.0.1:$STANDIN_SITE_PORT)"
+  export ORGVIZOR_CA_FILE=$1
 }
