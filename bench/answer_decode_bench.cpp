@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <nlohmann/json.hpp>
 
 #include "directory_client/company_card.h"
 #include "directory_client/company_contacts.h"
@@ -18,49 +19,51 @@
 namespace orgvizor {
 namespace {
 
-QString Answer(const char* name) {
+// The answer's bytes, as the HTTP client hands them over (UTF-8, no charset declared).
+QByteArray Answer(const char* name) {
     QFile file(QStringLiteral(ORGVIZOR_BENCH_DATA "/") + QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly)) {
         qFatal("cannot read %s", qPrintable(file.fileName()));
     }
-    return QString::fromUtf8(file.readAll());
+    return file.readAll();
 }
 
 void NlohmannParse(benchmark::State& state, const char* name) {
     const std::string text = Answer(name).toStdString();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Json::parse(text));
+        benchmark::DoNotOptimize(nlohmann::ordered_json::parse(text));
     }
 }
 
 void ReadAnswer(benchmark::State& state, const char* name) {
-    const QString text = Answer(name);
+    const QByteArray bytes = Answer(name);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ParseAnswer(text));
+        benchmark::DoNotOptimize(JsonDocument::Read(bytes));
     }
 }
 
 void DecodeCardAnswer(benchmark::State& state) {
-    const QString text = Answer("card-answer.json");
+    const QByteArray bytes = Answer("card-answer.json");
     for (auto _ : state) {
         CardValues card;
-        benchmark::DoNotOptimize(DecodeCard(text, card, QLatin1Char(',')));
+        benchmark::DoNotOptimize(DecodeCard(ServiceAnswer(bytes, {}), card, QLatin1Char(',')));
     }
 }
 
 void DecodeContactsAnswer(benchmark::State& state) {
-    const QString text = Answer("contacts-answer.json");
+    const QByteArray bytes = Answer("contacts-answer.json");
     for (auto _ : state) {
         ContactValues contacts;
-        benchmark::DoNotOptimize(DecodeContacts(text, contacts));
+        benchmark::DoNotOptimize(DecodeContacts(ServiceAnswer(bytes, {}), contacts));
     }
 }
 
 void DecodeSearchAnswer(benchmark::State& state) {
-    const QString text = Answer("search-answer.json");
+    const QByteArray bytes = Answer("search-answer.json");
     for (auto _ : state) {
-        const auto page = DecodeSearchPage(ParseAnswer(text));
-        for (const Json& row : page->Rows()) {
+        const ServiceAnswer answer(bytes, {});
+        const auto page = DecodeSearchPage(answer.Json());
+        for (const JsonValue row : page->rows.Items()) {
             benchmark::DoNotOptimize(page->index.Text(row, QStringLiteral("Название")));
         }
     }
@@ -74,7 +77,7 @@ void ReadManyMembers(benchmark::State& state) {
     }
     text.back() = '}';
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ReadJson(text));
+        benchmark::DoNotOptimize(JsonDocument::Read(QByteArray::fromStdString(text)));
     }
 }
 

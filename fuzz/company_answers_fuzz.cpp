@@ -1,6 +1,6 @@
 // The answers the run decodes for every company: a search page (and the fields each of its rows
 // gives), the card and the contacts. The first input byte chooses the answer, the rest is the
-// answer text as the HTTP client hands it over (UTF-8).
+// answer's bytes as the HTTP client hands them over (no charset declared: read as UTF-8).
 
 #include <QString>
 #include <exception>
@@ -13,10 +13,11 @@
 namespace {
 
 using orgvizor::FieldIndex;
-using orgvizor::Json;
+using orgvizor::JsonValue;
+using orgvizor::ServiceAnswer;
 
 // The fields the run takes from a search row, the optional ones only when the page has them.
-void ReadSearchRow(const FieldIndex& index, const Json& row) {
+void ReadSearchRow(const FieldIndex& index, JsonValue row) {
     for (const char* field : {"ИдентификаторСПП", "Название", "ИНН", "КПП"}) {
         (void)index.Text(row, QString::fromUtf8(field));
     }
@@ -28,32 +29,31 @@ void ReadSearchRow(const FieldIndex& index, const Json& row) {
     }
 }
 
-void DecodeSearch(const QString& text) {
-    const auto page = orgvizor::DecodeSearchPage(orgvizor::ParseAnswer(text));
+void DecodeSearch(const ServiceAnswer& answer) {
+    const auto page = orgvizor::DecodeSearchPage(answer.Json());
     if (!page) {
         return;
     }
-    const Json& rows = page->Rows();
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (const JsonValue row : page->rows.Items()) {
         try {
-            ReadSearchRow(page->index, rows[i]);
+            ReadSearchRow(page->index, row);
         } catch (const std::exception&) {
             // A broken row fails the page attempt in the run; the next row is still worth a try.
         }
     }
 }
 
-void DecodeCard(const QString& text, QChar decimalSeparator) {
+void DecodeCard(const ServiceAnswer& answer, QChar decimalSeparator) {
     orgvizor::CardValues card;
     try {
-        orgvizor::DecodeCard(text, card, decimalSeparator);
+        orgvizor::DecodeCard(answer, card, decimalSeparator);
     } catch (const orgvizor::CardAccessMissing&) {
     }
 }
 
-void DecodeContacts(const QString& text) {
+void DecodeContacts(const ServiceAnswer& answer) {
     orgvizor::ContactValues contacts;
-    orgvizor::DecodeContacts(text, contacts);
+    orgvizor::DecodeContacts(answer, contacts);
     (void)orgvizor::FirstSite(contacts.sites);
 }
 
@@ -61,7 +61,7 @@ void DecodeContacts(const QString& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto input = orgvizor::fuzz::Select(data, size, 4);
-    const QString text = QString::fromUtf8(input.payload);
+    const ServiceAnswer text(input.payload, {});
     // The service call catches every std::exception of a decoder as a failed attempt; anything
     // else, or a crash, would end the run.
     try {

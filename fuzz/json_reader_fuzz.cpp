@@ -25,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         orgvizor::fuzz::Require(orgvizor::SameJson(*read, expected),
                                 "the reader's value is nlohmann's value",
                                 QString::fromStdString(read->dump()));
+        const auto document =
+            orgvizor::JsonDocument::Read(QByteArray(text.data(), qsizetype(text.size())));
+        orgvizor::fuzz::Require(document->Root().CompactText() == expected.dump(),
+                                "the value's compact text is nlohmann's dump",
+                                QString::fromStdString(expected.dump()));
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // The optional records' answers: extra activity codes, licences, SRO memberships, court cases
-// and the vehicle fleet. The first input byte chooses the answer, the rest is its text (UTF-8).
+// and the vehicle fleet. The first input byte chooses the answer, the rest is its bytes (no
+// charset declared: read as UTF-8).
 
 #include <QString>
 #include <exception>
@@ -10,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto input = orgvizor::fuzz::Select(data, size, 6);
-    const QString text = QString::fromUtf8(input.payload);
+    const orgvizor::ServiceAnswer text(input.payload, {});
     QString column;
     orgvizor::FleetCounts fleet;
     try {
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             default:
                 // The fleet size comes from the card's text.
-                (void)orgvizor::FleetSizeNumber(text);
+                (void)orgvizor::FleetSizeNumber(text.Text());
                 break;
         }
     } catch (const std::exception&) {

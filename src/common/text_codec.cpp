@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <mutex>
+#include <optional>
 
 namespace orgvizor {
 namespace {
@@ -58,19 +59,44 @@ QByteArray EncodeCharset(const QString& text, const QByteArray& charset) {
     return EncodeToCodePage(text, charset);
 }
 
+namespace {
+
+// Who decodes a charset: UTF-8 for its own names, ASCII's and the unknown ones, else Qt's
+// decoders or the system's code pages.
+enum class CharsetDecoder { Utf8, Qt, CodePage };
+
+CharsetDecoder DecoderOf(const QByteArray& name, std::optional<QStringConverter::Encoding>& qt) {
+    if (IsUtf8Name(name) || IsAsciiName(name)) {
+        return CharsetDecoder::Utf8;
+    }
+    qt = QStringConverter::encodingForName(name.constData());
+    if (qt) {
+        return CharsetDecoder::Qt;
+    }
+    return CodePageKnown(name) ? CharsetDecoder::CodePage : CharsetDecoder::Utf8;
+}
+
+}  // namespace
+
 QString DecodeCharset(const QByteArray& bytes, const QByteArray& charset) {
     const QByteArray name = charset.trimmed();
-    if (IsUtf8Name(name) || IsAsciiName(name)) {
-        return QString::fromUtf8(bytes);
-    }
-    if (auto encoding = QStringConverter::encodingForName(name.constData())) {
-        QStringDecoder decoder(*encoding);
-        return decoder.decode(bytes);
-    }
-    if (CodePageKnown(name)) {
-        return DecodeFromCodePage(bytes, name);
+    std::optional<QStringConverter::Encoding> encoding;
+    switch (DecoderOf(name, encoding)) {
+        case CharsetDecoder::Utf8:
+            break;
+        case CharsetDecoder::Qt: {
+            QStringDecoder decoder(*encoding);
+            return decoder.decode(bytes);
+        }
+        case CharsetDecoder::CodePage:
+            return DecodeFromCodePage(bytes, name);
     }
     return QString::fromUtf8(bytes);
+}
+
+bool DecodedAsUtf8(const QByteArray& charset) {
+    std::optional<QStringConverter::Encoding> encoding;
+    return DecoderOf(charset.trimmed(), encoding) == CharsetDecoder::Utf8;
 }
 
 }  // namespace orgvizor

@@ -16,6 +16,8 @@ QByteArray EncodeAnsi(const QString& text);
 // Decodes bytes by a charset name as HTTP answers declare it; UTF-8 when the name is empty or
 // unknown.
 QString DecodeCharset(const QByteArray& bytes, const QByteArray& charset);
+// Whether DecodeCharset reads bytes of that charset as UTF-8 (QString::fromUtf8).
+bool DecodedAsUtf8(const QByteArray& charset);
 // Encodes in a charset that the system knows; characters it lacks become "?".
 QByteArray EncodeCharset(const QString& text, const QByteArray& charset);
 

@@ -34,14 +34,12 @@ QString ConnectedText(const QString& raw) {
     return raw;
 }
 
-void ReadSppData(const Json& spp, CardValues& card, QChar decimalSeparator) {
-    const Json* values = MemberOf(spp, "d");
-    const Json* descriptions = MemberOf(spp, "s");
-    const FieldIndex index(ValueOrNull(descriptions));
+void ReadSppData(JsonValue spp, CardValues& card, QChar decimalSeparator) {
+    const FieldIndex index(ValueOrNull(MemberOf(spp, "s")));
     if (!index.Has(kStateField)) {
         throw CardAccessMissing{};
     }
-    const Json& d = ValueOrNull(values);
+    const JsonValue d = ValueOrNull(MemberOf(spp, "d"));
     auto text = [&](const QString& name) { return index.Text(d, name); };
 
     const QString activityName = text(QStringLiteral("ОсновнойОКВЭДНазвание"));
@@ -62,35 +60,35 @@ void ReadSppData(const Json& spp, CardValues& card, QChar decimalSeparator) {
     card.headInn = NullToEmpty(text(QStringLiteral("ДиректорЕГРЮЛ.ИНН")));
     // The tags are read untrimmed: the regime code is cut out of their text.
     const size_t tagsAt = index.Position(QStringLiteral("Теги"));
-    const QString tags = d.is_array() && tagsAt < d.size() ? TextForm(d[tagsAt]) : QString();
+    const QString tags = d.IsArray() && tagsAt < d.Size() ? TextForm(d[tagsAt]) : QString();
     card.taxRegime = TaxRegimeName(TextBetween(tags, QStringLiteral("\"ФормаНалогообложения\"=>\""),
                                                {}, QStringLiteral("\"")));
 }
 
-void ReadCourtCounts(const Json& result, const FieldIndex& resultIndex, CardValues& card) {
-    const Json* d = MemberOf(result, "d");
+void ReadCourtCounts(JsonValue result, const FieldIndex& resultIndex, CardValues& card) {
+    const auto d = MemberOf(result, "d");
     const size_t position = resultIndex.Position(QStringLiteral("accordion_data"));
-    if (d == nullptr || !d->is_array() || position >= d->size()) {
+    if (!d || !d->IsArray() || position >= d->Size()) {
         return;
     }
-    const Json* sections = MemberOf((*d)[position], "d");
-    if (sections == nullptr) {
+    const auto sections = MemberOf((*d)[position], "d");
+    if (!sections) {
         return;
     }
-    for (const Json& section : AsArray(*sections)) {
-        const Json& parts = AsArray(section);
-        if (parts.empty() || TextForm(parts[0]) != QLatin1String("courts") || parts.size() < 3) {
+    for (const JsonValue section : AsArray(*sections).Items()) {
+        const JsonValue parts = AsArray(section);
+        if (parts.Empty() || TextForm(parts[0]) != QLatin1String("courts") || parts.Size() < 3) {
             continue;
         }
-        const Json* entries = MemberOf(parts[2], "values");
-        if (entries == nullptr) {
+        const auto entries = MemberOf(parts[2], "values");
+        if (!entries) {
             throw Error(QStringLiteral("Неверный формат ответа: в разделе судов нет \"values\""));
         }
-        for (const Json& entry : AsArray(*entries)) {
-            const Json* subtitle = MemberOf(entry, "subtitle");
-            const Json* value = MemberOf(entry, "value");
-            const QString kind = subtitle != nullptr ? TextForm(*subtitle) : QString();
-            const QString count = value != nullptr ? NullToEmpty(TextForm(*value)) : QString();
+        for (const JsonValue entry : AsArray(*entries).Items()) {
+            const auto subtitle = MemberOf(entry, "subtitle");
+            const auto value = MemberOf(entry, "value");
+            const QString kind = subtitle ? TextForm(*subtitle) : QString();
+            const QString count = value ? NullToEmpty(TextForm(*value)) : QString();
             if (kind == QStringLiteral("истец")) {
                 card.plaintiffCount = count;
             } else if (kind == QStringLiteral("ответчик")) {
@@ -122,20 +120,18 @@ QString TaxRegimeName(const QString& code) {
     return code;
 }
 
-bool DecodeCard(const QString& answer, CardValues& card, QChar decimalSeparator) {
-    const auto parsed = ParseAnswer(answer);
-    const Json* result = ResultOf(parsed);
-    if (result == nullptr) {
+bool DecodeCard(const ServiceAnswer& answer, CardValues& card, QChar decimalSeparator) {
+    const auto result = ResultOf(answer.Json());
+    if (!result) {
         return false;
     }
-    const Json* descriptions = MemberOf(*result, "s");
-    const FieldIndex resultIndex(ValueOrNull(descriptions));
-    const Json* d = MemberOf(*result, "d");
-    const Json& spp = resultIndex.Value(ValueOrNull(d), QStringLiteral("spp_data"));
+    const FieldIndex resultIndex(ValueOrNull(MemberOf(*result, "s")));
+    const JsonValue spp =
+        resultIndex.Value(ValueOrNull(MemberOf(*result, "d")), QStringLiteral("spp_data"));
     ReadSppData(spp, card, decimalSeparator);
-    card.fleetSize = TextBetween(
-        TextBetween(answer, QStringLiteral("\"Автопарк компании\""), {}, QStringLiteral("]")),
-        QStringLiteral("\"value\":"), {}, QStringLiteral("}"));
+    card.fleetSize = TextBetween(TextBetween(answer.Text(), QStringLiteral("\"Автопарк компании\""),
+                                             {}, QStringLiteral("]")),
+                                 QStringLiteral("\"value\":"), {}, QStringLiteral("}"));
     ReadCourtCounts(*result, resultIndex, card);
     return true;
 }
@@ -144,7 +140,7 @@ void ReadCompanyCard(ServiceCaller& caller, const QString& companyId, const QStr
                      CardValues& card, QChar decimalSeparator) {
     const QString message = QStringLiteral(": Загружаем карточку компании [") + companyName + "]";
     caller.Call(
-        message, CardRequestBody(companyId), methods::kCardRead, [&](const QString& answer) {
+        message, CardRequestBody(companyId), methods::kCardRead, [&](const ServiceAnswer& answer) {
             try {
                 DecodeCard(answer, card, decimalSeparator);
             } catch (const CardAccessMissing&) {

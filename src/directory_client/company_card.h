@@ -14,7 +14,7 @@ QString CardRequestBody(const QString& companyId);
 // Decodes a card answer into `card`, field by field, so that a failing attempt leaves what it
 // had read. Returns false when the answer is not JSON or has no "result". Throws
 // CardAccessMissing when the card has no state field, Error on a malformed answer.
-bool DecodeCard(const QString& answer, CardValues& card, QChar decimalSeparator);
+bool DecodeCard(const ServiceAnswer& answer, CardValues& card, QChar decimalSeparator);
 
 // The tax regime's name for its code; other codes unchanged.
 QString TaxRegimeName(const QString& code);

@@ -12,7 +12,7 @@ namespace {
 
 // The first element of a field that holds a JSON array, directly or as text; empty for an
 // empty or null field.
-QString FirstOfArrayField(const FieldIndex& index, const Json& row, const QString& field) {
+QString FirstOfArrayField(const FieldIndex& index, JsonValue row, const QString& field) {
     const QString text = NullToEmpty(index.RequiredText(row, field));
     return text.isEmpty() ? QString() : FirstOfJsonArrayText(text, field);
 }
@@ -42,33 +42,31 @@ void AddContactValue(QString& column, const QString& value) {
     }
 }
 
-bool DecodeContacts(const QString& answer, ContactValues& contacts) {
-    const auto parsed = ParseAnswer(answer);
-    const Json* result = ResultOf(parsed);
-    if (result == nullptr) {
+bool DecodeContacts(const ServiceAnswer& answer, ContactValues& contacts) {
+    const auto result = ResultOf(answer.Json());
+    if (!result) {
         return false;
     }
-    const Json* groups = MemberOf(*result, "d");
-    if (groups == nullptr) {
+    const auto groups = MemberOf(*result, "d");
+    if (!groups) {
         return true;
     }
     // Every group is read with the field positions of the first group that has a record.
     std::optional<FieldIndex> index;
-    for (const Json& group : AsArray(*groups)) {
-        const Json& parts = AsArray(group);
-        if (parts.size() < 2) {
+    for (const JsonValue group : AsArray(*groups).Items()) {
+        const JsonValue parts = AsArray(group);
+        if (parts.Size() < 2) {
             continue;
         }
-        const Json& record = parts[1];
+        const JsonValue record = parts[1];
         if (!index) {
-            const Json* descriptions = MemberOf(record, "s");
-            index.emplace(ValueOrNull(descriptions));
+            index.emplace(ValueOrNull(MemberOf(record, "s")));
         }
-        const Json* rows = MemberOf(record, "d");
-        if (rows == nullptr || !rows->is_array() || rows->empty()) {
+        const auto rows = MemberOf(record, "d");
+        if (!rows || !rows->IsArray() || rows->Empty()) {
             continue;
         }
-        for (const Json& row : *rows) {
+        for (const JsonValue row : rows->Items()) {
             AddContactValue(contacts.phones,
                             FirstOfArrayField(*index, row, QStringLiteral("Phones")));
             AddContactValue(contacts.emails,
@@ -84,7 +82,7 @@ void ReadCompanyContacts(ServiceCaller& caller, const QString& companyId,
                          const QString& companyName, ContactValues& contacts) {
     const QString message = QStringLiteral(": Загружаем контакты компании [") + companyName + "]";
     caller.Call(message, ContactsRequestBody(companyId), methods::kContacts,
-                [&](const QString& answer) { DecodeContacts(answer, contacts); });
+                [&](const ServiceAnswer& answer) { DecodeContacts(answer, contacts); });
 }
 
 QString FirstSite(const QString& sites) {

@@ -20,7 +20,7 @@ void AddContactValue(QString& column, const QString& value);
 
 // Decodes a contacts answer into `contacts`. Returns false when the answer is not JSON or has
 // no "result". Throws Error on a malformed answer.
-bool DecodeContacts(const QString& answer, ContactValues& contacts);
+bool DecodeContacts(const ServiceAnswer& answer, ContactValues& contacts);
 
 void ReadCompanyContacts(ServiceCaller& caller, const QString& companyId,
                          const QString& companyName, ContactValues& contacts);

@@ -25,12 +25,12 @@ QString ActiveText(const QString& active) {
     return active;
 }
 
-QString ActivityItem(const FieldIndex&, const Json& row) {
+QString ActivityItem(const FieldIndex&, JsonValue row) {
     const QString code = NullToEmpty(TrimBlanks(TextForm(row[0])));
     return QLatin1Char('[') + code + QLatin1Char(']');
 }
 
-QString LicenceItem(const FieldIndex& index, const Json& row) {
+QString LicenceItem(const FieldIndex& index, JsonValue row) {
     const QString number = CleanText(index.RequiredText(row, QStringLiteral("Номер")));
     if (number.isEmpty()) {
         return {};
@@ -43,7 +43,7 @@ QString LicenceItem(const FieldIndex& index, const Json& row) {
     return number + QStringLiteral(" от ") + date + QStringLiteral(": ") + description;
 }
 
-QString MembershipItem(const FieldIndex& index, const Json& row) {
+QString MembershipItem(const FieldIndex& index, JsonValue row) {
     const QString name = CleanText(index.RequiredText(row, QStringLiteral("Name")));
     if (name.isEmpty()) {
         return {};
@@ -98,14 +98,14 @@ QString SroRequestBody(const QString& companyId) {
     return kBody.With(companyId);
 }
 
-bool DecodeItemList(const QString& answer, QChar separator, RowItem item, QString& column) {
+bool DecodeItemList(const ServiceAnswer& answer, QChar separator, RowItem item, QString& column) {
     column.clear();  // every attempt starts from empty
     const ListAnswer list(answer);
-    if (list.result == nullptr) {
+    if (!list.result) {
         return false;
     }
     const FieldIndex index(ValueOrNull(MemberOf(*list.result, "s")));
-    ForEachRow(list, [&](const Json& row) {
+    ForEachRow(list, [&](JsonValue row) {
         const QString text = item(index, row);
         if (!text.isEmpty()) {
             AppendItem(column, text, separator);
@@ -114,15 +114,15 @@ bool DecodeItemList(const QString& answer, QChar separator, RowItem item, QStrin
     return true;
 }
 
-bool DecodeExtraActivities(const QString& answer, QString& column) {
+bool DecodeExtraActivities(const ServiceAnswer& answer, QString& column) {
     return DecodeItemList(answer, QLatin1Char(','), &ActivityItem, column);
 }
 
-bool DecodeLicences(const QString& answer, QString& column) {
+bool DecodeLicences(const ServiceAnswer& answer, QString& column) {
     return DecodeItemList(answer, QLatin1Char('|'), &LicenceItem, column);
 }
 
-bool DecodeSroMemberships(const QString& answer, QString& column) {
+bool DecodeSroMemberships(const ServiceAnswer& answer, QString& column) {
     return DecodeItemList(answer, QLatin1Char('|'), &MembershipItem, column);
 }
 

@@ -116,21 +116,19 @@ QString InnSearchBody(const QString& inn) {
                         SearchParams(filter, QStringLiteral("Релевантность"), kInnPageSize, 0));
 }
 
-std::optional<SearchPage> DecodeSearchPage(std::optional<Json> answer) {
-    const Json* result = ResultOf(answer);
-    if (result == nullptr) {
+std::optional<SearchPage> DecodeSearchPage(const std::optional<JsonDocument>& answer) {
+    const auto result = ResultOf(answer);
+    if (!result) {
         return std::nullopt;
     }
-    const Json* rows = MemberOf(*result, "d");
-    if (rows == nullptr) {
+    const auto rows = MemberOf(*result, "d");
+    if (!rows) {
         return std::nullopt;
     }
-    AsArray(*rows);
-    FieldIndex index(ValueOrNull(MemberOf(*result, "s")));
-    return SearchPage{std::move(*answer), std::move(index)};
+    return SearchPage{AsArray(*rows), FieldIndex(ValueOrNull(MemberOf(*result, "s")))};
 }
 
-SearchRow DecodeSearchRow(const FieldIndex& index, const Json& row) {
+SearchRow DecodeSearchRow(const FieldIndex& index, JsonValue row) {
     auto optionalText = [&](const QString& field) {
         return index.Has(field) ? index.Text(row, field) : QString();
     };

@@ -39,16 +39,15 @@ QString OkvedSearchBody(const FilterFragments& filters, const QString& okvedCode
                         const QString& regionCode, int page);
 QString InnSearchBody(const QString& inn);
 
-// A search answer with the page's field index.
+// A search answer's rows, one array of values per company, with the page's field index. It
+// lives as long as the answer's JSON.
 struct SearchPage {
-    Json answer;
+    JsonValue rows;
     FieldIndex index;
-    // The rows, one array of values per company.
-    const Json& Rows() const { return answer["result"]["d"]; }
 };
 
 // Nothing when the answer has no "result" or no "d"; an error when "d" is not a list.
-std::optional<SearchPage> DecodeSearchPage(std::optional<Json> answer);
+std::optional<SearchPage> DecodeSearchPage(const std::optional<JsonDocument>& answer);
 
 // One company of a search page.
 struct SearchRow {
@@ -63,7 +62,7 @@ struct SearchRow {
 
 // Throws Error when the row is not a list, or the page lacks one of the fields that every search
 // gives (ИдентификаторСПП, Название, ИНН, КПП).
-SearchRow DecodeSearchRow(const FieldIndex& index, const Json& row);
+SearchRow DecodeSearchRow(const FieldIndex& index, JsonValue row);
 
 // The link to the company's public card.
 QString CompanyCardLink(const QString& siteHost, const QString& inn, const QString& kpp);

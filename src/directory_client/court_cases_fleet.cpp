@@ -13,19 +13,19 @@ namespace {
 // is not such a record. A record without a "Дата" field is an error.
 QString InstanceDate(const QString& stagesText) {
     const auto stages = ParseAnswer(stagesText);
-    if (!stages || !stages->is_object()) {
+    if (!stages || !stages->Root().IsObject()) {
         return {};
     }
-    const Json* s = MemberOf(*stages, "s");
-    const Json* d = MemberOf(*stages, "d");
-    if (s == nullptr || d == nullptr || !s->is_array() || !d->is_array() || d->empty()) {
+    const auto s = MemberOf(stages->Root(), "s");
+    const auto d = MemberOf(stages->Root(), "d");
+    if (!s || !d || !s->IsArray() || !d->IsArray() || d->Empty()) {
         return {};
     }
     const FieldIndex index(*s);
     return NullToEmpty(index.RequiredText(AsArray((*d)[0]), QStringLiteral("Дата")));
 }
 
-QString CaseItem(const FieldIndex& index, const Json& row) {
+QString CaseItem(const FieldIndex& index, JsonValue row) {
     auto cleaned = [&](const char* field) {
         return CleanText(index.RequiredText(row, QString::fromUtf8(field)));
     };
@@ -69,20 +69,20 @@ QString FleetRequestBody(const QString& companyId, const QString& sppKey) {
                         QStringLiteral("{\"params\":") + params + QLatin1Char('}'));
 }
 
-bool DecodeCourtCases(const QString& answer, QString& column) {
+bool DecodeCourtCases(const ServiceAnswer& answer, QString& column) {
     return DecodeItemList(answer, QLatin1Char('|'), &CaseItem, column);
 }
 
-bool DecodeFleet(const QString& answer, FleetCountsView counts) {
+bool DecodeFleet(const ServiceAnswer& answer, FleetCountsView counts) {
     const ListAnswer list(answer);
-    if (list.result == nullptr) {
+    if (!list.result) {
         return false;
     }
     const FieldIndex index(ValueOrNull(MemberOf(*list.result, "s")));
-    if (list.rows == nullptr) {
+    if (!list.rows) {
         return true;
     }
-    for (const Json& group : AsArray(*list.rows)) {
+    for (const JsonValue group : AsArray(*list.rows).Items()) {
         const QString category =
             NullToEmpty(index.RequiredText(group, QStringLiteral("CategoryName")));
         for (size_t i = 0; i < counts.size(); ++i) {

@@ -3,116 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <memory>
-#include <mutex>
-#include <string>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "common/c_locale.h"
 
 namespace orgvizor {
 namespace {
-
-// Builds the tree the way Json::parse does, but each container only once its elements are all
-// read. Json::parse adds every member to its object as it comes; the object keeps its members in
-// a vector whose constant keys make the elements copyable only, so each time the vector grows it
-// deep-copies every member read so far, whole nested records included. Here the elements of the
-// open containers wait on two stacks shared by all of them (which keep their room from one
-// container to the next) and are moved into a container made for exactly their number.
-class TreeBuilder {
-  public:
-    // Objects up to this many members find a repeated name by searching their members.
-    static constexpr size_t kMembersFoundBySearch = 16;
-
-    void Add(Json&& value) { values_.push_back(std::move(value)); }
-    void Open(bool object) { open_.push_back({values_.size(), names_.size(), object}); }
-    void Key(const std::string& name) { names_.push_back(name); }
-    // Makes the innermost open container of the elements read into it.
-    void Close() {
-        const Start start = open_.back();
-        open_.pop_back();
-        Json container = start.object ? TakeObject(start) : TakeArray(start);
-        values_.resize(start.value);
-        names_.resize(start.name);
-        Add(std::move(container));
-    }
-    bool AnyOpen() const { return !open_.empty(); }
-    // Forgets what an earlier text left (after a refused one), keeping the room.
-    void Clear() {
-        values_.clear();
-        names_.clear();
-        open_.clear();
-    }
-    // Gives back the room of an unusually large text, so that one such answer does not hold it.
-    void Release(size_t keptElements) {
-        if (values_.capacity() > keptElements || names_.capacity() > keptElements ||
-            open_.capacity() > keptElements) {
-            *this = TreeBuilder();
-        }
-    }
-    size_t Depth() const { return open_.size(); }
-    bool InObject() const { return open_.back().object; }
-    Json TakeResult() { return std::move(values_.back()); }
-
-  private:
-    struct Start {
-        size_t value;
-        size_t name;
-        bool object;
-    };
-
-    // A repeated name keeps its first place and takes the last value, as in Json::parse.
-    Json TakeObject(const Start& start) {
-        Json object(Json::value_t::object);
-        auto& members = object.get_ref<Json::object_t&>();
-        const size_t count = values_.size() - start.value;
-        members.reserve(count);
-        if (count <= kMembersFoundBySearch) {
-            // The object's own operator[] would copy each name and assign each value once more.
-            for (size_t i = start.value, n = start.name; i < values_.size(); ++i, ++n) {
-                const auto same = std::find_if(members.begin(), members.end(),
-                                               [&](const auto& m) { return m.first == names_[n]; });
-                if (same != members.end()) {
-                    same->second = std::move(values_[i]);
-                } else {
-                    members.emplace_back(std::move(names_[n]), std::move(values_[i]));
-                }
-            }
-            return object;
-        }
-        // The object's own lookup searches its members one by one; for many members an index
-        // of the names keeps the whole object linear. The names it views stay in place, since
-        // the members' room was reserved above.
-        std::unordered_map<std::string_view, size_t> placeOf;
-        placeOf.reserve(count);
-        for (size_t i = start.value, n = start.name; i < values_.size(); ++i, ++n) {
-            const auto found = placeOf.find(names_[n]);
-            if (found != placeOf.end()) {
-                (members.begin() + std::ptrdiff_t(found->second))->second = std::move(values_[i]);
-                continue;
-            }
-            members.emplace_back(std::move(names_[n]), std::move(values_[i]));
-            placeOf.emplace(members.back().first, members.size() - 1);
-        }
-        return object;
-    }
-
-    Json TakeArray(const Start& start) {
-        Json array(Json::value_t::array);
-        auto& elements = array.get_ref<Json::array_t&>();
-        elements.reserve(values_.size() - start.value);
-        const auto first = values_.begin() + static_cast<std::ptrdiff_t>(start.value);
-        elements.insert(elements.end(), std::make_move_iterator(first),
-                        std::make_move_iterator(values_.end()));
-        return array;
-    }
-
-    std::vector<Json> values_;        // the elements of the open containers, innermost last
-    std::vector<std::string> names_;  // the member names of the open objects
-    std::vector<Start> open_;         // the open containers: where their elements begin
-};
 
 bool IsBlank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -149,47 +48,179 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-// The room a reader's stacks and buffers grew to, kept for the next text read.
-struct ReaderRoom {
-    // Far above what any container of a service answer holds, or any string of one is long.
-    static constexpr size_t kKeptElements = 4096;
-    static constexpr size_t kKeptTextBytes = size_t(64) << 10;
-
-    void Release() {
-        builder.Release(kKeptElements);
-        if (text.capacity() > kKeptTextBytes) {
-            std::string().swap(text);
+// Four hex digits at p (the text has at least four bytes there), or -1.
+int CodeUnitAt(const unsigned char* p) {
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = HexDigit(p[i]);
+        if (digit < 0) {
+            return -1;
         }
-        if (number.capacity() > kKeptTextBytes) {
-            std::string().swap(number);
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// The characters of a string's text that the reader accepted (so every escape in it is whole
+// and valid), its escapes decoded.
+void AppendUnescaped(std::string& out, std::string_view raw) {
+    const auto* p = reinterpret_cast<const unsigned char*>(raw.data());
+    const unsigned char* const end = p + raw.size();
+    while (p != end) {
+        const unsigned char* run = p;
+        while (p != end && *p != '\\') {
+            ++p;
+        }
+        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        if (p == end) {
+            return;
+        }
+        const unsigned char c = p[1];
+        p += 2;
+        switch (c) {
+            case 'b':
+                out.push_back('\b');
+                break;
+            case 'f':
+                out.push_back('\f');
+                break;
+            case 'n':
+                out.push_back('\n');
+                break;
+            case 'r':
+                out.push_back('\r');
+                break;
+            case 't':
+                out.push_back('\t');
+                break;
+            case 'u': {
+                const auto unit = static_cast<char32_t>(CodeUnitAt(p));
+                p += 4;
+                if (unit < 0xD800 || unit > 0xDBFF) {
+                    AppendUtf8(out, unit);
+                    break;
+                }
+                const auto second = static_cast<char32_t>(CodeUnitAt(p + 2));  // after "\u"
+                p += 6;
+                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (second - 0xDC00));
+                break;
+            }
+            default:  // '"', '\\' and '/'
+                out.push_back(static_cast<char>(c));
+                break;
         }
     }
+}
 
-    TreeBuilder builder;
-    std::string text;
-    std::string number;
-};
+// A string in nlohmann's compact form: quotes, backslashes and control characters escaped,
+// everything else as it is.
+void AppendQuoted(std::string& out, std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out.push_back(kHex[c >> 4]);
+                    out.push_back(kHex[c & 0xF]);
+                } else {
+                    out.push_back(ch);
+                }
+                break;
+        }
+    }
+    out.push_back('"');
+}
 
-class Reader {
+}  // namespace
+
+// Reads a text into a document in one pass without recursion: the open containers wait on a
+// stack, and the elements of the open arrays on another until their array closes.
+class JsonReading {
   public:
-    Reader(std::string_view text, ReaderRoom& room)
-        : p_(reinterpret_cast<const unsigned char*>(text.data())),
-          end_(p_ + text.size()),
-          builder_(room.builder),
-          text_(room.text),
-          number_(room.number) {
-        builder_.Clear();
+    explicit JsonReading(JsonDocument& document)
+        : document_(document),
+          tokens_(document.tokens_),
+          p_(reinterpret_cast<const unsigned char*>(document.text_.constData())),
+          begin_(p_),
+          end_(p_ + document.text_.size()) {
+        // About one value for every eight bytes of an answer; a long text grows its list.
+        tokens_.reserve(std::min<size_t>(size_t(document.text_.size()) / 8 + 4, 1 << 16));
     }
 
-    std::optional<Json> Read() {
-        if (!SkipByteOrderMark() || !ReadDocument()) {
-            return std::nullopt;
+    bool Read() {
+        if (document_.text_.size() >= qsizetype(std::numeric_limits<uint32_t>::max()) ||
+            !SkipByteOrderMark()) {
+            return false;
         }
-        return builder_.TakeResult();
+        for (;;) {
+            switch (ReadValue()) {
+                case Step::Failed:
+                    return false;
+                case Step::Opened:
+                    continue;  // to the container's first value
+                case Step::Whole:
+                    break;
+            }
+            for (;;) {
+                SkipBlanks();
+                if (open_.empty()) {
+                    // A NUL byte ends the text, as it does for nlohmann's reader.
+                    document_.endedAtNul_ = p_ != end_ && *p_ == 0 && p_ + 1 != end_;
+                    return p_ == end_ || *p_ == 0;
+                }
+                if (p_ == end_) {
+                    return false;
+                }
+                const bool inObject = tokens_[open_.back().token].kind == JsonKind::Object;
+                if (*p_ == ',') {
+                    ++p_;
+                    if (inObject && !ReadKey()) {
+                        return false;
+                    }
+                    break;  // to the next value
+                }
+                if (*p_ != (inObject ? '}' : ']')) {
+                    return false;
+                }
+                ++p_;
+                Close();
+            }
+        }
     }
 
   private:
-    enum class Next { Value, Key, AfterValue };
+    // What reading a value came to: a whole value, or a container opened whose first value
+    // comes next (after its first member's name, for an object).
+    enum class Step { Failed, Whole, Opened };
+
+    struct Open {
+        uint32_t token;
+        size_t pending;  // where its elements begin on pending_ (arrays)
+    };
 
     bool SkipByteOrderMark() {
         if (p_ == end_ || *p_ != 0xEF) {
@@ -208,127 +239,127 @@ class Reader {
         }
     }
 
-    // Takes the next character when it is the one expected.
-    bool Take(unsigned char expected) {
+    uint32_t Offset() const { return static_cast<uint32_t>(p_ - begin_); }
+
+    // A new token for a value; an array's element is noted for its array.
+    uint32_t AddToken(JsonKind kind, uint32_t at = 0, uint32_t count = 0) {
+        const auto index = static_cast<uint32_t>(tokens_.size());
+        if (!open_.empty() && tokens_[open_.back().token].kind == JsonKind::Array) {
+            pending_.push_back(index);
+        }
+        JsonDocument::Token token;
+        token.at = at;
+        token.count = count;
+        token.end = index + 1;
+        token.kind = kind;
+        tokens_.push_back(token);
+        return index;
+    }
+
+    bool ReadKey() {
         SkipBlanks();
-        if (p_ != end_ && *p_ == expected) {
-            ++p_;
-            return true;
-        }
-        return false;
-    }
-
-    // The open containers are kept on the builder's stack, so any depth reads without recursion.
-    bool ReadDocument() {
-        Next next = Next::Value;
-        for (;;) {
-            switch (next) {
-                case Next::Value:
-                    if (!ReadValue(next)) {
-                        return false;
-                    }
-                    break;
-                case Next::Key:
-                    if (!Take('"') || !ReadString(text_)) {
-                        return false;
-                    }
-                    builder_.Key(text_);
-                    if (!Take(':')) {
-                        return false;
-                    }
-                    next = Next::Value;
-                    break;
-                case Next::AfterValue:
-                    SkipBlanks();
-                    if (!builder_.AnyOpen()) {
-                        // A NUL byte ends the text, as it does for nlohmann's reader.
-                        return p_ == end_ || *p_ == 0;
-                    }
-                    if (!CloseOrContinue(next)) {
-                        return false;
-                    }
-                    break;
-            }
-        }
-    }
-
-    bool CloseOrContinue(Next& next) {
-        if (p_ == end_) {
-            return false;
-        }
-        const bool inObject = builder_.InObject();
-        if (*p_ == ',') {
-            ++p_;
-            next = inObject ? Next::Key : Next::Value;
-            return true;
-        }
-        if (*p_ != (inObject ? '}' : ']')) {
+        if (p_ == end_ || *p_ != '"') {
             return false;
         }
         ++p_;
-        builder_.Close();
-        next = Next::AfterValue;
+        const auto index = static_cast<uint32_t>(tokens_.size());
+        JsonDocument::Token token;
+        token.end = index + 1;
+        token.kind = JsonKind::String;
+        tokens_.push_back(token);  // never an array's element
+        if (!ReadString(index)) {
+            return false;
+        }
+        ++tokens_[open_.back().token].count;
+        SkipBlanks();
+        if (p_ == end_ || *p_ != ':') {
+            return false;
+        }
+        ++p_;
         return true;
     }
 
-    bool ReadValue(Next& next) {
+    Step ReadValue() {
         SkipBlanks();
         if (p_ == end_) {
-            return false;
+            return Step::Failed;
         }
-        next = Next::AfterValue;
+        bool read = false;
         switch (*p_) {
             case '{':
             case '[':
-                return OpenContainer(next);
+                return OpenContainer();
             case '"':
                 ++p_;
-                if (!ReadString(text_)) {
-                    return false;
-                }
-                builder_.Add(Json(text_));  // a copy of the exact size; text_ keeps its room
-                return true;
+                read = ReadString(AddToken(JsonKind::String));
+                break;
             case 't':
-                return ReadWord("true", Json(true));
+                read = ReadWord("true", JsonKind::True);
+                break;
             case 'f':
-                return ReadWord("false", Json(false));
+                read = ReadWord("false", JsonKind::False);
+                break;
             case 'n':
-                return ReadWord("null", Json());
+                read = ReadWord("null", JsonKind::Null);
+                break;
             default:
-                return ReadNumber();
+                read = ReadNumber();
+                break;
         }
+        return read ? Step::Whole : Step::Failed;
     }
 
-    bool OpenContainer(Next& next) {
-        if (builder_.Depth() >= size_t(kMaxJsonDepth)) {
-            return false;
+    Step OpenContainer() {
+        if (open_.size() >= size_t(kMaxJsonDepth)) {
+            return Step::Failed;
         }
         const bool object = *p_++ == '{';
-        builder_.Open(object);
-        if (Take(object ? '}' : ']')) {
-            builder_.Close();
-            return true;
+        const uint32_t token = AddToken(object ? JsonKind::Object : JsonKind::Array);
+        open_.push_back({token, pending_.size()});
+        SkipBlanks();
+        if (p_ != end_ && *p_ == (object ? '}' : ']')) {
+            ++p_;
+            Close();
+            return Step::Whole;
         }
-        next = object ? Next::Key : Next::Value;
-        return true;
+        if (object && !ReadKey()) {
+            return Step::Failed;
+        }
+        return Step::Opened;
     }
 
-    bool ReadWord(std::string_view word, Json value) {
+    void Close() {
+        const Open open = open_.back();
+        open_.pop_back();
+        JsonDocument::Token& token = tokens_[open.token];
+        token.end = static_cast<uint32_t>(tokens_.size());
+        if (token.kind == JsonKind::Array) {
+            auto& elements = document_.elements_;
+            token.at = static_cast<uint32_t>(elements.size());
+            token.count = static_cast<uint32_t>(pending_.size() - open.pending);
+            elements.insert(elements.end(),
+                            pending_.begin() + static_cast<std::ptrdiff_t>(open.pending),
+                            pending_.end());
+            pending_.resize(open.pending);
+        }
+    }
+
+    bool ReadWord(std::string_view word, JsonKind kind) {
         if (static_cast<size_t>(end_ - p_) < word.size() ||
             std::string_view(reinterpret_cast<const char*>(p_), word.size()) != word) {
             return false;
         }
         p_ += word.size();
-        builder_.Add(std::move(value));
+        AddToken(kind);
         return true;
     }
 
-    // After the opening quote; leaves the characters in out. Runs of plain characters, multi-byte
-    // ones included, are checked first and copied in one go.
-    bool ReadString(std::string& out) {
-        out.clear();
+    // After the opening quote: checks the characters and notes where they are. Runs of plain
+    // characters, multi-byte ones included, are checked without a look at each escape.
+    bool ReadString(uint32_t index) {
+        const uint32_t at = Offset();
+        bool escaped = false;
         for (;;) {
-            const unsigned char* run = p_;
             while (p_ != end_) {
                 const unsigned char c = *p_;
                 if (c >= 0xC2 && c <= 0xDF && end_ - p_ >= 2 && (p_[1] & 0xC0) == 0x80) {
@@ -345,17 +376,21 @@ class Reader {
                     break;
                 }
             }
-            out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p_ - run));
             if (p_ == end_ || *p_ < 0x20) {
                 return false;
             }
             if (*p_ == '"') {
+                JsonDocument::Token& token = tokens_[index];
+                token.at = at;
+                token.count = Offset() - at;
+                token.escaped = escaped;
                 ++p_;
                 return true;
             }
-            if (!ReadEscape(out)) {
+            if (!CheckEscape()) {
                 return false;
             }
+            escaped = true;
         }
     }
 
@@ -389,35 +424,23 @@ class Reader {
         return length;
     }
 
-    bool ReadEscape(std::string& out) {
+    bool CheckEscape() {
         ++p_;  // the backslash
         if (p_ == end_) {
             return false;
         }
-        const unsigned char c = *p_++;
-        switch (c) {
+        switch (*p_++) {
             case '"':
             case '\\':
             case '/':
-                out.push_back(static_cast<char>(c));
-                return true;
             case 'b':
-                out.push_back('\b');
-                return true;
             case 'f':
-                out.push_back('\f');
-                return true;
             case 'n':
-                out.push_back('\n');
-                return true;
             case 'r':
-                out.push_back('\r');
-                return true;
             case 't':
-                out.push_back('\t');
                 return true;
             case 'u':
-                return ReadUnicodeEscape(out);
+                return CheckUnicodeEscape();
             default:
                 return false;
         }
@@ -428,26 +451,20 @@ class Reader {
         if (end_ - p_ < 4) {
             return -1;
         }
-        int unit = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int digit = HexDigit(p_[i]);
-            if (digit < 0) {
-                return -1;
-            }
-            unit = unit * 16 + digit;
+        const int unit = CodeUnitAt(p_);
+        if (unit >= 0) {
+            p_ += 4;
         }
-        p_ += 4;
         return unit;
     }
 
     // A surrogate is taken only as the first of a pair of escapes.
-    bool ReadUnicodeEscape(std::string& out) {
+    bool CheckUnicodeEscape() {
         const int unit = ReadCodeUnit();
         if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) {
             return false;
         }
         if (unit < 0xD800 || unit > 0xDBFF) {
-            AppendUtf8(out, static_cast<char32_t>(unit));
             return true;
         }
         if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') {
@@ -455,12 +472,7 @@ class Reader {
         }
         p_ += 2;
         const int second = ReadCodeUnit();
-        if (second < 0xDC00 || second > 0xDFFF) {
-            return false;
-        }
-        AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                            (static_cast<char32_t>(second) - 0xDC00));
-        return true;
+        return second >= 0xDC00 && second <= 0xDFFF;
     }
 
     bool SkipDigits() {
@@ -505,87 +517,264 @@ class Reader {
                 return false;
             }
         }
-        if (whole && AddWholeNumber(start + (negative ? 1 : 0), integerEnd, negative)) {
-            return true;
+        const std::string_view text(reinterpret_cast<const char*>(start),
+                                    static_cast<size_t>(p_ - start));
+        JsonKind kind = JsonKind::Float;
+        if (whole && FitsWhole(start + (negative ? 1 : 0), integerEnd, negative)) {
+            kind = negative ? JsonKind::Integer : JsonKind::Unsigned;
+        } else if (!std::isfinite(ParseFloat(text))) {
+            return false;  // beyond the double range
         }
-        return AddFloat(start, p_);
+        AddToken(kind, static_cast<uint32_t>(start - begin_), static_cast<uint32_t>(text.size()));
+        return true;
     }
 
-    // False when the number does not fit its integer type: it is then read as a double.
-    bool AddWholeNumber(const unsigned char* digits, const unsigned char* end, bool negative) {
+  public:
+    // The magnitude of a whole number's digits, or nothing when it passes 64 bits.
+    static std::optional<uint64_t> Magnitude(const unsigned char* digits,
+                                             const unsigned char* end) {
         std::uint64_t magnitude = 0;
         for (const unsigned char* d = digits; d != end; ++d) {
             if (__builtin_mul_overflow(magnitude, 10u, &magnitude) ||
                 __builtin_add_overflow(magnitude, static_cast<unsigned>(*d - '0'), &magnitude)) {
-                return false;
+                return std::nullopt;
             }
         }
-        if (!negative) {
-            builder_.Add(Json(static_cast<Json::number_unsigned_t>(magnitude)));
-            return true;
-        }
-        constexpr std::uint64_t kLowest =
-            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
-        if (magnitude > kLowest) {
-            return false;
-        }
-        const auto value = magnitude == kLowest ? std::numeric_limits<std::int64_t>::min()
-                                                : -static_cast<std::int64_t>(magnitude);
-        builder_.Add(Json(static_cast<Json::number_integer_t>(value)));
-        return true;
+        return magnitude;
     }
 
-    bool AddFloat(const unsigned char* start, const unsigned char* end) {
-        number_.assign(reinterpret_cast<const char*>(start), static_cast<size_t>(end - start));
-        const double value = ParseCNumber(number_.c_str());
-        if (!std::isfinite(value)) {
-            return false;  // beyond the double range
-        }
-        builder_.Add(Json(static_cast<Json::number_float_t>(value)));
-        return true;
+    static constexpr uint64_t kLowestMagnitude =
+        static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
+
+    // False when the number does not fit its integer type: it is then read as a double.
+    static bool FitsWhole(const unsigned char* digits, const unsigned char* end, bool negative) {
+        const auto magnitude = Magnitude(digits, end);
+        return magnitude && (!negative || *magnitude <= kLowestMagnitude);
     }
 
-    const unsigned char* p_;
-    const unsigned char* const end_;
-    TreeBuilder& builder_;
-    std::string& text_;    // the string being read
-    std::string& number_;  // a floating number's text, for strtod
-};
-
-// The rooms of the readers between two texts, one for each reader at work at once. Not
-// thread_local rooms: with the emulated thread-local storage of the MinGW compilers, a
-// thread_local's destructor may run after the thread's storage was freed, and crashed each
-// Windows thread that had read an answer as it ended.
-class ReaderRooms {
-  public:
-    std::unique_ptr<ReaderRoom> Take() {
-        const std::lock_guard lock(mutex_);
-        if (free_.empty()) {
-            return std::make_unique<ReaderRoom>();
-        }
-        std::unique_ptr<ReaderRoom> room = std::move(free_.back());
-        free_.pop_back();
-        return room;
-    }
-    void Give(std::unique_ptr<ReaderRoom> room) {
-        room->Release();
-        const std::lock_guard lock(mutex_);
-        free_.push_back(std::move(room));
+    static double ParseFloat(std::string_view text) {
+        const std::string number(text);  // strtod wants the number's end marked
+        return ParseCNumber(number.c_str());
     }
 
   private:
-    std::mutex mutex_;
-    std::vector<std::unique_ptr<ReaderRoom>> free_;
+    JsonDocument& document_;
+    std::vector<JsonDocument::Token>& tokens_;
+    const unsigned char* p_;
+    const unsigned char* const begin_;
+    const unsigned char* const end_;
+    std::vector<Open> open_;
+    std::vector<uint32_t> pending_;  // the elements of the open arrays, innermost last
 };
 
-}  // namespace
+std::optional<JsonDocument> JsonDocument::Read(QByteArray text) {
+    JsonDocument document;
+    document.text_ = std::move(text);
+    if (!JsonReading(document).Read()) {
+        return std::nullopt;
+    }
+    return document;
+}
 
-std::optional<Json> ReadJson(std::string_view text) {
-    static ReaderRooms rooms;
-    std::unique_ptr<ReaderRoom> room = rooms.Take();
-    std::optional<Json> value = Reader(text, *room).Read();
-    rooms.Give(std::move(room));
-    return value;
+std::string_view JsonValue::Raw() const {
+    const JsonDocument::Token& token = document_->tokens_[token_];
+    return std::string_view(document_->text_.constData() + token.at, token.count);
+}
+
+std::string JsonValue::MemberName() const {
+    if (!document_->tokens_[token_].escaped) {
+        return std::string(Raw());
+    }
+    std::string name;
+    AppendUnescaped(name, Raw());
+    return name;
+}
+
+size_t JsonValue::Size() const {
+    switch (Kind()) {
+        case JsonKind::Array:
+            return document_->tokens_[token_].count;
+        case JsonKind::Object: {
+            std::unordered_set<std::string> names;
+            ForEachMember(
+                [&](std::string name, const JsonValue&) { names.insert(std::move(name)); });
+            return names.size();
+        }
+        default:
+            return 0;
+    }
+}
+
+JsonValue JsonValue::operator[](size_t index) const {
+    const JsonDocument::Token& token = document_->tokens_[token_];
+    return JsonValue(document_, document_->elements_[token.at + index]);
+}
+
+JsonValue::Elements JsonValue::Items() const {
+    if (!IsArray()) {
+        return Elements(document_, nullptr, nullptr);
+    }
+    const JsonDocument::Token& token = document_->tokens_[token_];
+    const uint32_t* first = document_->elements_.data() + token.at;
+    return Elements(document_, first, first + token.count);
+}
+
+std::optional<JsonValue> JsonValue::Member(std::string_view name) const {
+    if (!IsObject()) {
+        return std::nullopt;
+    }
+    const auto& tokens = document_->tokens_;
+    std::optional<JsonValue> found;
+    uint32_t at = token_ + 1;
+    for (uint32_t i = 0; i < tokens[token_].count; ++i) {
+        const JsonValue key(document_, at);
+        if (tokens[at].escaped ? key.MemberName() == name : key.Raw() == name) {
+            found = JsonValue(document_, at + 1);  // a repeated name takes its last value
+        }
+        at = tokens[at + 1].end;
+    }
+    return found;
+}
+
+std::string JsonValue::StringValue() const {
+    if (!IsString()) {
+        return {};
+    }
+    return MemberName();
+}
+
+uint64_t JsonValue::UnsignedValue() const {
+    const std::string_view raw = Raw();
+    const auto* digits = reinterpret_cast<const unsigned char*>(raw.data());
+    return *JsonReading::Magnitude(digits, digits + raw.size());
+}
+
+int64_t JsonValue::IntegerValue() const {
+    const std::string_view raw = Raw();  // "-" and digits
+    const auto* digits = reinterpret_cast<const unsigned char*>(raw.data()) + 1;
+    const uint64_t magnitude = *JsonReading::Magnitude(digits, digits + raw.size() - 1);
+    return magnitude == JsonReading::kLowestMagnitude ? std::numeric_limits<int64_t>::min()
+                                                      : -static_cast<int64_t>(magnitude);
+}
+
+double JsonValue::FloatValue() const {
+    return JsonReading::ParseFloat(Raw());
+}
+
+void JsonValue::AppendCompactText(std::string& out) const {
+    switch (Kind()) {
+        case JsonKind::Null:
+            out += "null";
+            return;
+        case JsonKind::False:
+            out += "false";
+            return;
+        case JsonKind::True:
+            out += "true";
+            return;
+        case JsonKind::String:
+            if (document_->tokens_[token_].escaped) {
+                AppendQuoted(out, StringValue());
+            } else {
+                // Accepted text without escapes has no quote, backslash or control character.
+                out.push_back('"');
+                out += Raw();
+                out.push_back('"');
+            }
+            return;
+        case JsonKind::Unsigned:
+            out += std::to_string(UnsignedValue());
+            return;
+        case JsonKind::Integer:
+            out += std::to_string(IntegerValue());
+            return;
+        case JsonKind::Float:
+            // nlohmann's shortest round-trip form ("0.5", "1e+20", "100.0", "-0.0").
+            out += nlohmann::json(FloatValue()).dump();
+            return;
+        case JsonKind::Array: {
+            out.push_back('[');
+            bool first = true;
+            for (const JsonValue element : Items()) {
+                if (!first) {
+                    out.push_back(',');
+                }
+                first = false;
+                element.AppendCompactText(out);
+            }
+            out.push_back(']');
+            return;
+        }
+        case JsonKind::Object:
+            AppendCompactMembers(out);
+            return;
+    }
+}
+
+// Each name once, in its first place, with its last value.
+void JsonValue::AppendCompactMembers(std::string& out) const {
+    std::vector<std::pair<std::string, JsonValue>> members;
+    ForEachMember([&](std::string name, const JsonValue& value) {
+        members.emplace_back(std::move(name), value);
+    });
+    // Where each name is first and last; few members are compared one by one.
+    std::vector<size_t> lastOf(members.size());
+    std::vector<bool> repeat(members.size(), false);
+    if (members.size() <= 16) {
+        for (size_t i = 0; i < members.size(); ++i) {
+            lastOf[i] = i;
+            for (size_t j = 0; j < i; ++j) {
+                if (!repeat[j] && members[j].first == members[i].first) {
+                    lastOf[j] = i;
+                    repeat[i] = true;
+                    break;
+                }
+            }
+        }
+    } else {
+        std::unordered_map<std::string_view, size_t> firstOf;
+        firstOf.reserve(members.size());
+        for (size_t i = 0; i < members.size(); ++i) {
+            lastOf[i] = i;
+            const auto [place, added] = firstOf.emplace(members[i].first, i);
+            if (!added) {
+                lastOf[place->second] = i;
+                repeat[i] = true;
+            }
+        }
+    }
+    out.push_back('{');
+    bool first = true;
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (repeat[i]) {
+            continue;
+        }
+        if (!first) {
+            out.push_back(',');
+        }
+        first = false;
+        AppendQuoted(out, members[i].first);
+        out.push_back(':');
+        members[lastOf[i]].second.AppendCompactText(out);
+    }
+    out.push_back('}');
+}
+
+std::string JsonValue::CompactText() const {
+    std::string text;
+    AppendCompactText(text);
+    return text;
+}
+
+QString JsonValue::TextForm() const {
+    if (IsString()) {
+        if (!document_->tokens_[token_].escaped) {
+            const std::string_view raw = Raw();
+            return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+        }
+        return QString::fromStdString(StringValue());
+    }
+    return QString::fromStdString(CompactText());
 }
 
 }  // namespace orgvizor

@@ -7,82 +7,38 @@
 
 namespace orgvizor {
 
-std::optional<Json> ParseAnswer(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return ReadJson(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-}
-
-namespace {
-
-// Whether every bracket opened outside strings is closed again and the text does not end inside
-// a string. Such a text did not stop early; whatever else may be wrong with it, no parse error
-// comes from its end. True for every whole answer.
-bool BracketsClosed(const BracketPass& pass) {
-    return pass.depth <= 0 && !pass.inString;
-}
-
-}  // namespace
-
-AnswerDefect DefectOf(const QString& text) {
-    const BracketPass pass = PassBrackets(text.utf16(), text.utf16() + text.size());
-    if (pass.deepest > kMaxJsonDepth) {
-        return AnswerDefect::TooDeep;
-    }
-    if (BracketsClosed(pass)) {
-        return AnswerDefect::None;
-    }
-    const std::string bytes = text.toStdString();
-    const size_t start = bytes.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos || (bytes[start] != '{' && bytes[start] != '[') ||
-        Json::accept(bytes)) {
-        return AnswerDefect::None;
-    }
-    try {
-        const Json complete = Json::parse(bytes);
-        (void)complete;
-    } catch (const Json::parse_error& e) {
-        // The parser stops where the text stops only when nothing was wrong before the end.
-        return e.byte > bytes.size() ? AnswerDefect::CutOff : AnswerDefect::None;
-    }
-    return AnswerDefect::None;
+std::optional<JsonDocument> ParseAnswer(const QString& text) {
+    return JsonDocument::Read(text.toUtf8());
 }
 
 bool IsCutOffJson(const QString& text) {
     return DefectOf(text) == AnswerDefect::CutOff;
 }
 
-const Json* ResultOf(const std::optional<Json>& answer) {
-    return answer ? MemberOf(*answer, "result") : nullptr;
+std::optional<JsonValue> ResultOf(const std::optional<JsonDocument>& answer) {
+    return answer ? MemberOf(answer->Root(), "result") : std::nullopt;
 }
 
-const Json* MemberOf(const Json& value, const char* name) {
-    if (!value.is_object()) {
-        return nullptr;
-    }
-    const auto found = value.find(name);
-    return found == value.end() ? nullptr : &*found;
+std::optional<JsonValue> MemberOf(JsonValue value, const char* name) {
+    return value.Member(name);
 }
 
-const Json& ValueOrNull(const Json* value) {
-    static const Json kNull;
-    return value != nullptr ? *value : kNull;
+JsonValue ValueOrNull(const std::optional<JsonValue>& value) {
+    return value ? *value : JsonValue();
 }
 
-QString TextForm(const Json& value) {
-    if (value.is_string()) {
-        return QString::fromStdString(value.get_ref<const std::string&>());
-    }
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+QString TextForm(JsonValue value) {
+    return value.TextForm();
 }
 
-FieldIndex::FieldIndex(const Json& descriptions) {
-    if (!descriptions.is_array()) {
+FieldIndex::FieldIndex(JsonValue descriptions) {
+    if (!descriptions.IsArray()) {
         return;  // no fields: every lookup fails
     }
-    names_.reserve(descriptions.size());
-    for (const Json& entry : descriptions) {
-        const Json* name = MemberOf(entry, "n");
-        names_.push_back(name != nullptr ? TextForm(*name) : QString());
+    names_.reserve(descriptions.Size());
+    for (const JsonValue entry : descriptions.Items()) {
+        const auto name = MemberOf(entry, "n");
+        names_.push_back(name ? TextForm(*name) : QString());
     }
 }
 
@@ -111,38 +67,38 @@ size_t FieldIndex::Position(const QString& name) const {
     return *found;
 }
 
-QString FieldIndex::Text(const Json& values, const QString& name) const {
+QString FieldIndex::Text(JsonValue values, const QString& name) const {
     const size_t position = Position(name);
-    if (!values.is_array()) {
+    if (!values.IsArray()) {
         throw Error(
             QStringLiteral("Неверный формат ответа: значения поля \"%1\" не список").arg(name));
     }
-    if (position >= values.size()) {
+    if (position >= values.Size()) {
         return {};
     }
     return TrimBlanks(TextForm(values[position]));
 }
 
-QString FieldIndex::RequiredText(const Json& values, const QString& name) const {
-    if (Position(name) >= AsArray(values).size()) {
+QString FieldIndex::RequiredText(JsonValue values, const QString& name) const {
+    if (Position(name) >= AsArray(values).Size()) {
         throw Error(QStringLiteral("Неверный формат ответа: в строке нет поля \"%1\"").arg(name));
     }
     return Text(values, name);
 }
 
-const Json& FieldIndex::Value(const Json& values, const QString& name) const {
+JsonValue FieldIndex::Value(JsonValue values, const QString& name) const {
     return ElementOf(values, Position(name));
 }
 
-const Json& ElementOf(const Json& array, size_t index) {
-    if (!array.is_array() || index >= array.size()) {
+JsonValue ElementOf(JsonValue array, size_t index) {
+    if (!array.IsArray() || index >= array.Size()) {
         throw Error(QStringLiteral("Неверный формат ответа: нет элемента %1 списка").arg(index));
     }
     return array[index];
 }
 
-const Json& AsArray(const Json& value) {
-    if (!value.is_array()) {
+JsonValue AsArray(JsonValue value) {
+    if (!value.IsArray()) {
         throw Error(QStringLiteral("Неверный формат ответа: ожидался список"));
     }
     return value;
@@ -152,8 +108,8 @@ const Json& AsArray(const Json& value) {
 
 namespace orgvizor {
 
-ListAnswer::ListAnswer(const QString& text) : answer(ParseAnswer(text)), result(ResultOf(answer)) {
-    if (result != nullptr) {
+ListAnswer::ListAnswer(const ServiceAnswer& answer) : result(ResultOf(answer.Json())) {
+    if (result) {
         rows = MemberOf(*result, "d");
     }
 }
@@ -164,11 +120,11 @@ QString CleanText(const QString& text) {
 
 QString FirstOfJsonArrayText(const QString& text, const QString& field) {
     const auto parsed = ParseAnswer(text);
-    if (!parsed || !parsed->is_array() || parsed->empty()) {
+    if (!parsed || !parsed->Root().IsArray() || parsed->Root().Empty()) {
         throw Error(
             QStringLiteral("Неверный формат ответа: поле \"%1\" не содержит список").arg(field));
     }
-    return TextForm((*parsed)[0]);
+    return TextForm(parsed->Root()[0]);
 }
 
 }  // namespace orgvizor

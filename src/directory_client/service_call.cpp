@@ -127,7 +127,7 @@ QString ServiceCaller::PostOnce(const QString& url, const QString& body,
 
 bool ServiceCaller::Call(const QString& logMessage, const QString& body,
                          const ServiceMethod& method,
-                         const std::function<void(const QString& answer)>& decode) {
+                         const std::function<void(const ServiceAnswer& answer)>& decode) {
     const QString url = UrlOf(method);
     const QByteArray bytes = body.toUtf8();
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
@@ -140,10 +140,10 @@ bool ServiceCaller::Call(const QString& logMessage, const QString& body,
             throw RunStopped{};  // the request would be of no use
         }
         try {
-            QString answer;
+            HttpRawAnswer raw;
             try {
                 // A stop that comes while the answer is on its way ends the transfer.
-                answer = env_.http.Post(url, bytes, HeadersOf(method)).body;
+                raw = env_.http.PostRaw(url, bytes, HeadersOf(method));
             } catch (...) {
                 MarkRequestEnd();
                 throw;
@@ -153,7 +153,8 @@ bool ServiceCaller::Call(const QString& logMessage, const QString& body,
                 throw RunStopped{};
             }
             WaitWhilePaused(env_.flags, env_.clock);
-            switch (DefectOf(answer)) {
+            const ServiceAnswer answer(std::move(raw.body), std::move(raw.charset));
+            switch (answer.Defect()) {
                 case AnswerDefect::CutOff:
                     // Half an answer says nothing about the data: ask again, as for a lost
                     // connection. (An answer that is no JSON at all is the decoder's to judge.)

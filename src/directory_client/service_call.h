@@ -10,6 +10,7 @@
 #include "common/run_end.h"
 #include "common/run_flags.h"
 #include "common/tick_clock.h"
+#include "directory_client/service_answer.h"
 #include "directory_client/service_hosts.h"
 #include "net/abort_on_stop.h"
 #include "net/http_client.h"
@@ -81,11 +82,11 @@ class ServiceCaller {
         : env_(env),
           abortOnStop_(env.http, env.flags, [&flags = env.flags] { return flags.Stopping(); }) {}
 
-    // One method call with up to 21 attempts. `decode` reads the answer text within the
-    // attempt; an error it throws fails the attempt. Returns true on success, false when every
+    // One method call with up to 21 attempts. `decode` reads the answer within the attempt;
+    // an error it throws fails the attempt. Returns true on success, false when every
     // attempt failed. Throws RunStopped when a stop request ends the run.
     bool Call(const QString& logMessage, const QString& body, const ServiceMethod& method,
-              const std::function<void(const QString& answer)>& decode);
+              const std::function<void(const ServiceAnswer& answer)>& decode);
 
     // Posts without pacing or retry (the sign-in); errors reach the caller (HttpAborted for a
     // stop).

@@ -6,12 +6,12 @@
 namespace orgvizor {
 namespace {
 
-template <bool (*Decode)(const QString&, QString&)>
-bool OneColumn(const QString& answer, std::span<QString> columns) {
+template <bool (*Decode)(const ServiceAnswer&, QString&)>
+bool OneColumn(const ServiceAnswer& answer, std::span<QString> columns) {
     return Decode(answer, columns.front());
 }
 
-bool FleetColumns(const QString& answer, std::span<QString> columns) {
+bool FleetColumns(const ServiceAnswer& answer, std::span<QString> columns) {
     return DecodeFleet(answer, columns.first<kFleetCategoryCount>());
 }
 

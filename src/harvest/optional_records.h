@@ -36,7 +36,7 @@ struct OptionalRecord {
     Column column;
     size_t columnCount;
     // Fills the columns from an answer; returns and throws as the record decoders do.
-    bool (*decode)(const QString& answer, std::span<QString> columns);
+    bool (*decode)(const ServiceAnswer& answer, std::span<QString> columns);
     // The card already says there is nothing to read: no request, the columns stay empty.
     bool (*cardSaysNone)(const CardValues& card) = nullptr;
     // Switched off, the record writes kExportOff into its columns (or leaves them empty when

@@ -284,7 +284,7 @@ void HarvestRun::HarvestKey(const NamedCode& region, const NamedCode& key) {
         const bool succeeded = caller_.Call(
             SearchLogMessage(inputs_.mode, region, key, page),
             SearchBody(inputs_.mode, filters_, region, key, page), SearchMethod(inputs_.mode),
-            [&](const QString& answer) { WalkSearchPage(answer, region, key, &lastPage); });
+            [&](const ServiceAnswer& answer) { WalkSearchPage(answer, region, key, &lastPage); });
         if (!succeeded) {
             continue;  // 21 failures in a row: the same page again, until the user stops
         }
@@ -296,14 +296,14 @@ void HarvestRun::HarvestKey(const NamedCode& region, const NamedCode& key) {
     }
 }
 
-void HarvestRun::WalkSearchPage(const QString& answer, const NamedCode& region,
+void HarvestRun::WalkSearchPage(const ServiceAnswer& answer, const NamedCode& region,
                                 const NamedCode& key, bool* lastPage) {
-    const auto page = DecodeSearchPage(ParseAnswer(answer));
+    const auto page = DecodeSearchPage(answer.Json());
     if (!page) {
         return;
     }
-    const Json& rows = page->Rows();
-    const int count = static_cast<int>(rows.size());
+    const JsonValue rows = page->rows;
+    const int count = static_cast<int>(rows.Size());
     deps_.observer.ProgressChanged(count, 0);
     for (int i = 0; i < count; ++i) {
         deps_.observer.ProgressChanged(count, i + 1);
@@ -402,7 +402,7 @@ void HarvestRun::FillOptionalRecord(const OptionalRecord& record, const CompanyK
     caller_.Call(
         QString::fromUtf8(record.logBefore) + company.name + QString::fromUtf8(record.logAfter),
         record.body(company), *record.method,
-        [&](const QString& answer) { record.decode(answer, columns); });
+        [&](const ServiceAnswer& answer) { record.decode(answer, columns); });
 }
 
 void HarvestRun::ReportProgress() {

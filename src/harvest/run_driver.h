@@ -88,7 +88,7 @@ class HarvestRun {
     // Every key of every region, in the order of the lists.
     void HarvestEveryRegionAndKey();
     void HarvestKey(const NamedCode& region, const NamedCode& key);
-    void WalkSearchPage(const QString& answer, const NamedCode& region, const NamedCode& key,
+    void WalkSearchPage(const ServiceAnswer& answer, const NamedCode& region, const NamedCode& key,
                         bool* lastPage);
     void ProcessCompany(const SearchRow& company, const NamedCode& region, const NamedCode& key);
     // The search's values of the company's row.

@@ -243,7 +243,7 @@ struct HttpClient::Impl {
         }
     }
 
-    HttpAnswer Perform(const QString& url, HeaderList& headers) {
+    HttpRawAnswer Perform(const QString& url, HeaderList& headers) {
         cookies.KeepBounded(settings.sessionCookie);
         EmptyBody();
         statusLine.clear();
@@ -290,11 +290,12 @@ struct HttpClient::Impl {
         if (lastStatus >= 400) {
             throw HttpStatusError(lastStatus, QString::fromLatin1(statusLine));
         }
-        HttpAnswer answer;
+        HttpRawAnswer answer;
         answer.status = lastStatus;
         const char* contentType = nullptr;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
-        answer.body = DecodeCharset(body, CharsetOf(contentType));
+        answer.charset = CharsetOf(contentType);
+        answer.body = QByteArray(body.constData(), body.size());  // the buffer keeps its room
         const char* finalUrl = nullptr;
         curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &finalUrl);
         answer.finalUrl = QString::fromUtf8(finalUrl != nullptr ? finalUrl : "");
@@ -336,14 +337,26 @@ void HttpClient::Configure(const HttpClientSettings& settings) {
     impl_->ApplySettings();
 }
 
+namespace {
+
+HttpAnswer Decoded(HttpRawAnswer raw) {
+    HttpAnswer answer;
+    answer.status = raw.status;
+    answer.body = DecodeCharset(raw.body, raw.charset);
+    answer.finalUrl = std::move(raw.finalUrl);
+    return answer;
+}
+
+}  // namespace
+
 HttpAnswer HttpClient::Get(const QString& url) {
     HeaderList headers;
     curl_easy_setopt(impl_->curl, CURLOPT_HTTPGET, 1L);
-    return impl_->Perform(url, headers);
+    return Decoded(impl_->Perform(url, headers));
 }
 
-HttpAnswer HttpClient::Post(const QString& url, const QByteArray& body,
-                            const QList<QByteArray>& headerLines) {
+HttpRawAnswer HttpClient::PostRaw(const QString& url, const QByteArray& body,
+                                  const QList<QByteArray>& headerLines) {
     HeaderList headers;
     for (const QByteArray& line : headerLines) {
         headers.Add(line);
@@ -353,6 +366,11 @@ HttpAnswer HttpClient::Post(const QString& url, const QByteArray& body,
                      static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(impl_->curl, CURLOPT_COPYPOSTFIELDS, body.constData());
     return impl_->Perform(url, headers);
+}
+
+HttpAnswer HttpClient::Post(const QString& url, const QByteArray& body,
+                            const QList<QByteArray>& headerLines) {
+    return Decoded(PostRaw(url, body, headerLines));
 }
 
 long HttpClient::LastStatus() const {

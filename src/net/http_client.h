@@ -73,6 +73,15 @@ struct HttpAnswer {
     QString finalUrl;  // the address reached after redirects
 };
 
+// An answer as received: the body's bytes and the charset its Content-Type names (empty when
+// none).
+struct HttpRawAnswer {
+    long status = 0;
+    QByteArray body;
+    QByteArray charset;
+    QString finalUrl;
+};
+
 struct HttpClientSettings {
     QString userAgent = QStringLiteral(
         "Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:109.0) Gecko/20100101 Firefox/115.0");
@@ -106,6 +115,9 @@ class HttpClient {
     // settings, HttpAborted for a transfer the abort check ended).
     HttpAnswer Get(const QString& url);
     HttpAnswer Post(const QString& url, const QByteArray& body, const QList<QByteArray>& headers);
+    // As Post, with the body left as received.
+    HttpRawAnswer PostRaw(const QString& url, const QByteArray& body,
+                          const QList<QByteArray>& headers);
 
     // The status of the last answer received (0 when none).
     long LastStatus() const;

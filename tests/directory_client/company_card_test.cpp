@@ -151,8 +151,8 @@ TEST(CompanyCard, MissingStateMissingFieldsAndNoResult) {
     QString answer = partial.Answer();
     EXPECT_THROW(DecodeCard(answer, card, QLatin1Char(',')), Error);
 
-    EXPECT_FALSE(DecodeCard("<html>", card, QLatin1Char(',')));
-    EXPECT_FALSE(DecodeCard(R"({"jsonrpc":"2.0","id":1})", card, QLatin1Char(',')));
+    EXPECT_FALSE(DecodeCard(QStringLiteral("<html>"), card, QLatin1Char(',')));
+    EXPECT_FALSE(DecodeCard(QStringLiteral(R"({"jsonrpc":"2.0","id":1})"), card, QLatin1Char(',')));
     EXPECT_EQ(TaxRegimeName("6"), "СРП");
     EXPECT_EQ(TaxRegimeName("06"), "06");
 }

@@ -38,7 +38,7 @@ TEST(CompanyContacts, MalformedAnswersFailTheAttempt) {
         EXPECT_THROW(DecodeContacts(Answer(groups), contacts), std::exception) << row;
     }
     ContactValues untouched{"1", "2", "3"};
-    EXPECT_FALSE(DecodeContacts("oops", untouched));
+    EXPECT_FALSE(DecodeContacts(QStringLiteral("oops"), untouched));
     EXPECT_EQ(untouched.phones, "1");
 }
 

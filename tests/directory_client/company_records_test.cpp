@@ -39,7 +39,7 @@ TEST(ExtraActivities, CodesInBracketsWithoutRepeatTest) {
         Answer("[]", R"([["62.01","x"],[" 62.02 "],[null],[],["62.01"]])"), column));
     EXPECT_EQ(column, "[62.01],[62.02],[],[62.01]");
     QString untouched = "x";
-    EXPECT_FALSE(DecodeExtraActivities("not json", untouched));
+    EXPECT_FALSE(DecodeExtraActivities(QStringLiteral("not json"), untouched));
     EXPECT_EQ(untouched, "");  // the attempt starts from empty
 }
 

@@ -7,8 +7,8 @@
 namespace orgvizor {
 namespace {
 
-Json Parse(const QString& text) {
-    return *ParseAnswer(text);
+JsonDocument Parse(const QString& text) {
+    return std::move(*ParseAnswer(text));
 }
 
 // A page's field descriptions, in the order given.
@@ -17,7 +17,7 @@ FieldIndex Fields(const QStringList& names) {
     for (const QString& name : names) {
         described.append(QStringLiteral("{\"t\":\"Строка\",\"n\":\"%1\"}").arg(name));
     }
-    return FieldIndex(Parse(QLatin1Char('[') + described.join(u',') + QLatin1Char(']')));
+    return FieldIndex(Parse(QLatin1Char('[') + described.join(u',') + QLatin1Char(']')).Root());
 }
 
 const QStringList kAllFields = {"Адрес", "ИдентификаторСПП", "ИНН",   "Категория",
@@ -45,7 +45,8 @@ TEST(SearchRows, FieldsAreReadByNameAndTheOptionalOnesMayBeMissing) {
         {kAllFields, R"(["ул. Мира, 2", 104])", {"104", "", "", "", "", "", "ул. Мира, 2"}},
     };
     for (const auto& c : cases) {
-        const SearchRow row = DecodeSearchRow(Fields(c.fields), Parse(QString::fromUtf8(c.row)));
+        const SearchRow row =
+            DecodeSearchRow(Fields(c.fields), Parse(QString::fromUtf8(c.row)).Root());
         const auto fields = [](const SearchRow& r) {
             return QStringList{r.id, r.name, r.region, r.inn, r.kpp, r.category, r.address};
         };
@@ -58,10 +59,12 @@ TEST(SearchRows, APageWithoutARequiredFieldOrARowThatIsNoListIsAnError) {
     for (const char* missing : {"ИдентификаторСПП", "Название", "ИНН", "КПП"}) {
         QStringList fields = kAllFields;
         fields.removeOne(QString::fromUtf8(missing));
-        EXPECT_THROW(DecodeSearchRow(Fields(fields), Parse(R"(["a","b","c","d","e","f"])")), Error)
+        EXPECT_THROW(DecodeSearchRow(Fields(fields), Parse(R"(["a","b","c","d","e","f"])").Root()),
+                     Error)
             << missing;
     }
-    EXPECT_THROW(DecodeSearchRow(Fields(kAllFields), Parse(R"({"ИНН":"7701000001"})")), Error);
+    EXPECT_THROW(DecodeSearchRow(Fields(kAllFields), Parse(R"({"ИНН":"7701000001"})").Root()),
+                 Error);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ void ExpectReadAsJsonParseReadsIt(const std::string& text) {
     ASSERT_TRUE(read.has_value()) << "refused: " << text;
     EXPECT_TRUE(SameJson(*read, expected))
         << text << "\nread:     " << read->dump() << "\nexpected: " << expected.dump();
+    const auto document = JsonDocument::Read(QByteArray(text.data(), qsizetype(text.size())));
+    EXPECT_EQ(document->Root().CompactText(), expected.dump()) << text;
 }
 
 const char kCardAnswer[] =
@@ -169,6 +171,10 @@ TEST(JsonReader, ManyMembersWithRepeatedNames) {
     EXPECT_EQ(read->begin().key(), "k0");
     EXPECT_EQ((*read)["k0"], "last");
     EXPECT_EQ((*read)["k999"], 2999);
+    const auto document = JsonDocument::Read(QByteArray::fromStdString(text));
+    EXPECT_EQ(document->Root().Size(), 1000u);
+    EXPECT_EQ(document->Root().Member("k0")->StringValue(), "last");
+    EXPECT_EQ(document->Root().CompactText(), Json::parse(text).dump());
 }
 
 // Readers on threads that come and go, many at once, as a run's workers are: each reads its

@@ -8,13 +8,13 @@
 namespace orgvizor {
 namespace {
 
-Json Parse(const char* text) {
-    return *ParseAnswer(QString::fromUtf8(text));
+JsonDocument Parse(const char* text) {
+    return std::move(*ParseAnswer(QString::fromUtf8(text)));
 }
 
 TEST(FieldIndex, NamesIgnoreCaseAndTheFirstEntryCounts) {
-    const Json s = Parse(R"([{"t":"Строка","n":"ИНН"},{"t":"Строка","n":"инн"},{"n":"Name"}])");
-    const FieldIndex index(s);
+    const FieldIndex index(
+        Parse(R"([{"t":"Строка","n":"ИНН"},{"t":"Строка","n":"инн"},{"n":"Name"}])").Root());
     EXPECT_TRUE(index.Has("инн"));
     EXPECT_EQ(index.Position("Инн"), 0u);
     EXPECT_EQ(index.Position("NAME"), 2u);
@@ -24,8 +24,9 @@ TEST(FieldIndex, NamesIgnoreCaseAndTheFirstEntryCounts) {
 
 TEST(FieldIndex, TextFormsOfValues) {
     const FieldIndex index(
-        Parse(R"([{"n":"a"},{"n":"b"},{"n":"c"},{"n":"d"},{"n":"e"},{"n":"f"}])"));
-    const Json d = Parse(R"(["  x ", null, 152.5, {"count":5,"a":[1]}, true])");
+        Parse(R"([{"n":"a"},{"n":"b"},{"n":"c"},{"n":"d"},{"n":"e"},{"n":"f"}])").Root());
+    const JsonDocument document = Parse(R"(["  x ", null, 152.5, {"count":5,"a":[1]}, true])");
+    const JsonValue d = document.Root();
     EXPECT_EQ(index.Text(d, "a"), "x");
     EXPECT_EQ(index.Text(d, "b"), "null");
     EXPECT_EQ(index.Text(d, "c"), "152.5");
@@ -60,14 +61,15 @@ TEST(Answers, CutOffJsonIsToldFromTextThatIsNoJson) {
 
 TEST(Answers, WithoutResultOrNotJson) {
     EXPECT_FALSE(ParseAnswer("<html>").has_value());
-    EXPECT_EQ(ResultOf(ParseAnswer("{}")), nullptr);
-    EXPECT_EQ(ResultOf(ParseAnswer("[1]")), nullptr);
+    EXPECT_FALSE(ResultOf(ParseAnswer("{}")).has_value());
+    EXPECT_FALSE(ResultOf(ParseAnswer("[1]")).has_value());
     EXPECT_FALSE(DecodeSearchPage(ParseAnswer(R"({"result":{"s":[]}})")).has_value());
-    const auto page = DecodeSearchPage(
-        ParseAnswer(R"({"result":{"d":[[1,"a"],[2,"b"]],"s":[{"n":"id"},{"n":"name"}]}})"));
+    const auto answer =
+        ParseAnswer(R"({"result":{"d":[[1,"a"],[2,"b"]],"s":[{"n":"id"},{"n":"name"}]}})");
+    const auto page = DecodeSearchPage(answer);
     ASSERT_TRUE(page.has_value());
-    ASSERT_EQ(page->Rows().size(), 2u);
-    EXPECT_EQ(page->index.Text(page->Rows()[1], "NAME"), "b");
+    ASSERT_EQ(page->rows.Size(), 2u);
+    EXPECT_EQ(page->index.Text(page->rows[1], "NAME"), "b");
 }
 
 TEST(CompanySearch, CardLinkAndRegionGroups) {

@@ -73,7 +73,7 @@ TEST_F(ServiceCallTest, TwoFailuresThenSuccess) {
     ServiceCaller caller = Caller();
     QString decoded;
     EXPECT_TRUE(caller.Call(": Загружаем", "{}", methods::kCardRead,
-                            [&](const QString& answer) { decoded = answer; }));
+                            [&](const ServiceAnswer& answer) { decoded = answer.Text(); }));
     EXPECT_EQ(decoded, "answer 2");
     const QString error = ": HTTP/1.1 500 Internal Server Error";
     EXPECT_EQ(log_, (QStringList{": Загружаем", error, ": Загружаем", error, ": Загружаем"}));
@@ -84,7 +84,7 @@ TEST_F(ServiceCallTest, OverloadPausesTenSecondsAndDecodeErrorsRetry) {
     statuses_ = {429};
     ServiceCaller caller = Caller();
     int decodes = 0;
-    EXPECT_TRUE(caller.Call(": x", "{}", methods::kCardRead, [&](const QString&) {
+    EXPECT_TRUE(caller.Call(": x", "{}", methods::kCardRead, [&](const ServiceAnswer&) {
         if (++decodes == 1) {
             throw std::runtime_error("bad answer");
         }
@@ -98,7 +98,7 @@ TEST_F(ServiceCallTest, OverloadPausesTenSecondsAndDecodeErrorsRetry) {
 TEST_F(ServiceCallTest, AFatalErrorWhileDecodingEndsTheCallAtOnce) {
     ServiceCaller caller = Caller();
     EXPECT_THROW(caller.Call(": x", "{}", methods::kCardRead,
-                             [](const QString&) { throw FatalError("disk full"); }),
+                             [](const ServiceAnswer&) { throw FatalError("disk full"); }),
                  FatalError);
     EXPECT_EQ(requests_, 1u);
     EXPECT_EQ(log_, QStringList{": x"});
@@ -112,7 +112,7 @@ TEST_F(ServiceCallTest, AnAnswerNestedTooDeepIsAFailedAttempt) {
     ServiceCaller caller = Caller();
     QString decoded;
     EXPECT_TRUE(caller.Call(": Получаем", "{}", methods::kCardRead,
-                            [&](const QString& answer) { decoded = answer; }));
+                            [&](const ServiceAnswer& answer) { decoded = answer.Text(); }));
     EXPECT_EQ(decoded, "answer 1");
     EXPECT_EQ(log_, (QStringList{": Получаем", ": Ответ сервиса вложен глубже 512 уровней",
                                  ": Получаем"}));
@@ -129,7 +129,7 @@ TEST_F(ServiceCallTest, AnAnswerBeyondTheLimitIsAFailedAttemptAndTheClientGoesOn
     ServiceCaller caller = Caller();
     QString decoded;
     EXPECT_TRUE(caller.Call(": b", "{}", methods::kCardRead,
-                            [&](const QString& answer) { decoded = answer; }));
+                            [&](const ServiceAnswer& answer) { decoded = answer.Text(); }));
     EXPECT_EQ(decoded, "answer 1");
     EXPECT_EQ(log_, (QStringList{": b", ": Ответ длиннее 67108864 байт, чтение прервано", ": b"}));
 }
@@ -138,8 +138,8 @@ TEST_F(ServiceCallTest, GivesUpAfterTwentyOneAttempts) {
     statuses_.assign(30, 503);
     ServiceCaller caller = Caller();
     bool decoded = false;
-    EXPECT_FALSE(
-        caller.Call(": y", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }));
+    EXPECT_FALSE(caller.Call(": y", "{}", methods::kCardRead,
+                             [&](const ServiceAnswer&) { decoded = true; }));
     EXPECT_FALSE(decoded);
     EXPECT_EQ(requests_, 21u);
     EXPECT_EQ(log_.count(": y"), 21);
@@ -149,7 +149,7 @@ TEST_F(ServiceCallTest, GivesUpAfterTwentyOneAttempts) {
 TEST_F(ServiceCallTest, PacingCountsFromTheEndOfTheLastRequest) {
     live_.interval = 3;
     ServiceCaller caller = Caller();
-    auto noop = [](const QString&) {};
+    auto noop = [](const ServiceAnswer&) {};
     caller.Call(": a", "{}", methods::kCardRead, noop);
     EXPECT_EQ(Slept(), 0);  // the first request of a run is not held back
     clock_.now += 1000;     // a second passes while the answer is worked on
@@ -170,7 +170,7 @@ TEST_F(ServiceCallTest, AStopDuringThePacingWaitSendsNothing) {
     clock_.onSleep = [this](uint32_t) { flags_.RequestStop(); };
     bool decoded = false;
     EXPECT_THROW(
-        caller.Call(": z", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }),
+        caller.Call(": z", "{}", methods::kCardRead, [&](const ServiceAnswer&) { decoded = true; }),
         RunStopped);
     EXPECT_EQ(requests_, 0u);
     EXPECT_FALSE(decoded);
@@ -183,7 +183,8 @@ TEST_F(ServiceCallTest, AStopDuringThePauseAfterAFailureSendsNothingMore) {
     statuses_ = {429};
     ServiceCaller caller = Caller();
     clock_.onSleep = [this](uint32_t) { flags_.RequestStop(); };
-    EXPECT_THROW(caller.Call(": o", "{}", methods::kCardRead, [](const QString&) {}), RunStopped);
+    EXPECT_THROW(caller.Call(": o", "{}", methods::kCardRead, [](const ServiceAnswer&) {}),
+                 RunStopped);
     EXPECT_EQ(requests_, 1u);
     EXPECT_EQ(clock_.sleeps, std::vector<int>{10000});
 }
@@ -204,7 +205,7 @@ TEST_F(ServiceCallTest, StopDuringARequestEndsTheTransfer) {
     ServiceCaller caller = Caller();
     bool decoded = false;
     EXPECT_THROW(
-        caller.Call(": s", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }),
+        caller.Call(": s", "{}", methods::kCardRead, [&](const ServiceAnswer&) { decoded = true; }),
         RunStopped);
     EXPECT_FALSE(*answered);  // the call ended before the service answered
     *release = true;
@@ -225,8 +226,8 @@ TEST_F(ServiceCallTest, PauseHoldsTheAnswerUntilResumed) {
         }
     };
     bool decoded = false;
-    EXPECT_TRUE(
-        caller.Call(": p", "{}", methods::kCardRead, [&](const QString&) { decoded = true; }));
+    EXPECT_TRUE(caller.Call(": p", "{}", methods::kCardRead,
+                            [&](const ServiceAnswer&) { decoded = true; }));
     EXPECT_TRUE(decoded);
     EXPECT_EQ(clock_.sleeps, (std::vector<int>{100, 100, 100}));
 }

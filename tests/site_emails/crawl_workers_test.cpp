@@ -48,8 +48,21 @@ class SilentPage {
     std::atomic<bool> released{false};
 };
 
+// "<before><i><after>", appended piece by piece: GCC 12 at -O3 warns falsely about overlapping
+// copies in "literal" + std::string&&.
+std::string Numbered(const char* before, int i, const char* after) {
+    std::string text = before;
+    text += std::to_string(i);
+    text += after;
+    return text;
+}
+
 std::string Site(int i) {
-    return "s" + std::to_string(i) + ".localhost";
+    return Numbered("s", i, ".localhost");
+}
+
+std::string Address(const char* name, int i) {
+    return Numbered(name, i, "@site.ru");
 }
 
 // Six sites of three pages each, two of them failing in their own ways.
@@ -58,10 +71,9 @@ void AddSites(SiteServer& server) {
         const std::string host = Site(i);
         server.Add(
             host, "/",
-            Slow("<a href=\"/a\">a</a> <a href=\"/b\">b</a> start" + std::to_string(i) + "@site.ru",
-                 30 * (6 - i)));
-        server.Add(host, "/a", Slow("a" + std::to_string(i) + "@site.ru", 20));
-        server.Add(host, "/b", Html("b" + std::to_string(i) + "@site.ru", i == 2 ? 500 : 200));
+            Slow("<a href=\"/a\">a</a> <a href=\"/b\">b</a> " + Address("start", i), 30 * (6 - i)));
+        server.Add(host, "/a", Slow(Address("a", i), 20));
+        server.Add(host, "/b", Html(Address("b", i), i == 2 ? 500 : 200));
     }
 }
 
