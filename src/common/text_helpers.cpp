@@ -34,24 +34,7 @@ QString QuotesToApostrophes(const QString& value) {
 
 QString TextBetween(const QString& text, const QString& first, const QString& second,
                     const QString& last) {
-    // An empty marker is never found, as in a plain substring search.
-    const qsizetype markerStart = first.isEmpty() ? -1 : text.indexOf(first);
-    if (markerStart < 0) {
-        return {};
-    }
-    qsizetype markerEnd = markerStart + first.size();
-    if (!second.isEmpty()) {
-        const qsizetype secondStart = text.indexOf(second, markerEnd);
-        if (secondStart < 0) {
-            return {};
-        }
-        markerEnd = secondStart + second.size();
-    }
-    const qsizetype lastStart = last.isEmpty() ? -1 : text.indexOf(last, markerEnd);
-    if (lastStart >= 0) {
-        return text.mid(markerEnd, lastStart - markerEnd);
-    }
-    return last.isEmpty() ? text.mid(markerEnd) : QString();
+    return PieceBetween<QStringView>(text, first, second, last).toString();
 }
 
 QString TrimBlanks(const QString& text) {

@@ -11,7 +11,32 @@ QString NullToEmpty(const QString& value);
 // Every double quote replaced by an apostrophe.
 QString QuotesToApostrophes(const QString& value);
 
-// Cuts a piece out of a text between markers; see the definition for the rules.
+// The piece of `text` after `first` (and after `second`, when given, found after `first`) up to
+// `last`, or up to the end when `last` is empty; nothing (an empty view) when a marker given
+// is not found. An empty `first` is never found, as in a plain substring search. Any text view
+// (QStringView, or QByteArrayView over UTF-8, which cuts the same piece).
+template <typename View>
+View PieceBetween(View text, View first, View second, View last) {
+    const qsizetype markerStart = first.isEmpty() ? -1 : text.indexOf(first);
+    if (markerStart < 0) {
+        return {};
+    }
+    qsizetype markerEnd = markerStart + first.size();
+    if (!second.isEmpty()) {
+        const qsizetype secondStart = text.indexOf(second, markerEnd);
+        if (secondStart < 0) {
+            return {};
+        }
+        markerEnd = secondStart + second.size();
+    }
+    const qsizetype lastStart = last.isEmpty() ? -1 : text.indexOf(last, markerEnd);
+    if (lastStart >= 0) {
+        return text.sliced(markerEnd, lastStart - markerEnd);
+    }
+    return last.isEmpty() ? text.sliced(markerEnd) : View();
+}
+
+// PieceBetween over QStrings.
 QString TextBetween(const QString& text, const QString& first, const QString& second,
                     const QString& last);
 

@@ -65,6 +65,24 @@ void ReadSppData(JsonValue spp, CardValues& card, QChar decimalSeparator) {
                                                {}, QStringLiteral("\"")));
 }
 
+// The number after "value": in the fleet's part of the answer's text, cut out of the text as it
+// stands: the bytes themselves when they are its UTF-8, which spares making the text.
+QString FleetSizeText(const ServiceAnswer& answer) {
+    const auto fleetSize = [](auto text, auto section, auto sectionEnd, auto value, auto valueEnd) {
+        using View = decltype(text);
+        return PieceBetween<View>(PieceBetween<View>(text, section, {}, sectionEnd), value, {},
+                                  valueEnd);
+    };
+    if (const auto bytes = answer.Utf8()) {
+        return QString::fromUtf8(fleetSize(*bytes, QByteArrayView("\"Автопарк компании\""),
+                                           QByteArrayView("]"), QByteArrayView("\"value\":"),
+                                           QByteArrayView("}")));
+    }
+    return fleetSize(QStringView(answer.Text()), QStringView(u"\"Автопарк компании\""),
+                     QStringView(u"]"), QStringView(u"\"value\":"), QStringView(u"}"))
+        .toString();
+}
+
 void ReadCourtCounts(JsonValue result, const FieldIndex& resultIndex, CardValues& card) {
     const auto d = MemberOf(result, "d");
     const size_t position = resultIndex.Position(QStringLiteral("accordion_data"));
@@ -129,9 +147,7 @@ bool DecodeCard(const ServiceAnswer& answer, CardValues& card, QChar decimalSepa
     const JsonValue spp =
         resultIndex.Value(ValueOrNull(MemberOf(*result, "d")), QStringLiteral("spp_data"));
     ReadSppData(spp, card, decimalSeparator);
-    card.fleetSize = TextBetween(TextBetween(answer.Text(), QStringLiteral("\"Автопарк компании\""),
-                                             {}, QStringLiteral("]")),
-                                 QStringLiteral("\"value\":"), {}, QStringLiteral("}"));
+    card.fleetSize = FleetSizeText(answer);
     ReadCourtCounts(*result, resultIndex, card);
     return true;
 }

@@ -63,6 +63,7 @@ const std::optional<JsonDocument>& ServiceAnswer::Json() const {
         std::optional<JsonDocument> read;
         if (DecodedAsUtf8(charset_)) {
             read = JsonDocument::Read(bytes_);
+            jsonOfBytes_ = read.has_value();
         }
         if (!read) {
             read = JsonDocument::Read(Text().toUtf8());
@@ -80,6 +81,16 @@ AnswerDefect ServiceAnswer::Defect() const {
         return AnswerDefect::None;
     }
     return DefectOf(Text());
+}
+
+std::optional<QByteArrayView> ServiceAnswer::Utf8() const {
+    // Whole JSON has only valid UTF-8 in its strings and nothing but ASCII outside them; past
+    // a NUL byte that ended it the bytes were not looked at.
+    const auto& json = Json();
+    if (jsonOfBytes_ && !json->EndedAtNul()) {
+        return QByteArrayView(bytes_);
+    }
+    return std::nullopt;
 }
 
 }  // namespace orgvizor

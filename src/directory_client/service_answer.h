@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -34,12 +35,16 @@ class ServiceAnswer {
     const std::optional<JsonDocument>& Json() const;
     // DefectOf(Text()), without looking at the text again when it is whole JSON.
     AnswerDefect Defect() const;
+    // The bytes when they are known to be exactly the UTF-8 of Text() (whole JSON read from
+    // them), so that a piece of the text can be found in them without making the text.
+    std::optional<QByteArrayView> Utf8() const;
 
   private:
     QByteArray bytes_;
     QByteArray charset_;
     mutable std::optional<QString> text_;
     mutable std::optional<std::optional<JsonDocument>> json_;
+    mutable bool jsonOfBytes_ = false;  // json_ was read from bytes_ themselves
 };
 
 }  // namespace orgvizor

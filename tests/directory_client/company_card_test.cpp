@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "common/text_codec.h"
 #include "directory_client/record.h"
 
 namespace orgvizor {
@@ -138,6 +139,38 @@ TEST(CompanyCard, CourtsSectionsAndFleet) {
     CardValues broken;
     EXPECT_THROW(DecodeCard(fixture.Answer(), broken, QLatin1Char(',')), Error);
     EXPECT_EQ(broken.state, "Действующая");  // what was read before the error stays
+}
+
+// The fleet size is cut out of the answer's text as it stands: out of its bytes when they are
+// UTF-8, out of the decoded text otherwise (another charset, a NUL byte before the end) alike.
+TEST(CompanyCard, TheFleetSizeIsCutOutOfTheTextWhateverItsCharset) {
+    const struct {
+        const char* accordion;
+        const char* fleetSize;
+    } cases[] = {
+        {R"({"d":[["fleet","Автопарк",{"title":"Автопарк компании","value":5}]]})", "5"},
+        {R"({"d":[["fleet","Автопарк",{"title":"Автопарк компании","value": "пять машин"}]]})",
+         R"( "пять машин")"},
+        {R"({"d":[["fleet","Автопарк",{"title":"Автопарк компании","count":5}]]})", ""},
+        {R"({"d":[["fleet","Автопарк компании",{"value":7}]]})", "7"},
+        {R"({"d":[["fleet","Автопарк компании"],["x",{"value":7}]]})", ""},  // "]" first
+        {R"({"d":[["fleet","Автопарк компании","value":7}]})", ""},          // no JSON: no card
+    };
+    for (const auto& c : cases) {
+        CardFixture fixture;
+        fixture.accordion = QString::fromUtf8(c.accordion);
+        const QString text = fixture.Answer();
+        const ServiceAnswer answers[] = {
+            ServiceAnswer(text.toUtf8(), ""),
+            ServiceAnswer(EncodeCharset(text, "windows-1251"), "windows-1251"),
+            ServiceAnswer(text.toUtf8() + QByteArray("\0\xFF", 2), ""),
+        };
+        for (const ServiceAnswer& answer : answers) {
+            CardValues card;
+            DecodeCard(answer, card, QLatin1Char(','));
+            EXPECT_EQ(card.fleetSize, QString::fromUtf8(c.fleetSize)) << c.accordion;
+        }
+    }
 }
 
 TEST(CompanyCard, MissingStateMissingFieldsAndNoResult) {
