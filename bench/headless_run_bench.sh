@@ -120,13 +120,16 @@ run_loop() {
   own=$("$build/bench/curl_post_loop" --requests "$work/engine-$round.jsonl" --host "$host" \
     --ca "$certs/ca.pem" --cookie sid=bench-session --through-client "$through")
   log_after "$before" >"$work/loop-$round-$through.jsonl"
-  read -r _ lcalls _ lwindow _ lrate _ lmismatched _ lfailed \
+  read -r _ lcalls _ lwindow _ lrate _ lmismatched _ lfailed _ lturnaround _ lserver \
     < <("$build/bench/request_log_rate" "$work/loop-$round-$through.jsonl")
   echo "round $round $label: $lcalls calls, $lrate calls/s (window $lwindow ms);" \
+    "median turnaround $lturnaround us, stand-in $lserver us;" \
     "$lmismatched mismatched, $lfailed failed; load before: $load"
   echo "  $own"
   awk -v a="$rate" -v b="$lrate" -v l="$label" \
     'BEGIN {printf "  engine rate / %s rate: %.1f %%\n", l, 100 * a / b}'
+  awk -v e="$turnaround" -v es="$server" -v l="$lturnaround" -v ls="$lserver" -v n="$label" \
+    'BEGIN {printf "  engine turnaround beyond the %s: %d us a call; call time engine / %s: %.1f %%\n", n, e - l, n, 100 * (l + ls) / (e + es)}'
 }
 
 hz=$(getconf CLK_TCK)
@@ -144,11 +147,13 @@ for round in $(seq "$rounds"); do
     --mode categories | watch_run "$work/pid-$round" "$samples"
   log_after "$before" >"$work/engine-$round.jsonl"
   read -r wall user sys maxrss <"$work/time-$round.txt"
-  read -r _ calls _ window _ rate _ mismatched _ failed < <("$build/bench/request_log_rate" "$work/engine-$round.jsonl")
+  read -r _ calls _ window _ rate _ mismatched _ failed _ turnaround _ server \
+    < <("$build/bench/request_log_rate" "$work/engine-$round.jsonl")
   cpu_ticks=$(awk '/^cpu_ticks/ {print $2}' "$samples")
   echo "round $round engine: $calls calls, $rate calls/s (window $window ms), CPU while calling" \
     "$(awk -v t="$cpu_ticks" -v hz="$hz" -v n="$calls" 'BEGIN {printf "%.2f s = %.1f ms per 1000 calls", t / hz, t / hz * 1e6 / n}'),"\
     "process: ${wall} s wall, ${user} s user, ${sys} s sys, peak RSS ${maxrss} KB;" \
+    "median turnaround $turnaround us, stand-in $server us;" \
     "$mismatched mismatched, $failed failed; load before: $load"
   awk '/^companies|^calls_done/ {printf "  %s %s: VmRSS %d KB, VmHWM %d KB\n", $1, $2, $4, $6}' "$samples"
   if [ "$loop" -eq 1 ]; then

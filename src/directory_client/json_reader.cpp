@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -195,7 +196,7 @@ class JsonReading {
                 if (p_ == end_) {
                     return false;
                 }
-                const bool inObject = tokens_[open_.back().token].kind == JsonKind::Object;
+                const bool inObject = !open_.back().array;
                 if (*p_ == ',') {
                     ++p_;
                     if (inObject && !ReadKey()) {
@@ -219,6 +220,7 @@ class JsonReading {
 
     struct Open {
         uint32_t token;
+        bool array;
         size_t pending;  // where its elements begin on pending_ (arrays)
     };
 
@@ -244,7 +246,7 @@ class JsonReading {
     // A new token for a value; an array's element is noted for its array.
     uint32_t AddToken(JsonKind kind, uint32_t at = 0, uint32_t count = 0) {
         const auto index = static_cast<uint32_t>(tokens_.size());
-        if (!open_.empty() && tokens_[open_.back().token].kind == JsonKind::Array) {
+        if (!open_.empty() && open_.back().array) {
             pending_.push_back(index);
         }
         JsonDocument::Token token;
@@ -315,7 +317,7 @@ class JsonReading {
         }
         const bool object = *p_++ == '{';
         const uint32_t token = AddToken(object ? JsonKind::Object : JsonKind::Array);
-        open_.push_back({token, pending_.size()});
+        open_.push_back({token, !object, pending_.size()});
         SkipBlanks();
         if (p_ != end_ && *p_ == (object ? '}' : ']')) {
             ++p_;
@@ -360,22 +362,7 @@ class JsonReading {
         const uint32_t at = Offset();
         bool escaped = false;
         for (;;) {
-            while (p_ != end_) {
-                const unsigned char c = *p_;
-                if (c >= 0xC2 && c <= 0xDF && end_ - p_ >= 2 && (p_[1] & 0xC0) == 0x80) {
-                    p_ += 2;  // two bytes, as Cyrillic letters are: the common case first
-                } else if (c >= 0x80) {
-                    const int length = MultiByteLength();
-                    if (length == 0) {
-                        return false;
-                    }
-                    p_ += length;
-                } else if (c >= 0x20 && c != '"' && c != '\\') {
-                    ++p_;
-                } else {
-                    break;
-                }
-            }
+            SkipPlainCharacters();
             if (p_ == end_ || *p_ < 0x20) {
                 return false;
             }
@@ -387,11 +374,68 @@ class JsonReading {
                 ++p_;
                 return true;
             }
-            if (!CheckEscape()) {
+            if (*p_ == '\\') {
+                if (!CheckEscape()) {
+                    return false;
+                }
+                escaped = true;
+                continue;
+            }
+            const int length = MultiByteLength();  // a byte of 0x80 or above
+            if (length == 0) {
                 return false;
             }
-            escaped = true;
+            p_ += length;
         }
+    }
+
+    // Whether any of eight bytes is a quote, a backslash, a control character or no ASCII.
+    static bool AnyNotPlain(uint64_t bytes) {
+        constexpr uint64_t kOnes = 0x0101010101010101;
+        constexpr uint64_t kHigh = 0x8080808080808080;
+        const auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+        const uint64_t control = (bytes - 0x20 * kOnes) & ~bytes & kHigh;
+        return ((bytes & kHigh) | control | zeroByte(bytes ^ ('"' * kOnes)) |
+                zeroByte(bytes ^ ('\\' * kOnes))) != 0;
+    }
+
+    // Passes the characters that need no look of their own: plain ASCII eight bytes at a time
+    // where it comes in runs, else ASCII and two-byte letters (Cyrillic) one by one.
+    void SkipPlainCharacters() {
+        while (end_ - p_ >= 8) {
+            uint64_t bytes;
+            std::memcpy(&bytes, p_, sizeof bytes);
+            if (!AnyNotPlain(bytes)) {
+                p_ += 8;
+                continue;
+            }
+            const unsigned char* const stop = p_ + 8;
+            while (p_ < stop) {
+                if (!SkipPlainCharacter()) {
+                    return;
+                }
+            }
+        }
+        while (p_ != end_ && SkipPlainCharacter()) {
+        }
+    }
+
+    // Passes one plain ASCII character or well-formed two-byte letter; false, staying, at any
+    // other byte.
+    bool SkipPlainCharacter() {
+        const unsigned c = *p_;
+        if (c - 0x20u < 0x60u) {  // 0x20 to 0x7F
+            if (c == '"' || c == '\\') {
+                return false;
+            }
+            ++p_;
+            return true;
+        }
+        if (c - 0xC2u < 0x1Eu && end_ - p_ >= 2 && (p_[1] & 0xC0) == 0x80) {  // 0xC2 to 0xDF
+            p_ += 2;
+            return true;
+        }
+        return false;
     }
 
     // The length of the well-formed UTF-8 sequence of two to four bytes here (RFC 3629), or 0.

@@ -124,9 +124,9 @@ void DirectoryService::Finish(Exchange& exchange, Answer answer, httplib::Respon
         AlterAnswer(*exchange.fault, answer);
         exchange.entry.fault = exchange.fault->kind;
     }
-    exchange.entry.doneMs = SteadyMilliseconds();
+    exchange.entry.doneUs = SteadyMicroseconds();
     exchange.entry.status = answer.status;
-    const std::string stamp = std::to_string(exchange.entry.doneMs);
+    const std::string stamp = std::to_string(exchange.entry.doneUs / 1000);
     for (int i = 1; i <= data_.trackingCookies; ++i) {
         answer.headers.emplace_back("Set-Cookie", "trk" + std::to_string(i) + "=" + stamp +
                                                       std::string(80, 'x') + "; Path=/");

@@ -12,9 +12,9 @@
 
 namespace standin {
 
-std::int64_t SteadyMilliseconds() {
+std::int64_t SteadyMicroseconds() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 LineFile::LineFile(const std::string& path) {
@@ -66,7 +66,7 @@ std::string JsonLine(const Json& line) {
 ArrivalBook::ArrivalBook(const std::string& logPath) : log_(logPath) {}
 
 Arrival ArrivalBook::Record(const std::string& identity, const ArrivalNote& note) {
-    const std::int64_t now = SteadyMilliseconds();
+    const std::int64_t now = SteadyMicroseconds();
     Arrival arrival;
     {
         std::lock_guard lock(mutex_);
@@ -74,7 +74,7 @@ Arrival ArrivalBook::Record(const std::string& identity, const ArrivalNote& note
     }
     Json line = Json::object();
     line["seq"] = arrival.seq;
-    line["recv_ms"] = arrival.receivedMs;
+    line["recv_ms"] = arrival.receivedUs / 1000;
     line["server"] = note.server;
     line["http"] = note.http;
     line["path"] = note.path;
@@ -93,8 +93,8 @@ namespace {
 std::string EntryLine(const LogEntry& entry) {
     Json line = Json::object();
     line["seq"] = entry.arrival.seq;
-    line["recv_ms"] = entry.arrival.receivedMs;
-    line["done_ms"] = entry.doneMs;
+    line["recv_ms"] = entry.arrival.receivedUs / 1000;
+    line["done_ms"] = entry.doneUs / 1000;
     line["http"] = entry.http;
     line["path"] = entry.path;
     line["host"] = entry.host;
@@ -105,6 +105,8 @@ std::string EntryLine(const LogEntry& entry) {
     line["body"] = entry.body;
     line["server"] = entry.server;
     line["status"] = entry.status;
+    line["recv_us"] = entry.arrival.receivedUs;
+    line["done_us"] = entry.doneUs;
     return JsonLine(line);
 }
 

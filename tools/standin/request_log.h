@@ -12,8 +12,9 @@
 
 namespace standin {
 
-// Milliseconds of the one steady clock that every time stamp of the log uses.
-std::int64_t SteadyMilliseconds();
+// Microseconds of the one steady clock that every time stamp of the log uses; the millisecond
+// stamps are the same clock's microseconds divided by 1000.
+std::int64_t SteadyMicroseconds();
 
 // Appends whole lines to a file with one write call each; an empty path writes nothing. An
 // existing file is replaced.
@@ -33,7 +34,7 @@ class LineFile {
 
 struct Arrival {
     std::int64_t seq = 0;
-    std::int64_t receivedMs = 0;
+    std::int64_t receivedUs = 0;
     int attempt = 0;  // how many times this exact request has arrived, this one included
 };
 
@@ -62,7 +63,7 @@ class ArrivalBook {
 
 struct LogEntry {
     Arrival arrival;
-    std::int64_t doneMs = 0;
+    std::int64_t doneUs = 0;
     std::string server;  // "service" (HTTPS) or "site" (plain HTTP)
     std::string http;
     std::string path;

@@ -90,7 +90,7 @@ void SiteService::HandleGet(const httplib::Request& request, httplib::Response& 
     if (fault != nullptr) {
         entry.fault = fault->kind;
     }
-    entry.doneMs = SteadyMilliseconds();
+    entry.doneUs = SteadyMicroseconds();
     entry.status = answer->status;
     log_.Write(entry);
     Deliver(*answer, response);
