@@ -3,7 +3,7 @@
 # posts the same bodies over one kept-alive connection (the practical limit of the machine):
 #
 #   bench/headless_run_bench.sh BUILD_DIR [--companies N] [--rounds R] [--no-loop] [--client-loop]
-#                               [--keep DIR]
+#                               [--engine PATH] [--keep DIR]
 #
 # Generates a data set of N companies (default 3000), starts the stand-in with it (connections
 # kept alive without a request limit), and then, R times (default 3), alternately:
@@ -14,11 +14,14 @@
 #   - with --client-loop, runs them once more through the program's own HTTP client
 #     (curl_post_loop --through-client 1), which tells the client's cost from the rest.
 # Rates are counted by the stand-in for both sides alike: calls from the arrival of the first
-# to the answer of the last. Needs GNU time (/usr/bin/time, Debian package "time").
+# to the answer of the last; so are the medians of the client's turnaround (from an answer to
+# the next call) and of the stand-in's own time per call. --engine runs another build's
+# orgvizor-cli (an older commit's, say) with this build's stand-in and tools. Needs GNU time
+# (/usr/bin/time, Debian package "time").
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 BUILD_DIR [--companies N] [--rounds R] [--no-loop] [--client-loop] [--keep DIR]" >&2
+  echo "usage: $0 BUILD_DIR [--companies N] [--rounds R] [--no-loop] [--client-loop] [--engine PATH] [--keep DIR]" >&2
   exit 2
 }
 [ $# -ge 1 ] || usage
@@ -29,6 +32,7 @@ companies=3000
 rounds=3
 loop=1
 client_loop=0
+engine=
 keep=
 while [ $# -gt 0 ]; do
   case $1 in
@@ -36,13 +40,14 @@ while [ $# -gt 0 ]; do
     --rounds) rounds=$2; shift 2 ;;
     --no-loop) loop=0; shift ;;
     --client-loop) client_loop=1; shift ;;
+    --engine) engine=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
     *) usage ;;
   esac
 done
 
 standin=$build/tools/orgvizor-standin
-client=$build/src/app/orgvizor-cli
+client=${engine:-$build/src/app/orgvizor-cli}
 for program in "$standin" "$client" "$build/bench/bench_standin_data" \
                "$build/bench/request_log_rate" "$build/bench/curl_post_loop" /usr/bin/time; do
   if [ ! -x "$program" ]; then

@@ -1,5 +1,6 @@
 #include "directory_client/json_reader.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -155,6 +156,22 @@ void AppendQuoted(std::string& out, std::string_view text) {
     }
     out.push_back('"');
 }
+
+// What a byte of a string's text is, for the reader's fast path.
+enum class CharacterClass : unsigned char { Other, Plain, TwoByteLead };
+
+constexpr std::array<CharacterClass, 256> MakeCharacterClasses() {
+    std::array<CharacterClass, 256> classes{};
+    for (int c = 0x20; c < 0x80; ++c) {
+        classes[c] = c == '"' || c == '\\' ? CharacterClass::Other : CharacterClass::Plain;
+    }
+    for (int c = 0xC2; c <= 0xDF; ++c) {
+        classes[c] = CharacterClass::TwoByteLead;
+    }
+    return classes;
+}
+
+constexpr std::array<CharacterClass, 256> kCharacterClasses = MakeCharacterClasses();
 
 }  // namespace
 
@@ -362,7 +379,30 @@ class JsonReading {
         const uint32_t at = Offset();
         bool escaped = false;
         for (;;) {
-            SkipPlainCharacters();
+            // Plain characters and two-byte letters (Cyrillic) by a table; any other byte
+            // (a longer sequence, the end, an escape, a control character) looked at below.
+            while (end_ - p_ >= 2) {
+                const CharacterClass kind = kCharacterClasses[*p_];
+                if (kind == CharacterClass::Plain) {
+                    ++p_;
+                } else if (kind == CharacterClass::TwoByteLead && (p_[1] & 0xC0) == 0x80) {
+                    p_ += 2;
+                } else {
+                    break;
+                }
+            }
+            if (p_ != end_ && *p_ >= 0x80) {
+                const int length = MultiByteLength();
+                if (length == 0) {
+                    return false;
+                }
+                p_ += length;
+                continue;
+            }
+            if (p_ != end_ && *p_ >= 0x20 && *p_ != '"' && *p_ != '\\') {
+                ++p_;  // the last byte of the text, plain: the text cannot end here anyway
+                continue;
+            }
             if (p_ == end_ || *p_ < 0x20) {
                 return false;
             }
@@ -374,68 +414,11 @@ class JsonReading {
                 ++p_;
                 return true;
             }
-            if (*p_ == '\\') {
-                if (!CheckEscape()) {
-                    return false;
-                }
-                escaped = true;
-                continue;
-            }
-            const int length = MultiByteLength();  // a byte of 0x80 or above
-            if (length == 0) {
+            if (!CheckEscape()) {
                 return false;
             }
-            p_ += length;
+            escaped = true;
         }
-    }
-
-    // Whether any of eight bytes is a quote, a backslash, a control character or no ASCII.
-    static bool AnyNotPlain(uint64_t bytes) {
-        constexpr uint64_t kOnes = 0x0101010101010101;
-        constexpr uint64_t kHigh = 0x8080808080808080;
-        const auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-        const uint64_t control = (bytes - 0x20 * kOnes) & ~bytes & kHigh;
-        return ((bytes & kHigh) | control | zeroByte(bytes ^ ('"' * kOnes)) |
-                zeroByte(bytes ^ ('\\' * kOnes))) != 0;
-    }
-
-    // Passes the characters that need no look of their own: plain ASCII eight bytes at a time
-    // where it comes in runs, else ASCII and two-byte letters (Cyrillic) one by one.
-    void SkipPlainCharacters() {
-        while (end_ - p_ >= 8) {
-            uint64_t bytes;
-            std::memcpy(&bytes, p_, sizeof bytes);
-            if (!AnyNotPlain(bytes)) {
-                p_ += 8;
-                continue;
-            }
-            const unsigned char* const stop = p_ + 8;
-            while (p_ < stop) {
-                if (!SkipPlainCharacter()) {
-                    return;
-                }
-            }
-        }
-        while (p_ != end_ && SkipPlainCharacter()) {
-        }
-    }
-
-    // Passes one plain ASCII character or well-formed two-byte letter; false, staying, at any
-    // other byte.
-    bool SkipPlainCharacter() {
-        const unsigned c = *p_;
-        if (c - 0x20u < 0x60u) {  // 0x20 to 0x7F
-            if (c == '"' || c == '\\') {
-                return false;
-            }
-            ++p_;
-            return true;
-        }
-        if (c - 0xC2u < 0x1Eu && end_ - p_ >= 2 && (p_[1] & 0xC0) == 0x80) {  // 0xC2 to 0xDF
-            p_ += 2;
-            return true;
-        }
-        return false;
     }
 
     // The length of the well-formed UTF-8 sequence of two to four bytes here (RFC 3629), or 0.

@@ -26,6 +26,7 @@ TEST(ServiceAnswer, ItsJsonIsThatOfItsText) {
         {"invalid UTF-8 in a string", QByteArray("{\"a\":\"x\xC3(y\"}"), ""},
         {"a lone surrogate's bytes", QByteArray("[\"\xED\xA0\x80\"]"), ""},
         {"a byte-order mark", QByteArray("\xEF\xBB\xBF[1]"), ""},
+        {"a byte-order mark in a string", QByteArray("[\"\xEF\xBB\xBFx\"]"), ""},
         {"no JSON", QByteArray("<html>"), ""},
     };
     for (const auto& c : cases) {
