@@ -20,6 +20,17 @@ TEST(FieldIndex, NamesIgnoreCaseAndTheFirstEntryCounts) {
     EXPECT_EQ(index.Position("NAME"), 2u);
     EXPECT_FALSE(index.Has("КПП"));
     EXPECT_THROW(index.Position("КПП"), Error);
+
+    // An earlier name equal but for case counts before a later one equal exactly; escaped
+    // names, names beyond U+FFFF and names that are no string compare as their text.
+    const FieldIndex other(
+        Parse(R"([{"n":"кпп"},{"n":"КПП"},{"n":"\u0418\u041dН"},{"n":"😀a"},{"n":12},{}])").Root());
+    EXPECT_EQ(other.Position("КПП"), 0u);
+    EXPECT_EQ(other.Position("инн"), 2u);
+    EXPECT_EQ(other.Position(QString::fromUtf8("😀A")), 3u);
+    EXPECT_EQ(other.Position("12"), 4u);
+    EXPECT_EQ(other.Position(""), 5u);
+    EXPECT_FALSE(other.Has("😀"));
 }
 
 TEST(FieldIndex, TextFormsOfValues) {
