@@ -186,7 +186,11 @@ class JsonReading {
           begin_(p_),
           end_(p_ + document.text_.size()) {
         // About one value for every eight bytes of an answer; a long text grows its list.
-        tokens_.reserve(std::min<size_t>(size_t(document.text_.size()) / 8 + 4, 1 << 16));
+        const auto bytes = static_cast<size_t>(document.text_.size());
+        tokens_.reserve(std::min<size_t>(bytes / 6 + 4, 1 << 16));
+        document.elements_.reserve(std::min<size_t>(bytes / 16 + 4, 1 << 14));
+        open_.reserve(16);
+        pending_.reserve(64);
     }
 
     bool Read() {
@@ -253,7 +257,8 @@ class JsonReading {
     }
 
     void SkipBlanks() {
-        while (p_ != end_ && IsBlank(*p_)) {
+        // Answers are compact: most of the time the next byte is no blank at all.
+        while (p_ != end_ && *p_ <= ' ' && IsBlank(*p_)) {
             ++p_;
         }
     }
