@@ -94,8 +94,9 @@ class JsonDocument {
     // that nlohmann's parser accepts, with the same values (member order, numbers), except
     // that containers nested deeper than kMaxJsonDepth are refused: invalid UTF-8, control
     // characters in strings, lone surrogates, numbers out of the double range and anything
-    // after the value are refused (a NUL byte ends the text, as it does for nlohmann).
-    // Numbers read the same in every locale. Nothing when the text is not JSON.
+    // after the value are refused (a NUL byte ends the text, as it does for nlohmann), and so
+    // is a text of 4 GiB or more (its values are placed by 32-bit offsets; answers are cut off
+    // far below). Numbers read the same in every locale. Nothing when the text is not JSON.
     static std::optional<JsonDocument> Read(QByteArray text);
 
     JsonDocument(JsonDocument&&) = default;
