@@ -185,7 +185,8 @@ class JsonReading {
           p_(reinterpret_cast<const unsigned char*>(document.text_.constData())),
           begin_(p_),
           end_(p_ + document.text_.size()) {
-        // About one value for every eight bytes of an answer; a long text grows its list.
+        // Room for about one value in six bytes, as in the service's answers, so that one
+        // allocation a list is the rule; a longer text grows its lists.
         const auto bytes = static_cast<size_t>(document.text_.size());
         tokens_.reserve(std::min<size_t>(bytes / 6 + 4, 1 << 16));
         document.elements_.reserve(std::min<size_t>(bytes / 16 + 4, 1 << 14));
@@ -378,8 +379,8 @@ class JsonReading {
         return true;
     }
 
-    // After the opening quote: checks the characters and notes where they are. Runs of plain
-    // characters, multi-byte ones included, are checked without a look at each escape.
+    // After the opening quote: checks the characters and notes where they are; the escapes are
+    // only checked here and decoded when the string is asked for.
     bool ReadString(uint32_t index) {
         const uint32_t at = Offset();
         bool escaped = false;

@@ -178,8 +178,8 @@ TEST(JsonReader, ManyMembersWithRepeatedNames) {
 }
 
 // Readers on threads that come and go, many at once, as a run's workers are: each reads its
-// answers whole, and the threads end cleanly (on Windows a reader's room kept for the thread
-// crashed it as it ended).
+// answers whole, and the threads end cleanly (on Windows a thread-local room of an earlier reader
+// crashed each thread as it ended; the reader keeps no state between texts now).
 TEST(JsonReader, ThreadsThatComeAndGoReadTheirAnswersWhole) {
     const Json expected = Json::parse(kCardAnswer);
     for (int round = 0; round < 4; ++round) {
