@@ -14,12 +14,13 @@
 
 #include "app/console_text.h"
 #include "app/headless_inputs.h"
-#include "app/stop_signals.h"
 #include "common/folder_lock.h"
 #include "common/shown_path.h"
 #include "common/text_codec.h"
 #include "common/working_folder.h"
 #include "harvest/run_driver.h"
+#include "platform/documents_folder.h"
+#include "platform/stop_signals.h"
 
 namespace orgvizor {
 namespace {

@@ -3,7 +3,7 @@
 // The programs' text on standard output and standard error. A Windows console is given the text
 // itself (UTF-16), so it shows every letter whatever its code page (866, 1251 or UTF-8); anything
 // else (a terminal on Linux, a pipe, a file) gets the text's bytes in the ANSI code page, the
-// bytes the log file holds. The system's side is in src/platform/console_text_*.cpp.
+// bytes the log file holds. The console is the system's, in platform/console_text.h.
 
 #include <QString>
 #include <cstdio>
@@ -12,8 +12,5 @@ namespace orgvizor {
 
 // Writes the whole text and flushes the stream. False when the stream fails (its reader gone).
 bool WriteText(std::FILE* stream, const QString& text);
-
-// The way of every stream that is no Windows console: the ANSI code page's bytes.
-bool WriteAnsiBytes(std::FILE* stream, const QString& text);
 
 }  // namespace orgvizor

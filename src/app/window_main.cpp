@@ -18,9 +18,9 @@
 #include <cstring>
 #include <thread>
 
-#include "app/stop_signals.h"
 #include "common/folder_lock.h"
 #include "common/working_folder.h"
+#include "platform/stop_signals.h"
 #include "window/desktop_identity.h"
 #include "window/main_window.h"
 #include "window/qt_translation.h"

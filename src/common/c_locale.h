@@ -1,27 +1,23 @@
 #pragma once
 
-#include <memory>
+#include "platform/c_locale.h"
 
 namespace orgvizor {
 
-// Reads a decimal number (strtod) the way file formats write it, whatever the user's regional
-// settings (a Russian desktop writes decimals with a comma).
-double ParseCNumber(const char* text);
-
 // Makes the calling thread format and read numbers in the C locale (printf, strtod and the
 // libraries that use them) for as long as it lives, leaving every other category of the
-// thread's locale, and the process's locale, as they are.
+// thread's locale, and the process's locale, as they are. ParseCNumber reads a number so without
+// one.
 class CNumericLocaleScope {
   public:
+    // Throws Error when the C locale cannot be had.
     CNumericLocaleScope();
     ~CNumericLocaleScope();
     CNumericLocaleScope(const CNumericLocaleScope&) = delete;
     CNumericLocaleScope& operator=(const CNumericLocaleScope&) = delete;
 
   private:
-    // The system's side is in src/platform/c_locale_*.cpp.
-    struct Saved;
-    std::unique_ptr<Saved> saved_;
+    platform::SavedLocale* saved_;
 };
 
 }  // namespace orgvizor

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/code_pages.h"
+
 namespace orgvizor {
 namespace {
 

@@ -24,14 +24,4 @@ QByteArray EncodeCharset(const QString& text, const QByteArray& charset);
 // Whether a charset name stands for UTF-8 (an empty name does).
 bool IsUtf8Name(const QByteArray& name);
 
-// The system's side (src/platform/code_pages_*.cpp): iconv and the locale's character set on
-// Linux, the code page functions and the ANSI code page on Windows.
-
-// The character set of the system's text, as the system names it; empty when unknown.
-QByteArray SystemCodePageName();
-bool CodePageKnown(const QByteArray& name);
-// Characters the code page lacks become "?"; so do bytes that are no character of it.
-QByteArray EncodeToCodePage(const QString& text, const QByteArray& name);
-QString DecodeFromCodePage(const QByteArray& bytes, const QByteArray& name);
-
 }  // namespace orgvizor

@@ -101,42 +101,6 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding) {
     return EncodeAnsi(text);
 }
 
-// ---- The system's file calls: those of one system are in src/platform/file_calls_*.cpp ----
-
-namespace {
-
-// How many names of a numbered series a new file tries before it gives up.
-constexpr uint32_t kSeriesTries = 100000;
-
-}  // namespace
-
-NewFile CreateFirstFreeFile(const std::function<QString(uint32_t)>& nameOf,
-                            const std::function<bool(const QString&)>& alsoTaken) {
-    QString path;
-    for (uint32_t step = 0; step < kSeriesTries; ++step) {
-        path = nameOf(step);
-        if (alsoTaken && alsoTaken(path)) {
-            continue;
-        }
-        const int fd = CreateExclusively(path);
-        if (fd >= 0) {
-            return {path, fd};
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    throw Error(FileErrorMessage(QStringLiteral("создать файл"), path, errno));
-}
-
-void WriteNewFile(const QString& path, const QByteArray& bytes) {
-    const int fd = CreateExclusively(path);
-    if (fd < 0) {
-        throw Error(FileErrorMessage(QStringLiteral("создать файл"), path, errno));
-    }
-    WriteNewFile(NewFile{path, fd}, bytes);
-}
-
 std::optional<QByteArray> ReadFileBytes(const QString& path) {
     const int fd = OpenForReading(path);
     if (fd < 0 && errno == ENOENT) {

@@ -27,10 +27,4 @@ WorkingFolder ChooseWorkingFolder(const QString& executableFolder);
 // cannot be copied.
 void PrepareWorkingFolder(const WorkingFolder& folder);
 
-// That folder in the user's documents as the programs' help names it, the way the user knows
-// it: "~/Documents/Orgvizor" on Linux, "Документы\Orgvizor" on Windows (Explorer's name of the
-// documents folder on a Russian desktop). The system's side is in
-// src/platform/documents_folder_*.cpp.
-QString DocumentsFolderInHelp();
-
 }  // namespace orgvizor

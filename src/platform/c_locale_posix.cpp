@@ -1,12 +1,12 @@
-// The C numeric locale of common/c_locale.h on Linux and the other POSIX systems: locale_t
+// The C numeric locale of platform/c_locale.h on Linux and the other POSIX systems: locale_t
 // objects, the thread's own through uselocale.
 
 #include <locale.h>
 
 #include <cstdlib>
+#include <memory>
 
-#include "common/c_locale.h"
-#include "common/error.h"
+#include "platform/c_locale.h"
 
 namespace orgvizor {
 namespace {
@@ -22,29 +22,34 @@ double ParseCNumber(const char* text) {
     return strtod_l(text, nullptr, CLocale());
 }
 
-struct CNumericLocaleScope::Saved {
+namespace platform {
+
+struct SavedLocale {
     locale_t numeric = nullptr;
     locale_t previous = nullptr;
 };
 
-CNumericLocaleScope::CNumericLocaleScope() : saved_(std::make_unique<Saved>()) {
+SavedLocale* EnterCNumericLocale() {
+    auto saved = std::make_unique<SavedLocale>();
     // A copy of the locale the thread uses now, with only its numeric category replaced.
     const locale_t current = duplocale(uselocale(nullptr));
-    if (current != nullptr) {
-        saved_->numeric = newlocale(LC_NUMERIC_MASK, "C", current);
-        if (saved_->numeric == nullptr) {
-            freelocale(current);
-        }
+    if (current == nullptr) {
+        return nullptr;
     }
-    if (saved_->numeric == nullptr) {
-        throw Error(QStringLiteral("Не удалось выбрать формат чисел для записи файла"));
+    saved->numeric = newlocale(LC_NUMERIC_MASK, "C", current);
+    if (saved->numeric == nullptr) {
+        freelocale(current);
+        return nullptr;
     }
-    saved_->previous = uselocale(saved_->numeric);
+    saved->previous = uselocale(saved->numeric);
+    return saved.release();
 }
 
-CNumericLocaleScope::~CNumericLocaleScope() {
-    uselocale(saved_->previous);
-    freelocale(saved_->numeric);
+void LeaveCNumericLocale(SavedLocale* saved) {
+    uselocale(saved->previous);
+    freelocale(saved->numeric);
+    delete saved;
 }
 
+}  // namespace platform
 }  // namespace orgvizor

@@ -1,12 +1,13 @@
-// The C numeric locale of common/c_locale.h on Windows: the C runtime's locale objects, and its
+// The C numeric locale of platform/c_locale.h on Windows: the C runtime's locale objects, and its
 // per-thread locale for the scope.
 
 #include <locale.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "common/c_locale.h"
+#include "platform/c_locale.h"
 
 namespace orgvizor {
 
@@ -15,22 +16,28 @@ double ParseCNumber(const char* text) {
     return _strtod_l(text, nullptr, c);
 }
 
-struct CNumericLocaleScope::Saved {
+namespace platform {
+
+struct SavedLocale {
     int threadMode = 0;
     std::string numeric;
 };
 
-CNumericLocaleScope::CNumericLocaleScope() : saved_(std::make_unique<Saved>()) {
+SavedLocale* EnterCNumericLocale() {
+    auto saved = std::make_unique<SavedLocale>();
     // From here on setlocale changes this thread's locale only.
-    saved_->threadMode = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+    saved->threadMode = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
-    saved_->numeric = numeric != nullptr ? numeric : "C";
+    saved->numeric = numeric != nullptr ? numeric : "C";
     std::setlocale(LC_NUMERIC, "C");
+    return saved.release();
 }
 
-CNumericLocaleScope::~CNumericLocaleScope() {
-    std::setlocale(LC_NUMERIC, saved_->numeric.c_str());
-    _configthreadlocale(saved_->threadMode);
+void LeaveCNumericLocale(SavedLocale* saved) {
+    std::setlocale(LC_NUMERIC, saved->numeric.c_str());
+    _configthreadlocale(saved->threadMode);
+    delete saved;
 }
 
+}  // namespace platform
 }  // namespace orgvizor

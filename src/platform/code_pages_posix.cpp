@@ -1,4 +1,4 @@
-// The system's character set conversions of common/text_codec.h on Linux and the other POSIX
+// The system's character set conversions of platform/code_pages.h on Linux and the other POSIX
 // systems: the locale's character set, and iconv.
 
 #include <iconv.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <clocale>
 
-#include "common/text_codec.h"
+#include "platform/code_pages.h"
 
 namespace orgvizor {
 namespace {
@@ -31,12 +31,11 @@ QByteArray CodesetFromEnvironment() {
 }
 
 // Converts with iconv; each character that cannot be converted becomes '?'.
-QByteArray IconvConvert(const QByteArray& input, const char* to, const char* from) {
+QByteArray IconvConvert(const QByteArray& input, const char* to, const char* from, bool fromUtf8) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         return {};
     }
-    const bool fromUtf8 = IsUtf8Name(from);
     QByteArray output;
     output.resize(input.size() * 4 + 16);
     char* in = const_cast<char*>(input.constData());
@@ -97,11 +96,11 @@ bool CodePageKnown(const QByteArray& name) {
 }
 
 QByteArray EncodeToCodePage(const QString& text, const QByteArray& name) {
-    return IconvConvert(text.toUtf8(), name.constData(), "UTF-8");
+    return IconvConvert(text.toUtf8(), name.constData(), "UTF-8", true);
 }
 
 QString DecodeFromCodePage(const QByteArray& bytes, const QByteArray& name) {
-    return QString::fromUtf8(IconvConvert(bytes, "UTF-8", name.constData()));
+    return QString::fromUtf8(IconvConvert(bytes, "UTF-8", name.constData(), false));
 }
 
 }  // namespace orgvizor

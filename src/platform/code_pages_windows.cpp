@@ -1,4 +1,4 @@
-// The system's character set conversions of common/text_codec.h on Windows: the ANSI code page
+// The system's character set conversions of platform/code_pages.h on Windows: the ANSI code page
 // of the system (windows-1251 on a Russian desktop) and the Windows code page functions, which
 // know the character sets by number.
 
@@ -7,7 +7,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include "common/text_codec.h"
+#include "platform/code_pages.h"
 
 namespace orgvizor {
 namespace {

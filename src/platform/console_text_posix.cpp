@@ -1,11 +1,12 @@
-// The programs' text of app/console_text.h on Linux: a terminal takes the locale's bytes.
+// The console of platform/console_text.h on Linux: a terminal takes the locale's bytes, as a pipe
+// or a file does.
 
-#include "app/console_text.h"
+#include "platform/console_text.h"
 
 namespace orgvizor {
 
-bool WriteText(std::FILE* stream, const QString& text) {
-    return WriteAnsiBytes(stream, text);
+std::optional<bool> WriteToConsole(std::FILE*, const QString&) {
+    return std::nullopt;
 }
 
 }  // namespace orgvizor

@@ -1,13 +1,13 @@
-// The programs' text of app/console_text.h on Windows: a console gets UTF-16 through
-// WriteConsoleW, which needs no code page; a pipe or a file gets the ANSI code page's bytes
-// through the C runtime (whose text mode ends the lines with CR LF, as the log file's).
+// The console of platform/console_text.h on Windows: it gets UTF-16 through WriteConsoleW, which
+// needs no code page. A pipe or a file is no console: it gets the ANSI code page's bytes through
+// the C runtime (whose text mode ends the lines with CR LF, as the log file's).
 
 #include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 
-#include "app/console_text.h"
+#include "platform/console_text.h"
 
 namespace orgvizor {
 namespace {
@@ -24,10 +24,10 @@ HANDLE ConsoleOf(std::FILE* stream) {
 
 }  // namespace
 
-bool WriteText(std::FILE* stream, const QString& text) {
+std::optional<bool> WriteToConsole(std::FILE* stream, const QString& text) {
     const HANDLE console = ConsoleOf(stream);
     if (console == nullptr) {
-        return WriteAnsiBytes(stream, text);
+        return std::nullopt;
     }
     std::fflush(stream);  // what the C runtime still holds comes first
     const auto* units = reinterpret_cast<const wchar_t*>(text.utf16());

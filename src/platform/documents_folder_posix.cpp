@@ -1,6 +1,6 @@
-// The documents folder of common/working_folder.h as the help names it on Linux.
+// The documents folder of platform/documents_folder.h as the help names it on Linux.
 
-#include "common/working_folder.h"
+#include "platform/documents_folder.h"
 
 namespace orgvizor {
 

@@ -1,7 +1,7 @@
-// The documents folder of common/working_folder.h as the help names it on Windows: by the name
+// The documents folder of platform/documents_folder.h as the help names it on Windows: by the name
 // Explorer shows it under, whatever folder the profile keeps it in.
 
-#include "common/working_folder.h"
+#include "platform/documents_folder.h"
 
 namespace orgvizor {
 

@@ -1,4 +1,4 @@
-// The system's file calls of common/text_file.h on Linux and the other POSIX systems.
+// The system's file calls of platform/file_calls.h on Linux and the other POSIX systems.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,12 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <atomic>
 #include <cerrno>
+#include <vector>
 
-#include "common/error.h"
-#include "common/file_error.h"
-#include "common/text_file.h"
+#include "platform/file_calls.h"
 
 namespace orgvizor {
 
@@ -23,83 +21,17 @@ QByteArray NativeName(const QString& path) {
     return QFile::encodeName(path);
 }
 
-// A name beside the file for its next contents, so that the rename stays within one file system.
-QByteArray TemporaryNameBeside(const QString& path) {
-    static std::atomic<unsigned> serial{0};
-    const QFileInfo target(path);
-    return NativeName(QStringLiteral("%1/.%2.%3.%4")
-                          .arg(target.absolutePath(), target.fileName())
-                          .arg(::getpid())
-                          .arg(serial++));
-}
-
-// Writes all the bytes; false with errno set when a write fails.
-bool WriteAll(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += written;
+platform::FileKind KindOfMode(mode_t mode) {
+    if (S_ISLNK(mode)) {
+        return platform::FileKind::Link;
     }
-    return true;
-}
-
-// Why the existing file under the name may not be replaced, or 0 when it may (or none exists).
-// Its permissions go to `mode`.
-int ReplacementRefusal(const QByteArray& name, mode_t* mode) {
-    struct stat info {};
-    if (::lstat(name.constData(), &info) != 0) {
-        return 0;
+    if (S_ISDIR(mode)) {
+        return platform::FileKind::Folder;
     }
-    if (S_ISLNK(info.st_mode)) {
-        return ELOOP;  // what a write that refuses to follow a link gets
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return EISDIR;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return kNotRegularFile;
-    }
-    *mode = info.st_mode & 07777;
-    return ::access(name.constData(), W_OK) != 0 ? errno : 0;
+    return S_ISREG(mode) ? platform::FileKind::Regular : platform::FileKind::Other;
 }
 
 }  // namespace
-
-int OpenForReading(const QString& path) {
-    const int fd =
-        ::open(NativeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat info {};
-    int refusal = 0;
-    if (::fstat(fd, &info) != 0) {
-        refusal = errno;
-    } else if (S_ISDIR(info.st_mode)) {
-        refusal = EISDIR;
-    } else if (!S_ISREG(info.st_mode)) {
-        refusal = kNotRegularFile;
-    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        refusal = errno;
-    }
-    if (refusal != 0) {
-        ::close(fd);
-        errno = refusal;
-        return -1;
-    }
-    return fd;
-}
-
-int CreateExclusively(const QString& path, FileAccess access) {
-    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0644;
-    return ::open(NativeName(path).constData(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
-}
 
 bool NameTaken(const QString& path) {
     struct stat info {};
@@ -145,95 +77,78 @@ void CloseFilesLeftOpenIn(const QString& folder) {
     }
 }
 
-void ReplaceFileContents(const QString& path, const QByteArray& bytes, FileAccess access) {
-    const QByteArray name = NativeName(path);
-    mode_t keptMode = 0;
-    if (const int refusal = ReplacementRefusal(name, &keptMode)) {
-        throw Error(FileErrorMessage(QStringLiteral("создать файл"), path, refusal));
+namespace platform {
+
+FileKind KindOfName(const QString& path, unsigned* permissions) {
+    struct stat info {};
+    if (::lstat(NativeName(path).constData(), &info) != 0) {
+        return FileKind::None;
     }
-    const QByteArray temporary = TemporaryNameBeside(path);
-    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
-    const int fd =
-        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) {
-        throw Error(FileErrorMessage(QStringLiteral("создать файл"), path, errno));
+    if (permissions != nullptr) {
+        *permissions = info.st_mode & 07777;
     }
-    if (access == FileAccess::Default && keptMode != 0) {
-        ::fchmod(fd, keptMode);  // the replaced file's permissions stay
-    }
-    const auto fail = [&](bool stillOpen) {
-        const int error = errno;
-        if (stillOpen) {
-            ::close(fd);
+    return KindOfMode(info.st_mode);
+}
+
+FileKind KindOfOpenFile(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? KindOfMode(info.st_mode) : FileKind::None;
+}
+
+int OpenToRead(const QString& path) {
+    return ::open(NativeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
+bool LetReadsWait(int fd) {
+    return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+}
+
+int CreateNew(const QString& path, unsigned permissions) {
+    return ::open(NativeName(path).constData(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                  static_cast<mode_t>(permissions));
+}
+
+void SetPermissions(int fd, unsigned permissions) {
+    ::fchmod(fd, static_cast<mode_t>(permissions));
+}
+
+bool MayWrite(const QString& path) {
+    return ::access(NativeName(path).constData(), W_OK) == 0;
+}
+
+qsizetype WriteSome(int fd, const char* data, qsizetype size) {
+    for (;;) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
+        if (written >= 0 || errno != EINTR) {
+            return written;
         }
-        ::unlink(temporary.constData());
-        throw Error(FileErrorMessage(QStringLiteral("записать файл"), path, error));
-    };
-    if (!WriteAll(fd, bytes)) {
-        fail(true);
-    }
-    if (::close(fd) != 0) {
-        fail(false);
-    }
-    // rename() puts the new file in place whole; were a link planted under the name since the
-    // check, it would be replaced, not followed.
-    if (::rename(temporary.constData(), name.constData()) != 0) {
-        fail(false);
     }
 }
 
-void WriteNewFile(const NewFile& file, const QByteArray& bytes) {
-    const bool written = WriteAll(file.fd, bytes);
-    int error = errno;
-    if (::close(file.fd) == 0 && written) {
-        return;
-    }
-    if (written) {
-        error = errno;  // the close's: the last bytes did not reach the disk
-    }
-    ::unlink(NativeName(file.path).constData());
-    throw Error(FileErrorMessage(QStringLiteral("записать файл"), file.path, error));
+qint64 Seek(int fd, qint64 offset, int whence) {
+    return ::lseek(fd, static_cast<off_t>(offset), whence);
 }
 
-bool AppendWhole(int fd, const QByteArray& bytes) {
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    if (size < 0) {
-        return false;
-    }
-    if (WriteAll(fd, bytes)) {
-        return true;
-    }
-    const int error = errno != 0 ? errno : EIO;
-    if (::ftruncate(fd, size) == 0) {
-        ::lseek(fd, size, SEEK_SET);
-    }
-    errno = error;
-    return false;
+bool Truncate(int fd, qint64 size) {
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
 }
 
-void CloseNewFile(const NewFile& file) {
-    ::close(file.fd);
+bool CloseFile(int fd) {
+    return ::close(fd) == 0;
 }
 
-void DiscardNewFile(const NewFile& file) {
-    ::close(file.fd);
-    ::unlink(NativeName(file.path).constData());
+bool MoveOver(const QString& from, const QString& to, MoveWait) {
+    return ::rename(NativeName(from).constData(), NativeName(to).constData()) == 0;
 }
 
-void CloseAndMove(const NewFile& file, const NewFile& to) {
-    const bool closed = ::close(file.fd) == 0;
-    int error = errno;
-    ::close(to.fd);
-    if (closed &&
-        ::rename(NativeName(file.path).constData(), NativeName(to.path).constData()) == 0) {
-        return;
-    }
-    if (closed) {
-        error = errno;
-    }
-    ::unlink(NativeName(file.path).constData());
-    ::unlink(NativeName(to.path).constData());
-    throw Error(FileErrorMessage(QStringLiteral("записать файл"), to.path, error));
+void RemoveName(const QString& path) {
+    ::unlink(NativeName(path).constData());
 }
 
+unsigned ProcessNumber() {
+    return static_cast<unsigned>(::getpid());
+}
+
+}  // namespace platform
 }  // namespace orgvizor

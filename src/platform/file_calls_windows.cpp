@@ -1,6 +1,6 @@
-// The system's file calls of common/text_file.h on Windows. Files are opened by their wide names
-// (never through the ANSI code page) and handed to the C runtime as descriptors, binary, so the
-// rest of the program reads and writes them as on Linux. A link (any reparse point) is never
+// The system's file calls of platform/file_calls.h on Windows. Files are opened by their wide
+// names (never through the ANSI code page) and handed to the C runtime as descriptors, binary, so
+// the rest of the program reads and writes them as on Linux. A link (any reparse point) is never
 // followed when a file is created or replaced. An owner-only file is an ordinary file: the
 // folders the programs write in are in the user's own profile, whose permissions keep other
 // users out.
@@ -11,14 +11,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
 
-#include "common/error.h"
-#include "common/file_error.h"
-#include "common/text_file.h"
+#include "platform/file_calls.h"
 
 namespace orgvizor {
 namespace {
@@ -90,98 +89,18 @@ int DescriptorOf(HANDLE handle, int flags) {
     return fd;
 }
 
-HANDLE CreateNew(const std::wstring& name) {
-    // A name that is taken, by a link that points nowhere too, fails: the reparse point itself is
-    // what CREATE_NEW finds there.
-    return CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
-// Writes all the bytes; false with errno set when a write fails.
-bool WriteAll(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const int written =
-            ::_write(fd, bytes.constData() + done,
-                     static_cast<unsigned>(std::min<qsizetype>(bytes.size() - done, 1 << 30)));
-        if (written <= 0) {
-            if (written == 0) {
-                errno = ENOSPC;
-            }
-            return false;
-        }
-        done += written;
-    }
-    return true;
-}
-
-bool RemoveName(const QString& path) {
-    return DeleteFileW(WideName(path).c_str()) != 0;
-}
-
-// Why the existing file under the name may not be replaced, or 0 when it may (or none exists).
-int ReplacementRefusal(const std::wstring& name) {
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND ? 0 : ErrnoOf(error);
-    }
+platform::FileKind KindOfAttributes(DWORD attributes) {
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        return ELOOP;  // what a write that refuses to follow a link gets
+        return platform::FileKind::Link;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        return EISDIR;
+        return platform::FileKind::Folder;
     }
-    if (attributes & FILE_ATTRIBUTE_DEVICE) {
-        return kNotRegularFile;
-    }
-    return (attributes & FILE_ATTRIBUTE_READONLY) ? EACCES : 0;
-}
-
-// A name beside the file for its next contents, so that the move stays within one volume.
-QString TemporaryNameBeside(const QString& path) {
-    static std::atomic<unsigned> serial{0};
-    const QFileInfo target(path);
-    return QStringLiteral("%1/.%2.%3.%4")
-        .arg(target.absolutePath(), target.fileName())
-        .arg(GetCurrentProcessId())
-        .arg(serial++);
+    return (attributes & FILE_ATTRIBUTE_DEVICE) ? platform::FileKind::Other
+                                                : platform::FileKind::Regular;
 }
 
 }  // namespace
-
-int OpenForReading(const QString& path) {
-    // FILE_FLAG_BACKUP_SEMANTICS opens a folder too, which is then refused as on Linux.
-    const HANDLE handle =
-        CreateFileW(WideName(path).c_str(), GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return FailWithLastError();
-    }
-    int refusal = 0;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        refusal = kNotRegularFile;  // a pipe, the console, a device
-    } else if (!GetFileInformationByHandle(handle, &info)) {
-        refusal = ErrnoOf(GetLastError());
-    } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        refusal = EISDIR;
-    }
-    if (refusal != 0) {
-        CloseHandle(handle);
-        errno = refusal;
-        return -1;
-    }
-    return DescriptorOf(handle, _O_RDONLY);
-}
-
-int CreateExclusively(const QString& path, FileAccess) {
-    const HANDLE handle = CreateNew(WideName(path));
-    if (handle == INVALID_HANDLE_VALUE) {
-        return FailWithLastError();
-    }
-    return DescriptorOf(handle, 0);
-}
 
 bool NameTaken(const QString& path) {
     if (GetFileAttributesW(WideName(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
@@ -194,7 +113,12 @@ bool NameTaken(const QString& path) {
 bool FolderWritable(const QString& folder) {
     // Only a file made there tells: permissions, a read-only medium and the folders Windows
     // keeps from programs (Program Files) all show in the attempt. The file goes with its handle.
-    const QString probe = TemporaryNameBeside(folder + QStringLiteral("/orgvizor-probe"));
+    static std::atomic<unsigned> serial{0};
+    const QString probe =
+        QStringLiteral("%1/.orgvizor-probe.%2.%3")
+            .arg(QFileInfo(folder + QStringLiteral("/orgvizor-probe")).absolutePath())
+            .arg(GetCurrentProcessId())
+            .arg(serial++);
     const HANDLE handle =
         CreateFileW(WideName(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -276,95 +200,111 @@ void CloseFilesLeftOpenIn(const QString& folder) {
     _set_invalid_parameter_handler(previous);
 }
 
-void ReplaceFileContents(const QString& path, const QByteArray& bytes, FileAccess) {
-    const std::wstring name = WideName(path);
-    if (const int refusal = ReplacementRefusal(name)) {
-        throw Error(FileErrorMessage(QStringLiteral("создать файл"), path, refusal));
+namespace platform {
+
+FileKind KindOfName(const QString& path, unsigned* permissions) {
+    const DWORD attributes = GetFileAttributesW(WideName(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        FailWithLastError();
+        return FileKind::None;
     }
-    const QString temporary = TemporaryNameBeside(path);
-    const HANDLE handle = CreateNew(WideName(temporary));
+    if (permissions != nullptr) {
+        *permissions = 0;
+    }
+    return KindOfAttributes(attributes);
+}
+
+FileKind KindOfOpenFile(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        return FileKind::Other;  // a pipe, the console, a device
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) {
+        FailWithLastError();
+        return FileKind::None;
+    }
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder
+                                                              : FileKind::Regular;
+}
+
+int OpenToRead(const QString& path) {
+    // FILE_FLAG_BACKUP_SEMANTICS opens a folder too, which is then refused as on Linux. An open
+    // on Windows never waits for a pipe's writer.
+    const HANDLE handle =
+        CreateFileW(WideName(path).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        throw Error(
-            FileErrorMessage(QStringLiteral("создать файл"), path, ErrnoOf(GetLastError())));
+        return FailWithLastError();
+    }
+    return DescriptorOf(handle, _O_RDONLY);
+}
+
+bool LetReadsWait(int) {
+    return true;
+}
+
+int CreateNew(const QString& path, unsigned) {
+    // A name that is taken, by a link that points nowhere too, fails: the reparse point itself is
+    // what CREATE_NEW finds there.
+    const std::wstring name = WideName(path);
+    const HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return FailWithLastError();
     }
     const int fd = DescriptorOf(handle, 0);
     if (fd < 0) {
-        RemoveName(temporary);
-        throw Error(FileErrorMessage(QStringLiteral("создать файл"), path, errno));
+        DeleteFileW(name.c_str());  // the file just made, which nothing else can have opened
     }
-    const auto fail = [&](bool stillOpen, int error) {
-        if (stillOpen) {
-            ::_close(fd);
-        }
-        RemoveName(temporary);
-        throw Error(FileErrorMessage(QStringLiteral("записать файл"), path, error));
-    };
-    if (!WriteAll(fd, bytes)) {
-        fail(true, errno);
-    }
-    if (::_close(fd) != 0) {
-        fail(false, errno);
-    }
-    // The move puts the new file in place whole; a link planted under the name since the check
-    // is replaced, not followed.
-    if (!MoveFileExW(WideName(temporary).c_str(), name.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        fail(false, ErrnoOf(GetLastError()));
-    }
+    return fd;
 }
 
-void WriteNewFile(const NewFile& file, const QByteArray& bytes) {
-    const bool written = WriteAll(file.fd, bytes);
-    int error = errno;
-    if (::_close(file.fd) == 0 && written) {
-        return;
-    }
-    if (written) {
-        error = errno;  // the close's: the last bytes did not reach the disk
-    }
-    RemoveName(file.path);
-    throw Error(FileErrorMessage(QStringLiteral("записать файл"), file.path, error));
-}
+void SetPermissions(int, unsigned) {}
 
-bool AppendWhole(int fd, const QByteArray& bytes) {
-    const __int64 size = ::_lseeki64(fd, 0, SEEK_END);
-    if (size < 0) {
+bool MayWrite(const QString& path) {
+    const DWORD attributes = GetFileAttributesW(WideName(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        errno = EACCES;
         return false;
     }
-    if (WriteAll(fd, bytes)) {
-        return true;
-    }
-    const int error = errno != 0 ? errno : EIO;
-    if (::_chsize_s(fd, size) == 0) {
-        ::_lseeki64(fd, size, SEEK_SET);
-    }
-    errno = error;
-    return false;
+    return true;
 }
 
-void CloseNewFile(const NewFile& file) {
-    ::_close(file.fd);
+qsizetype WriteSome(int fd, const char* data, qsizetype size) {
+    return ::_write(fd, data, static_cast<unsigned>(std::min<qsizetype>(size, 1 << 30)));
 }
 
-void DiscardNewFile(const NewFile& file) {
-    ::_close(file.fd);
-    RemoveName(file.path);
+qint64 Seek(int fd, qint64 offset, int whence) {
+    return ::_lseeki64(fd, offset, whence);
 }
 
-void CloseAndMove(const NewFile& file, const NewFile& to) {
-    const bool closed = ::_close(file.fd) == 0;
-    int error = errno;
-    ::_close(to.fd);
-    if (closed && MoveFileExW(WideName(file.path).c_str(), WideName(to.path).c_str(),
-                              MOVEFILE_REPLACE_EXISTING)) {
-        return;
+bool Truncate(int fd, qint64 size) {
+    return ::_chsize_s(fd, size) == 0;
+}
+
+bool CloseFile(int fd) {
+    return ::_close(fd) == 0;
+}
+
+bool MoveOver(const QString& from, const QString& to, MoveWait wait) {
+    const DWORD flags =
+        MOVEFILE_REPLACE_EXISTING | (wait == MoveWait::UntilOnDisk ? MOVEFILE_WRITE_THROUGH : 0);
+    if (!MoveFileExW(WideName(from).c_str(), WideName(to).c_str(), flags)) {
+        return FailWithLastError() == 0;
     }
-    if (closed) {
-        error = ErrnoOf(GetLastError());
-    }
-    RemoveName(file.path);
-    RemoveName(to.path);
-    throw Error(FileErrorMessage(QStringLiteral("записать файл"), to.path, error));
+    return true;
 }
 
+void RemoveName(const QString& path) {
+    DeleteFileW(WideName(path).c_str());
+}
+
+unsigned ProcessNumber() {
+    return static_cast<unsigned>(GetCurrentProcessId());
+}
+
+}  // namespace platform
 }  // namespace orgvizor

@@ -1,4 +1,4 @@
-// The stop signals of app/stop_signals.h on Linux and the other POSIX systems: SIGINT, SIGTERM
+// The stop signals of platform/stop_signals.h on Linux and the other POSIX systems: SIGINT, SIGTERM
 // and SIGHUP, blocked and taken by sigtimedwait.
 
 #include <pthread.h>
@@ -6,7 +6,7 @@
 #include <csignal>
 #include <ctime>
 
-#include "app/stop_signals.h"
+#include "platform/stop_signals.h"
 
 namespace orgvizor {
 namespace {

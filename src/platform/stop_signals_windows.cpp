@@ -1,5 +1,5 @@
-// The stop signals of app/stop_signals.h on Windows: a console control handler. Windows calls it
-// in a thread of its own; it hands the event to Wait and, for a closing console, a logoff or a
+// The stop signals of platform/stop_signals.h on Windows: a console control handler. Windows calls
+// it in a thread of its own; it hands the event to Wait and, for a closing console, a logoff or a
 // shutdown, holds that thread until the program has ended, since the process ends as soon as
 // the handler returns.
 
@@ -10,7 +10,7 @@
 #include <csignal>
 #include <mutex>
 
-#include "app/stop_signals.h"
+#include "platform/stop_signals.h"
 
 namespace orgvizor {
 namespace {
