@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <functional>
 
 #include "common/error.h"
 #include "common/test_files.h"
@@ -98,6 +100,42 @@ TEST(TextFile, AFullDiskIsNamedAsSuchAndLeavesTheOldFile) {
     }
     EXPECT_EQ(ReadBytes(settings), "old");
     EXPECT_FALSE(QFile::exists(log));
+}
+
+// An append that the disk cuts off part of the way is taken back whole: the file keeps its
+// complete lines, and the next append goes right after them.
+TEST(TextFile, AnAppendThatFailsPartOfTheWayIsTakenBack) {
+    QTemporaryDir dir;
+    const NewFile file = CreateFirstFreeFile(
+        [&](uint32_t step) { return dir.filePath(QString("t%1.tab").arg(step)); });
+    ASSERT_TRUE(AppendWhole(file.fd, "line 1\r\n"));
+    {
+        const FileSizeLimit limit(16);
+        EXPECT_FALSE(AppendWhole(file.fd, QByteArray(32, 'x')));
+        EXPECT_EQ(errno, EFBIG);
+    }
+    ASSERT_TRUE(AppendWhole(file.fd, "line 2\r\n"));
+    CloseNewFile(file);
+    EXPECT_EQ(ReadBytes(file.path), "line 1\r\nline 2\r\n");
+}
+
+// A name under a regular file is refused by every call with the system's reason.
+TEST(TextFile, ANameUnderAFileIsRefusedWithTheReason) {
+    QTemporaryDir dir;
+    const QString inner = WriteBytes(dir, "plain.txt", "keep") + "/a.txt";
+    const struct {
+        const char* action;
+        std::function<void()> call;
+    } cases[] = {
+        {"открыть", [&] { ReadFileBytes(inner); }},
+        {"создать", [&] { ReplaceFileContents(inner, "x"); }},
+        {"создать", [&] { WriteNewFile(inner, "x"); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ThrownErrorText(c.call),
+                  QString("Не удалось %1 файл %2: Это не каталог").arg(c.action, inner));
+    }
+    EXPECT_EQ(ReadBytes(dir.filePath("plain.txt")), "keep");
 }
 
 TEST(TextFile, FilesThatMayNotBeReadOrWrittenAreRefusedAccess) {

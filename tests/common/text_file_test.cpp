@@ -168,6 +168,32 @@ TEST(TextFile, ANumberedSeriesGivesTheFirstFreeName) {
     EXPECT_FALSE(QFile::exists(dir.filePath("data8.tab")));
 }
 
+// A new file's lines are appended whole; moved over the name made for it, its bytes are under
+// that name and nothing is under its own; a discarded file leaves no name, a closed one its own.
+TEST(TextFile, ANewFileMovesOverTheNameMadeForItOrGoes) {
+    QTemporaryDir dir;
+    const auto series = [&](const char* pattern) {
+        return [&dir, pattern](uint32_t step) { return dir.filePath(QString(pattern).arg(step)); };
+    };
+    const NewFile part = CreateFirstFreeFile(series("log-%1.part"));
+    const NewFile final = CreateFirstFreeFile(series("log-%1.txt"));
+    ASSERT_TRUE(AppendWhole(part.fd, "first\r\n"));
+    ASSERT_TRUE(AppendWhole(part.fd, "second\r\n"));
+    CloseAndMove(part, final);
+    EXPECT_EQ(ReadBytes(final.path), "first\r\nsecond\r\n");
+    EXPECT_FALSE(QFile::exists(part.path));
+
+    const NewFile discarded = CreateFirstFreeFile(series("gone-%1.txt"));
+    ASSERT_TRUE(AppendWhole(discarded.fd, "line\r\n"));
+    DiscardNewFile(discarded);
+    EXPECT_FALSE(QFile::exists(discarded.path));
+
+    const NewFile kept = CreateFirstFreeFile(series("kept-%1.txt"));
+    ASSERT_TRUE(AppendWhole(kept.fd, "line\r\n"));
+    CloseNewFile(kept);
+    EXPECT_EQ(ReadBytes(kept.path), "line\r\n");
+}
+
 // Every way reading or writing a file fails names the file and the system's reason in Russian,
 // whatever the process's locale.
 TEST(TextFile, FailuresNameTheFileAndTheReasonInRussian) {
