@@ -83,7 +83,8 @@ def convert(markdown, version):
             i += 1
             code = []
             while not lines[i].strip().startswith("```"):
-                code.append("    " + lines[i][indent:] if lines[i].strip() else "")
+                # Within a list item the block keeps the item's indent.
+                code.append(" " * (4 + indent) + lines[i][indent:] if lines[i].strip() else "")
                 i += 1
             i += 1
             block(code)
@@ -110,11 +111,10 @@ def convert(markdown, version):
                     break
                 marker, text = item.group(1), [item.group(2)]
                 i += 1
-                while (i < len(lines) and lines[i].startswith("   ") and lines[i].strip()
+                while (i < len(lines) and lines[i].startswith("  ") and lines[i].strip()
                        and not lines[i].strip().startswith("```")):
                     text.append(lines[i].strip())
                     i += 1
-                marker = "- " if marker == "- " else marker
                 items += wrap(" ".join(text), "  " + marker, "  " + " " * len(marker))
                 if i < len(lines) and lines[i].strip().startswith("```"):
                     break
