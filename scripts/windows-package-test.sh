@@ -7,7 +7,7 @@
 #   Cyrillic letters and blanks in its path, with no DLL but the folder's own, and the window
 #   starts there under Xvfb and saves a picture of itself (kept as WINDOW_PNG when given);
 # - the setup program installs silently (/S) without administrator rights: programs, lists,
-#   Start-menu shortcut, uninstaller and the "Apps & features" entry are there, and the installed
+#   readme, Start-menu shortcut, uninstaller and the "Apps & features" entry are there, and the installed
 #   programs answer and make their working folder in Documents with the shipped lists;
 # - its uninstaller (/S) removes all that and keeps the working folder and whatever the user put
 #   into the program's folder.
@@ -101,8 +101,8 @@ mkdir -p "$unpacked"
 unzip -q "$zip_file" -d "$unpacked"
 folder=$unpacked/orgvizor-$version-win64
 
-readme_is_windows_text() {
-  local readme=$folder/readme.txt
+readme_is_windows_text() { # [README]
+  local readme=${1:-$folder/readme.txt}
   [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] &&
     [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] &&
     grep -q 'Orgvizor' "$readme" && iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null
@@ -173,11 +173,13 @@ files_exist() { # FILE...
     }
   done
 }
-check "the programs, their plugins, the lists, the icon and the uninstaller are installed" \
+check "the programs, their plugins, the lists, the readme, the icon and the uninstaller are installed" \
   files_exist "$installed"/bin/{orgvizor.exe,orgvizor-cli.exe,Qt6Widgets.dll,qt.conf} \
   "$installed/bin/platforms/qwindows.dll" "$installed/bin/translations/qtbase_ru.qm" \
   "$installed"/share/orgvizor/{cities,categories,okved}.txt "$installed/orgvizor.ico" \
-  "$installed/uninstall.exe"
+  "$installed/readme.txt" "$installed/uninstall.exe"
+check "the installed readme is UTF-8 with a byte-order mark and CR LF" \
+  readme_is_windows_text "$installed/readme.txt"
 no_lists_beside_programs() { ! ls "$installed"/bin/*.txt >/dev/null 2>&1; }
 check "no list lies beside the installed programs (they work in Documents)" \
   no_lists_beside_programs
@@ -242,14 +244,14 @@ check "the uninstaller ends with status 0" run "$installed/uninstall.exe" /S
 nothing_installed_left() {
   local path
   for path in "$installed/bin" "$installed/share" "$installed/uninstall.exe" \
-    "$installed/orgvizor.ico" "$shortcut"; do
+    "$installed/orgvizor.ico" "$installed/readme.txt" "$shortcut"; do
     [ ! -e "$path" ] || {
       say "still there: $path"
       return 1
     }
   done
 }
-check "the programs, lists, icon, uninstaller and shortcut are removed" nothing_installed_left
+check "the programs, lists, readme, icon, uninstaller and shortcut are removed" nothing_installed_left
 registry_key_gone() { ! run reg query "$uninstall_key" >/dev/null 2>&1; }
 check "the uninstall key is removed" registry_key_gone
 check "the working folder and the user's note stay" \

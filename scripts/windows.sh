@@ -3,9 +3,10 @@
 # compilers, and packs it into OUT_DIR (default: dist):
 #   orgvizor-<version>-win64.zip   a folder that runs where it is unpacked: the two programs, the
 #                                  DLLs and Qt plugins they load, Qt's Russian translation, the
-#                                  reference lists and a readme in Russian;
+#                                  reference lists and readme.txt, the user's guide in Russian;
 #   orgvizor-<version>-setup.exe   the NSIS setup program (packaging/windows/orgvizor.nsi): per
-#                                  user, no administrator rights, with an uninstaller.
+#                                  user, no administrator rights, with an uninstaller and the
+#                                  same readme.txt.
 # The version is the CMake project's.
 #
 # The Windows libraries (Qt Core/Gui/Widgets, libcurl with Schannel, PCRE2, libxlsxwriter, zlib,
@@ -359,10 +360,11 @@ assemble_folder() { # FOLDER
   # The copies go without symbols and debugging sections (the MinGW runtime's DLLs come with
   # them): less than half the size. The build folder and the prefix keep theirs, for debugging.
   "$triple-strip" --strip-unneeded "$folder"/*.exe "$folder"/*.dll "$folder"/*/*.dll
-  # The readme: UTF-8 with a byte-order mark and CR LF, as Notepad reads it on any Windows.
+  # The readme: the user's guide as plain text, UTF-8 with a byte-order mark and CR LF, as
+  # Notepad reads it on any Windows.
   {
     printf '\xef\xbb\xbf'
-    sed "s/@VERSION@/$version/g" "$repo/packaging/windows/readme-ru.txt" | sed 's/$/\r/'
+    python3 "$repo/scripts/guide-to-text.py" "$repo/docs/guide-ru.md" "$version" | sed 's/$/\r/'
   } >"$folder/readme.txt"
 }
 
@@ -395,7 +397,8 @@ make_setup() { # FOLDER ICON SETUP
   stage=$(mktemp -d)
   mkdir -p "$stage/bin" "$stage/share"
   cp -a "$folder/." "$stage/bin/"
-  rm "$stage/bin/readme.txt" "$stage"/bin/{cities,categories,okved}.txt
+  mv "$stage/bin/readme.txt" "$stage/readme.txt"
+  rm "$stage"/bin/{cities,categories,okved}.txt
   mkdir "$stage/share/orgvizor"
   cp "$repo"/data/cities.txt "$repo"/data/categories.txt "$repo"/data/okved.txt \
     "$stage/share/orgvizor/"
@@ -404,6 +407,7 @@ make_setup() { # FOLDER ICON SETUP
   while [ "$(tr -cd . <<<"$quad" | wc -c)" -lt 3 ]; do quad+=.0; done
   makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION4="$quad" \
     -DPROGRAMS="$stage/bin" -DLISTS="$stage/share/orgvizor" -DICON="$icon" \
+    -DREADME="$stage/readme.txt" \
     -DOUTFILE="$setup" "$repo/packaging/windows/orgvizor.nsi" >&2
   rm -rf "$stage"
 }

@@ -5,6 +5,7 @@
 ;   PROGRAMS  the folder of the programs, their DLLs, plugins and qt.conf (installed as bin\)
 ;   LISTS     the folder of the three reference lists (installed as share\orgvizor\)
 ;   ICON      the icon, converted from the Linux package's SVG
+;   README    readme.txt, the user's guide as plain text (installed beside bin\)
 ;   OUTFILE   the setup program to write
 ; The layout is the Linux one: bin\ holds no lists, so the programs work in the user's
 ; Documents\Orgvizor and copy the lists there from ..\share\orgvizor on their first start.
@@ -70,6 +71,7 @@ Section "Orgvizor"
   File "${LISTS}\cities.txt" "${LISTS}\categories.txt" "${LISTS}\okved.txt"
   SetOutPath "$INSTDIR"
   File "/oname=orgvizor.ico" "${ICON}"
+  File "/oname=readme.txt" "${README}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; The working folder is where the shortcut starts the window: the programs choose it themselves.
@@ -95,6 +97,7 @@ Section "Uninstall"
   RMDir /r "$INSTDIR\share\orgvizor"
   RMDir "$INSTDIR\share"
   Delete "$INSTDIR\orgvizor.ico"
+  Delete "$INSTDIR\readme.txt"
   Delete "$INSTDIR\uninstall.exe"
   ; Only when empty: whatever the user put there stays.
   RMDir "$INSTDIR"

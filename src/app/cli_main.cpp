@@ -161,7 +161,7 @@ class FixedLiveSettings : public LiveSettings {
     int pages_;
 };
 
-// The exit status of each way a run can end; the manual page and the README give this table.
+// The exit status of each way a run can end; the manual page and the user's guide give this table.
 int ExitStatus(RunEnd end, int stopSignal) {
     switch (end) {
         case RunEnd::Finished:
