@@ -45,10 +45,10 @@ thread-local-destructor|tools/standin/random.cpp|static thread_local std::mt1993
 -|src/common/count.cpp|static thread_local unsigned long long count{0};
 -|src/common/fixed.cpp|thread_local std::uint64_t seed = 1;
 -|src/site_emails/pointer.cpp|static thread_local pcre2_jit_stack_8* stack = nullptr;
--|tools/standin/asserted.cpp|static_assert(std::is_trivially_destructible_v<std::mt19937_64>); static thread_local std::mt19937_64 g;
+-|tools/standin/asserted.cpp|static_assert(std::is_trivially_destructible_v<Seed>); thread_local Seed s;
 invoke-method|src/window/invoke.cpp|QMetaObject::invokeMethod(window, [] {});
 invoke-method|src/window/queued.cpp|connect(a, &A::b, c, &C::d, Qt::QueuedConnection);
-invoke-method|tests/window/blocking.cpp|connect(a, &A::b, c, &C::d, Qt::BlockingQueuedConnection);
+invoke-method|tests/window/blocking.cpp|connect(a, b, c, d, Qt::BlockingQueuedConnection);
 invoke-method|src/harvest/post.cpp|QCoreApplication::postEvent(receiver, event);
 -|src/window/thread_mailbox.cpp|QCoreApplication::postEvent(this, event);
 -|src/window/later.cpp|QTimer::singleShot(0, this, [this] { Fit(); });

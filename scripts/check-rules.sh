@@ -195,6 +195,7 @@ for path in paths:
 for path, name in sorted(TEMPORARILY_ALLOWED - used if mode == "repository" else set()):
     print(f"{path}: {name}: allowed for now but no longer found; drop it from the list")
     breaches += 1
-print(f"{breaches} breaches of the house rules in {len(paths)} C++ files")
+breach = "breach" if breaches == 1 else "breaches"
+print(f"{breaches} {breach} of the house rules in {len(paths)} C++ files")
 sys.exit(1 if breaches else 0)
 PY
