@@ -40,12 +40,12 @@ system-if|fuzz/win32.cpp|#if WIN32
 -|src/common/comment.cpp|// on _WIN32 the call differs
 thread-local-destructor|src/harvest/string.cpp|thread_local std::string cache;
 thread-local-destructor|src/site_emails/stack.cpp|static thread_local std::unique_ptr<Stack> stack;
-thread-local-destructor|tools/standin/random.cpp|static thread_local std::mt19937_64 generator{seed};
+thread-local-destructor|tools/standin/random.cpp|thread_local std::mt19937_64 generator{seed};
 -|src/common/flag.cpp|thread_local bool inside = false;
 -|src/common/count.cpp|static thread_local unsigned long long count{0};
 -|src/common/fixed.cpp|thread_local std::uint64_t seed = 1;
 -|src/site_emails/pointer.cpp|static thread_local pcre2_jit_stack_8* stack = nullptr;
--|tools/standin/trivial.cpp|static_assert(std::is_trivially_destructible_v<Seed>); thread_local Seed s;
+-|tools/trivial.cpp|static_assert(std::is_trivially_destructible_v<Seed>); thread_local Seed s;
 invoke-method|src/window/invoke.cpp|QMetaObject::invokeMethod(window, [] {});
 invoke-method|src/window/queued.cpp|connect(a, &A::b, c, &C::d, Qt::QueuedConnection);
 invoke-method|tests/window/blocking.cpp|connect(a, b, c, d, Qt::BlockingQueuedConnection);
