@@ -16,6 +16,7 @@ packages=(
   openssl libssl-dev
   locales
   fonts-wine fonts-dejavu-core
+  python3  # the house rules' check (scripts/check-rules.sh)
   # building and checking the Debian package (scripts/package.sh, the package test)
   dpkg-dev file lintian appstream desktop-file-utils
 )

@@ -17,6 +17,9 @@ scripts/install-deps.sh
 jobs=$(nproc)
 echo "== formatting (.clang-format)"
 scripts/check-format.sh
+echo "== the house rules (docs/HACKING.md)"
+scripts/check-rules-test.sh
+scripts/check-rules.sh
 
 windows_packages=build-win-packages
 windows_log=$PWD/$windows_packages/windows.log

@@ -44,7 +44,7 @@ bool OpenWithDesktop(const QString& path) {
 }
 
 bool DesktopHasProgramFor(const QString& path) {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Windows has no xdg-mime: its own call fails where no program takes the file.
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty()) {
         return true;
@@ -64,10 +64,6 @@ bool DesktopHasProgramFor(const QString& path) {
         return true;
     }
     return !query.readAllStandardOutput().trimmed().isEmpty();
-#else
-    (void)path;
-    return true;  // the platform's own call fails where no program takes the file
-#endif
 }
 
 }  // namespace orgvizor

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 #include <random>
+#include <type_traits>
 
 #include "answers.h"
 #include "faults.h"
@@ -391,6 +392,8 @@ bool DirectoryService::HasCookie(const httplib::Request& request, const std::str
 }
 
 std::string DirectoryService::NewToken() {
+    // No destructor to run at a thread's end (docs/HACKING.md, "Windows build").
+    static_assert(std::is_trivially_destructible_v<std::mt19937_64>);
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char kHex[] = "0123456789abcdef";
     std::string token;

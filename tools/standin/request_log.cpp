@@ -5,8 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <stdexcept>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +22,7 @@ LineFile::LineFile(const std::string& path) {
     }
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ < 0) {
-        throw std::runtime_error("cannot open log file " + path + ": " + std::strerror(errno));
+        throw std::system_error(errno, std::generic_category(), "cannot open log file " + path);
     }
 }
 
