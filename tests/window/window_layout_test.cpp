@@ -18,7 +18,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
