@@ -19,7 +19,7 @@
 #include "common/text_codec.h"
 #include "harvest/company_row.h"
 #include "net/cookie_bounds.h"
-#include "standin_fixture.h"
+#include "support/standin_fixture.h"
 #include "support/xlsx_sheet.h"
 
 namespace orgvizor::testing {
@@ -29,11 +29,11 @@ const QString kPassword = QStringLiteral("se\"cr\\et=x");
 
 void ExpectTable(const QString& tablePath, const QString& expectedName) {
     const QString expectedPath = SourcePath("tests/app/expected/" + expectedName);
-    const QByteArray actual = ReadFileBytes(tablePath);
+    const QByteArray actual = ReadTestFile(tablePath);
     if (qEnvironmentVariableIsSet("ORGVIZOR_UPDATE_EXPECTED")) {
-        WriteFileBytes(expectedPath, actual);
+        WriteTestFile(expectedPath, actual);
     }
-    EXPECT_EQ(actual, ReadFileBytes(expectedPath))
+    EXPECT_EQ(actual, ReadTestFile(expectedPath))
         << "table differs from " << expectedName.toStdString();
 }
 
@@ -109,7 +109,7 @@ class HeadlessRun : public ::testing::Test {
     }
 
     QStringList TableLines() const {
-        return QString::fromUtf8(ReadFileBytes(folder_.TablePath()))
+        return QString::fromUtf8(ReadTestFile(folder_.TablePath()))
             .split("\r\n", Qt::SkipEmptyParts);
     }
 
@@ -138,7 +138,7 @@ TEST_F(HeadlessRun, CategoriesModeWalksRegionsCategoriesAndPages) {
     // The log file holds what was printed, with CR LF line ends.
     const QStringList logs = folder_.Matching("log-*.txt");
     ASSERT_EQ(logs.size(), 1);
-    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(folder_.File(logs[0]))),
+    EXPECT_EQ(QString::fromUtf8(ReadTestFile(folder_.File(logs[0]))),
               QString(run.out).replace("\n", "\r\n"));
     EXPECT_EQ(log.last(), ": Работа завершена, лог записан в " + folder_.File(logs[0]));
 
@@ -172,13 +172,13 @@ TEST_F(HeadlessRun, TheDataFileServedAsWrittenGivesTheGoldenTable) {
 // byte-order mark. The run reads them as the same names.
 TEST_F(HeadlessRun, FolderFromWindowsInWindows1251GivesTheSameTableAndNames) {
     for (const QString& name : folder_.Matching("*.txt")) {
-        QByteArray bytes = ReadFileBytes(folder_.File(name));
+        QByteArray bytes = ReadTestFile(folder_.File(name));
         if (bytes.startsWith("\xEF\xBB\xBF")) {
             bytes.remove(0, 3);
         }
         folder_.Write(name, EncodeCharset(QString::fromUtf8(bytes), "WINDOWS-1251"));
     }
-    ASSERT_EQ(ReadFileBytes(folder_.File("selection1.txt")).left(8),
+    ASSERT_EQ(ReadTestFile(folder_.File("selection1.txt")).left(8),
               QByteArray("      \xCC\xEE"));  // "      Мо"
     const CliResult run = RunCategoriesForTheGoldenTable();
     ASSERT_EQ(run.exitCode, 0);
@@ -190,7 +190,7 @@ TEST_F(HeadlessRun, FolderFromWindowsInWindows1251GivesTheSameTableAndNames) {
         ": В файле skip.txt найдено 3 записей с ID организаций, которые не будут загружаться."));
     const QStringList logs = folder_.Matching("log-*.txt");
     ASSERT_EQ(logs.size(), 1);
-    const QString logText = QString::fromUtf8(ReadFileBytes(folder_.File(logs[0])));
+    const QString logText = QString::fromUtf8(ReadTestFile(folder_.File(logs[0])));
     EXPECT_TRUE(logText.contains("категории [Охрана]"));
     EXPECT_FALSE(logText.contains(QChar::ReplacementCharacter));
 }
@@ -316,7 +316,7 @@ TEST_F(HeadlessRun, SignInThenReuseOfTheSavedSession) {
     // The password appears nowhere the program writes or prints.
     for (const QString& name : folder_.Matching("*")) {
         if (name != "account.txt") {
-            EXPECT_FALSE(ReadFileBytes(folder_.File(name)).contains(kPassword.toUtf8()))
+            EXPECT_FALSE(ReadTestFile(folder_.File(name)).contains(kPassword.toUtf8()))
                 << name.toStdString();
         }
     }
@@ -330,7 +330,7 @@ TEST_F(HeadlessRun, ASavedSessionServesOnlyTheLoginItWasMadeFor) {
     StandIn service(ServiceData());
     UseInns("7700000001");
     ASSERT_EQ(RunCli(folder_, "inn", service).exitCode, 0);
-    const QByteArray firstAccount = ReadFileBytes(folder_.File("account.txt"));
+    const QByteArray firstAccount = ReadTestFile(folder_.File("account.txt"));
 
     folder_.Write("account.txt", "login=other\r\npassword=wrong\r\n");
     const CliResult other = RunCli(folder_, "inn", service);
@@ -378,7 +378,7 @@ TEST_F(HeadlessRun, CookiesDoNotPileUpFromRunToRun) {
         const CliResult result = RunCli(folder_, "categories", service);
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         EXPECT_FALSE(result.out.contains("Не удалось авторизоваться"));
-        const qsizetype lines = ReadFileBytes(folder_.File("cookies.txt")).count("\r\n");
+        const qsizetype lines = ReadTestFile(folder_.File("cookies.txt")).count("\r\n");
         EXPECT_LE(lines, 63);  // sid, the sign-in page's cookie, sixty trackers
         if (run > 1) {
             EXPECT_EQ(lines, savedCookies);
@@ -404,7 +404,7 @@ TEST_F(HeadlessRun, CookiesOfNewNamesNeverPushOutTheSession) {
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         EXPECT_TRUE(result.LogMessages().contains(": Авторизовались успешно"));
         EXPECT_GT(TableLines().size(), 1);
-        const QByteArray saved = ReadFileBytes(folder_.File("cookies.txt"));
+        const QByteArray saved = ReadTestFile(folder_.File("cookies.txt"));
         EXPECT_LE(saved.count("\r\n"), kMaxStoredCookies);
         EXPECT_TRUE(saved.startsWith("sid=") || saved.contains("\r\nsid="));
         ASSERT_EQ(service.Mismatches(), QStringList());  // "no session" among them, if any
@@ -553,7 +553,7 @@ TEST_F(HeadlessRun, StopDuringARequestKeepsEverythingWritten) {
               log.indexOf(": Файл сформирован, в нем 2 строк"));
     const QStringList logs = folder_.Matching("log-*.txt");
     ASSERT_EQ(logs.size(), 1);
-    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(folder_.File(logs[0]))),
+    EXPECT_EQ(QString::fromUtf8(ReadTestFile(folder_.File(logs[0]))),
               QString(run.out).replace("\n", "\r\n"));
 }
 
@@ -622,7 +622,7 @@ TEST_F(HeadlessRun, AClosedStandardOutputStopsThePrintingNotTheRun) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList logs = folder_.Matching("log-*.txt");
     ASSERT_EQ(logs.size(), 1);
-    const QString log = QString::fromUtf8(ReadFileBytes(folder_.File(logs[0])));
+    const QString log = QString::fromUtf8(ReadTestFile(folder_.File(logs[0])));
     EXPECT_TRUE(log.contains(": Работа завершена, лог записан в " + folder_.File(logs[0])));
     EXPECT_EQ(TableLines().size(), 3);
     EXPECT_EQ(folder_.Matching("data*.xlsx").size(), 1);
@@ -647,7 +647,7 @@ TEST_F(HeadlessRun, AKilledRunLeavesItsLogSoFarInWholeLines) {
     EXPECT_TRUE(folder_.Matching("log-*.txt").isEmpty());
     const QStringList parts = folder_.Matching("log-*.txt.part");
     ASSERT_EQ(parts.size(), 1);
-    const QByteArray bytes = ReadFileBytes(folder_.File(parts[0]));
+    const QByteArray bytes = ReadTestFile(folder_.File(parts[0]));
     ASSERT_TRUE(bytes.endsWith("\r\n"));
     const QStringList logged = DecodeAnsi(bytes).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_GE(logged.size(), printed.size());

@@ -6,7 +6,7 @@
 #include <QSet>
 
 #include "harvest/company_row.h"
-#include "standin_fixture.h"
+#include "support/standin_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
@@ -24,7 +24,7 @@ class OptionalRecords : public ::testing::Test {
 
     QList<QStringList> Rows() const {
         QList<QStringList> rows;
-        const QString text = QString::fromUtf8(ReadFileBytes(folder_.TablePath()));
+        const QString text = QString::fromUtf8(ReadTestFile(folder_.TablePath()));
         for (const QString& line : text.split("\r\n", Qt::SkipEmptyParts)) {
             QStringList fields = line.split('\t');
             for (QString& field : fields) {
@@ -49,12 +49,12 @@ TEST_F(OptionalRecords, AllOnFillsTheThirtyEightColumns) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(service.Mismatches(), QStringList());
 
-    const QByteArray table = ReadFileBytes(folder_.TablePath());
+    const QByteArray table = ReadTestFile(folder_.TablePath());
     const QString expectedPath = SourcePath("tests/app/expected/options-on.tab");
     if (qEnvironmentVariableIsSet("ORGVIZOR_UPDATE_EXPECTED")) {
-        WriteFileBytes(expectedPath, table);
+        WriteTestFile(expectedPath, table);
     }
-    EXPECT_EQ(table, ReadFileBytes(expectedPath));
+    EXPECT_EQ(table, ReadTestFile(expectedPath));
 
     const QList<QStringList> rows = Rows();
     ASSERT_EQ(rows.size(), 5);

@@ -13,7 +13,7 @@
 
 #include "harvest/company_row.h"
 #include "site_visit_lines.h"
-#include "standin_fixture.h"
+#include "support/standin_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
@@ -84,7 +84,7 @@ Outcome RunWithWorkers(const Harvest& h, const StandIn& service, int workers) {
     folder.Write("settings.ini",
                  h.settings + "SiteWorkers=" + QByteArray::number(workers) + "\r\n");
     Outcome outcome{RunCli(folder, h.mode, service), {}};
-    outcome.table = ReadFileBytes(folder.TablePath());
+    outcome.table = ReadTestFile(folder.TablePath());
     return outcome;
 }
 
@@ -181,7 +181,7 @@ TEST(ParallelSites, AStopDuringASilentPageEndsTheRunAtOnceWithTheCompleteRows) {
         EXPECT_TRUE(run.LogMessages().contains(": Загружаем сайт: http://silent.localhost:" +
                                                QString::number(service.sitePort()) + "/"));
         // Only complete companies, each as a run without the stop writes it, in their order.
-        const QByteArrayList rows = Rows(ReadFileBytes(folder.TablePath()), service.sitePort());
+        const QByteArrayList rows = Rows(ReadTestFile(folder.TablePath()), service.sitePort());
         qsizetype next = 0;
         for (const QByteArray& row : rows) {
             EXPECT_FALSE(row.contains("7702000003")) << row.toStdString();

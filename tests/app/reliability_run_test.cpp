@@ -22,7 +22,7 @@
 #include <random>
 
 #include "harvest/company_row.h"
-#include "standin_fixture.h"
+#include "support/standin_fixture.h"
 #include "support/xlsx_sheet.h"
 
 #ifndef ORGVIZOR_SOAK_COMPANIES
@@ -101,7 +101,7 @@ void PrepareFolder(const WorkFolder& folder) {
 // The table's lines after its byte-order mark. Fails the test unless the file is the mark, then
 // complete CR LF lines of whole rows (the header's field count), and nothing else.
 QStringList CompleteTableLines(const QString& path) {
-    const QByteArray bytes = ReadFileBytes(path);
+    const QByteArray bytes = ReadTestFile(path);
     EXPECT_TRUE(bytes.startsWith(kBom)) << path.toStdString();
     EXPECT_TRUE(bytes.endsWith("\r\n")) << "partial last line in " << path.toStdString();
     const QStringList lines = QString::fromUtf8(bytes.mid(kBom.size())).split("\r\n");
@@ -455,7 +455,7 @@ TEST_F(DiskTrouble, AFullDiskInTheMiddleOfARunKeepsEveryRowWrittenBefore) {
     PrepareFolder(cleanFolder);
     const CliResult cleanRun = RunCli(cleanFolder, "categories", service);
     ASSERT_EQ(cleanRun.exitCode, 0) << cleanRun.out.right(3000).toStdString();
-    const QByteArray full = ReadFileBytes(cleanFolder.TablePath());
+    const QByteArray full = ReadTestFile(cleanFolder.TablePath());
     // Room for the header and `kept` rows, and half of the next one.
     qsizetype end = full.indexOf("\r\n") + 2;
     for (int i = 0; i < kept; ++i) {
@@ -478,7 +478,7 @@ TEST_F(DiskTrouble, AFullDiskInTheMiddleOfARunKeepsEveryRowWrittenBefore) {
                                   QRegularExpression::escape(folder_.path()) +
                                   "data-?\\d+\\.tab: Файл слишком велик\n");
     EXPECT_TRUE(said.match(run.err).hasMatch()) << run.err.toStdString();
-    EXPECT_EQ(ReadFileBytes(folder_.TablePath()), full.left(end));
+    EXPECT_EQ(ReadTestFile(folder_.TablePath()), full.left(end));
     // The company whose row could not be written (number `kept`, counting from 0) was asked
     // once, and none after it.
     EXPECT_EQ(run.LogMessages().count(kCardLine + "ООО Ромашка " + QString::number(kept) + "]"), 1);
@@ -495,7 +495,7 @@ TEST_F(DiskTrouble, NoSizeOfAFullDiskLeavesACutFileOrAFalseSuccess) {
     cleanFolder.Write("cookies.txt", oldCookies);
     const CliResult cleanRun = RunCli(cleanFolder, "categories", service);
     ASSERT_EQ(cleanRun.exitCode, 0) << cleanRun.err.toStdString();
-    const QByteArray newCookies = ReadFileBytes(cleanFolder.File("cookies.txt"));
+    const QByteArray newCookies = ReadTestFile(cleanFolder.File("cookies.txt"));
     const QStringList cleanWorkbooks = cleanFolder.Matching("data*.xlsx");
     ASSERT_EQ(cleanWorkbooks.size(), 1);
     const qint64 workbookSize = QFileInfo(cleanFolder.File(cleanWorkbooks[0])).size();
@@ -511,10 +511,10 @@ TEST_F(DiskTrouble, NoSizeOfAFullDiskLeavesACutFileOrAFalseSuccess) {
         };
         options.timeoutMs = 60000;
         const CliResult run = RunCli(folder, "categories", service, options);
-        const QByteArray cookies = ReadFileBytes(folder.File("cookies.txt"));
+        const QByteArray cookies = ReadTestFile(folder.File("cookies.txt"));
         EXPECT_TRUE(cookies == oldCookies || cookies == newCookies) << cookies.toStdString();
         for (const QString& log : folder.Matching("log-*.txt")) {
-            const QString text = QString::fromUtf8(ReadFileBytes(folder.File(log)));
+            const QString text = QString::fromUtf8(ReadTestFile(folder.File(log)));
             EXPECT_TRUE(
                 text.endsWith(": Работа завершена, лог записан в " + folder.File(log) + "\r\n"))
                 << "cut log " << log.toStdString();

@@ -9,8 +9,8 @@
 
 #include "app/headless_inputs.h"
 #include "harvest/run_driver.h"
-#include "standin_fixture.h"
 #include "support/fake_clock.h"
+#include "support/standin_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
@@ -53,7 +53,7 @@ TEST(RunFiles, ATakenNameIsPassedOverAndNothingIsOverwritten) {
     QString plantedLog;
     PlantingObserver observer([&] {
         plantedLog = folder.File("log-" + TickAsSignedText(clock.now) + ".txt");
-        WriteFileBytes(plantedLog, earlier);
+        WriteTestFile(plantedLog, earlier);
     });
 
     const HeadlessSetup setup =
@@ -75,11 +75,11 @@ TEST(RunFiles, ATakenNameIsPassedOverAndNothingIsOverwritten) {
     ASSERT_FALSE(plantedLog.isEmpty());
     EXPECT_NE(outcome.logPath, plantedLog);
     EXPECT_TRUE(outcome.logPath.startsWith(folder.File("log-"))) << outcome.logPath.toStdString();
-    EXPECT_TRUE(ReadFileBytes(outcome.logPath).contains("data1000002.tab"));
+    EXPECT_TRUE(ReadTestFile(outcome.logPath).contains("data1000002.tab"));
     for (const QString& name : {QString("data1000000.tab"), QString("data1000001.xlsx")}) {
-        EXPECT_EQ(ReadFileBytes(folder.File(name)), earlier) << name.toStdString();
+        EXPECT_EQ(ReadTestFile(folder.File(name)), earlier) << name.toStdString();
     }
-    EXPECT_EQ(ReadFileBytes(plantedLog), earlier);
+    EXPECT_EQ(ReadTestFile(plantedLog), earlier);
 }
 
 // The branches of one company share its taxpayer number, each with a KPP of its own. A harvest
@@ -96,7 +96,7 @@ TEST(RunFiles, AContinuedHarvestWritesTheBranchesOfAnExportedCompany) {
     ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
     const QStringList tables = QDir(folder.path()).entryList({"data*.tab"}, QDir::Files);
     ASSERT_EQ(tables.size(), 1);
-    const QByteArray wholeTable = ReadFileBytes(folder.File(tables[0]));
+    const QByteArray wholeTable = ReadTestFile(folder.File(tables[0]));
     const QList<QByteArray> lines = wholeTable.split('\n');
     ASSERT_GT(lines.size(), 3);  // the header, the branches, nothing after the last line end
     for (const QString& name : QDir(folder.path()).entryList({"data*", "log-*"}, QDir::Files)) {
@@ -116,7 +116,7 @@ TEST(RunFiles, AContinuedHarvestWritesTheBranchesOfAnExportedCompany) {
     QStringList after = QDir(folder.path()).entryList({"data*.tab"}, QDir::Files);
     after.removeAll("data1.tab");
     ASSERT_EQ(after.size(), 1);
-    const QByteArray nextTable = ReadFileBytes(folder.File(after[0]));
+    const QByteArray nextTable = ReadTestFile(folder.File(after[0]));
     EXPECT_EQ(lines[0] + '\n' + lines[1] + '\n' + nextTable.mid(lines[0].size() + 1), wholeTable);
 }
 

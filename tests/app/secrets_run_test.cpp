@@ -7,7 +7,7 @@
 
 #include <QDirIterator>
 
-#include "standin_fixture.h"
+#include "support/standin_fixture.h"
 #include "support/xlsx_sheet.h"
 
 namespace orgvizor::testing {
@@ -42,7 +42,7 @@ QList<QByteArray> LeakForms(const QString& password) {
 
 // What a file holds for the search: a workbook's parts uncompressed, any other file as it is.
 QByteArray SearchableBytes(const QString& path) {
-    return path.endsWith(".xlsx") ? UnpackedParts(path) : ReadFileBytes(path);
+    return path.endsWith(".xlsx") ? UnpackedParts(path) : ReadTestFile(path);
 }
 
 TEST(SecretsRun, PasswordIsInNoOutputOfARunWithEveryOptionOn) {
@@ -51,7 +51,7 @@ TEST(SecretsRun, PasswordIsInNoOutputOfARunWithEveryOptionOn) {
     ASSERT_FALSE(password.isEmpty());
     WorkFolder folder;
     for (const char* name : kDemoFiles) {
-        folder.Write(name, ReadFileBytes(SourcePath(QStringLiteral("tools/demo/") + name)));
+        folder.Write(name, ReadTestFile(SourcePath(QStringLiteral("tools/demo/") + name)));
     }
     folder.Write("settings.ini", kAllOptions);
 

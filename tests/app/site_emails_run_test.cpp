@@ -12,7 +12,7 @@
 
 #include "harvest/company_row.h"
 #include "site_visit_lines.h"
-#include "standin_fixture.h"
+#include "support/standin_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
@@ -32,7 +32,7 @@ class SiteEmailsRun : public ::testing::Test {
     // With the site server's port as {SITE_PORT} when one is given.
     QList<QStringList> TableRows(int sitePort = 0) const {
         QList<QStringList> rows;
-        QString table = QString::fromUtf8(ReadFileBytes(folder_.TablePath()));
+        QString table = QString::fromUtf8(ReadTestFile(folder_.TablePath()));
         if (sitePort != 0) {
             table.replace(QStringLiteral(":%1").arg(sitePort), ":{SITE_PORT}");
         }
@@ -73,9 +73,9 @@ TEST_F(SiteEmailsRun, CollectsAddressesFromTheSites) {
     const QByteArray actual = text.replace(":" + port, ":{SITE_PORT}").toUtf8();
     const QString expectedPath = SourcePath("tests/app/expected/site_emails.txt");
     if (qEnvironmentVariableIsSet("ORGVIZOR_UPDATE_EXPECTED")) {
-        WriteFileBytes(expectedPath, actual);
+        WriteTestFile(expectedPath, actual);
     }
-    EXPECT_EQ(QString::fromUtf8(actual), QString::fromUtf8(ReadFileBytes(expectedPath)));
+    EXPECT_EQ(QString::fromUtf8(actual), QString::fromUtf8(ReadTestFile(expectedPath)));
     // Every request was as the client must send it; above all, no site got a cookie of the
     // directory service, whose host name the first site shares.
     EXPECT_EQ(service.Mismatches(), QStringList());

@@ -8,7 +8,7 @@
 #include "directory_client/service_call.h"
 #include "directory_client/session.h"
 #include "net/http_client.h"
-#include "standin_fixture.h"
+#include "support/standin_fixture.h"
 
 namespace orgvizor::testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "standin_fixture.h"
+#include "support/standin_fixture.h"
 #include "support/startup_file_cases.h"
 
 namespace orgvizor::testing {

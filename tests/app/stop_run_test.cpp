@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "standin_fixture.h"
+#include "support/standin_fixture.h"
 
 namespace orgvizor::testing {
 namespace {

@@ -12,22 +12,24 @@
 #include <functional>
 
 #include "common/error.h"
-#include "common/test_files.h"
 #include "common/text_file.h"
 #include "support/file_size_limit.h"
+#include "support/test_files.h"
 #include "support/thrown_error.h"
 
 namespace orgvizor {
 namespace {
 
 using testing::FileSizeLimit;
+using testing::ReadTestFile;
 using testing::ThrownErrorText;
+using testing::WriteTestFileIn;
 
 // A run's log is a new file: a name that is taken (by a file, or a link planted there, even one
 // that points nowhere) is refused, and what is there stays as it was.
 TEST(TextFile, ANewFileNeverTakesATakenName) {
     QTemporaryDir dir;
-    const QString victim = WriteBytes(dir, "victim.txt", "keep");
+    const QString victim = WriteTestFileIn(dir, "victim.txt", "keep");
     const QString link = dir.filePath("log-123.txt");
     ASSERT_TRUE(QFile::link(victim, link));
     const QString dangling = dir.filePath("log-124.txt");
@@ -36,11 +38,11 @@ TEST(TextFile, ANewFileNeverTakesATakenName) {
         EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(path, "line\r\n"); }),
                   "Не удалось создать файл " + path + ": Файл существует");
     }
-    EXPECT_EQ(ReadBytes(victim), "keep");
+    EXPECT_EQ(ReadTestFile(victim), "keep");
     EXPECT_FALSE(QFile::exists(dir.filePath("nowhere.txt")));
     const QString fresh = dir.filePath("log-125.txt");
     WriteNewFile(fresh, "line\r\n");
-    EXPECT_EQ(ReadBytes(fresh), "line\r\n");
+    EXPECT_EQ(ReadTestFile(fresh), "line\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"log-123.txt", "log-125.txt", "victim.txt"}));  // the link stays
 }
@@ -59,7 +61,7 @@ TEST(TextFile, OnlyRegularFilesAreRead) {
         EXPECT_EQ(ThrownErrorText([&] { ReadTextFile(path); }),
                   "Не удалось открыть файл " + path + ": Это не обычный файл");
     }
-    const QString file = WriteBytes(dir, "account.txt", "login=a\r\n");
+    const QString file = WriteTestFileIn(dir, "account.txt", "login=a\r\n");
     const QString toFile = dir.filePath("skip.txt");
     ASSERT_TRUE(QFile::link(file, toFile));
     EXPECT_EQ(ReadTextLines(toFile), QStringList{"login=a"});
@@ -76,11 +78,11 @@ TEST(TextFile, OwnerOnlyLinesAreTheOwnersAlone) {
 // A replaced file keeps its permissions; an owner-only one gets them whatever it had.
 TEST(TextFile, AReplacedFileKeepsItsPermissions) {
     QTemporaryDir dir;
-    const QString path = WriteBytes(dir, "selection1.txt", "old");
+    const QString path = WriteTestFileIn(dir, "selection1.txt", "old");
     const auto kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     ASSERT_TRUE(QFile::setPermissions(path, kept));
     ReplaceFileContents(path, "new");
-    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(ReadTestFile(path), "new");
     EXPECT_EQ(QFile::permissions(path) & 0x7077, kept & 0x7077);
     ReplaceFileContents(path, "secret", FileAccess::OwnerOnly);
     EXPECT_EQ(QFile::permissions(path) & 0x7077,
@@ -89,7 +91,7 @@ TEST(TextFile, AReplacedFileKeepsItsPermissions) {
 
 TEST(TextFile, AFullDiskIsNamedAsSuchAndLeavesTheOldFile) {
     QTemporaryDir dir;
-    const QString settings = WriteBytes(dir, "settings.ini", "old");
+    const QString settings = WriteTestFileIn(dir, "settings.ini", "old");
     const QString log = dir.filePath("log-1.txt");
     {
         const FileSizeLimit limit(16);
@@ -98,7 +100,7 @@ TEST(TextFile, AFullDiskIsNamedAsSuchAndLeavesTheOldFile) {
         EXPECT_EQ(ThrownErrorText([&] { WriteNewFile(log, QByteArray(64, 'x')); }),
                   "Не удалось записать файл " + log + ": Файл слишком велик");
     }
-    EXPECT_EQ(ReadBytes(settings), "old");
+    EXPECT_EQ(ReadTestFile(settings), "old");
     EXPECT_FALSE(QFile::exists(log));
 }
 
@@ -143,7 +145,7 @@ TEST(TextFile, FilesThatMayNotBeReadOrWrittenAreRefusedAccess) {
         GTEST_SKIP() << "root reads and writes every file";
     }
     QTemporaryDir dir;
-    const QString locked = WriteBytes(dir, "inns.txt", "7701000001");
+    const QString locked = WriteTestFileIn(dir, "inns.txt", "7701000001");
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
     EXPECT_EQ(ThrownErrorText([&] { ReadTextFile(locked); }),
               "Не удалось открыть файл " + locked + ": Отказано в доступе");

@@ -6,9 +6,12 @@
 #include <QTemporaryDir>
 
 #include "common/stored_settings.h"
+#include "support/test_files.h"
 
 namespace orgvizor {
 namespace {
+
+using testing::WriteTestFileIn;
 
 TEST(ProfileInteger, DecimalAndHexadecimal) {
     struct Case {
@@ -31,15 +34,12 @@ TEST(ProfileInteger, DecimalAndHexadecimal) {
 
 TEST(StoredSettings, ReadsKeysCaseInsensitivelyWithDefaults) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("settings.ini");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
+    const QString path = WriteTestFileIn(
+        dir, "settings.ini",
         "; comment\r\n[Other]\r\nInterval=7\r\n[settings]\r\nscansites = yes\r\n"
         "Courts=yes\r\nDopOKVED=2\r\nScanPages=500\r\nINTERVAL=-4\r\nMoneyFrom=0x10\r\n"
         "DateFrom=01.03.2020\r\nDateTo=2020-03-01\r\nInterval=9\r\nSiteWorkers=20\r\n"
         "SkipExported=1\r\n");
-    file.close();
     const QDate today(2026, 12, 15);
     const StoredSettings s = LoadStoredSettings(path, today);
     EXPECT_TRUE(s.scanSites);  // unreadable: default checked

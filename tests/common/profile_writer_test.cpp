@@ -9,20 +9,14 @@
 #include "common/error.h"
 #include "common/profile_file.h"
 #include "common/stored_settings.h"
+#include "support/test_files.h"
 
 namespace orgvizor {
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using testing::kMissingFile;
+using testing::ReadTestFileOrMissing;
+using testing::WriteTestFile;
 
 TEST(ProfileWriter, WritesKeysInPlaceAndKeepsEveryOtherByte) {
     struct Case {
@@ -32,7 +26,7 @@ TEST(ProfileWriter, WritesKeysInPlaceAndKeepsEveryOtherByte) {
         QByteArray after;
     };
     const Case cases[] = {
-        {"missing file", "<missing>", {{"A", "1"}, {"B", "2"}}, "[Settings]\r\nA=1\r\nB=2\r\n"},
+        {"missing file", kMissingFile, {{"A", "1"}, {"B", "2"}}, "[Settings]\r\nA=1\r\nB=2\r\n"},
         {"existing key, its spelling and the rest kept",
          "; note \xff\xfe junk\n[Other]\r\nscansites=5\r\n[settings]\rSCANSITES = 7 \r\nX=y\r\n",
          {{"ScanSites", "0"}},
@@ -80,11 +74,11 @@ TEST(ProfileWriter, WritesKeysInPlaceAndKeepsEveryOtherByte) {
     for (const Case& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.ini");
-        if (c.before != "<missing>") {
-            WriteAll(path, c.before);
+        if (c.before != kMissingFile) {
+            WriteTestFile(path, c.before);
         }
         WriteProfileValues(path, QStringLiteral("Settings"), c.values);
-        EXPECT_EQ(ReadAll(path), c.after) << c.name;
+        EXPECT_EQ(ReadTestFileOrMissing(path), c.after) << c.name;
     }
 }
 
@@ -93,10 +87,10 @@ TEST(ProfileWriter, KeepsUtf16Encoding) {
     const QString path = dir.filePath("settings.ini");
     QStringEncoder encoder(QStringConverter::Utf16LE);
     const QByteArray before = QByteArray("\xFF\xFE") + encoder.encode(u"[Settings]\r\nЯ=1\r\n");
-    WriteAll(path, before);
+    WriteTestFile(path, before);
     WriteProfileValues(path, QStringLiteral("Settings"), {{"я", "2"}, {"New", "3"}});
     QStringEncoder again(QStringConverter::Utf16LE);
-    EXPECT_EQ(ReadAll(path),
+    EXPECT_EQ(ReadTestFileOrMissing(path),
               QByteArray("\xFF\xFE") + again.encode(u"[Settings]\r\nЯ=2\r\nNew=3\r\n"));
 }
 
@@ -110,7 +104,7 @@ TEST(ProfileWriter, UnwritablePathRaises) {
 TEST(StoredSettingsSave, WritesEveryKeyInOrderAndReadsBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.ini");
-    WriteAll(path, "[Foreign]\r\nInterval=3\r\n[Settings]\r\ninterval=5\r\nUnknown=x\r\n");
+    WriteTestFile(path, "[Foreign]\r\nInterval=3\r\n[Settings]\r\ninterval=5\r\nUnknown=x\r\n");
     StoredSettings s;
     s.scanSites = false;
     s.filterStaff = true;
@@ -126,7 +120,7 @@ TEST(StoredSettingsSave, WritesEveryKeyInOrderAndReadsBack) {
     s.skipExported = true;
     const QLocale ru(QLocale::Russian, QLocale::Russia);
     SaveStoredSettings(path, s, ru);
-    EXPECT_EQ(ReadAll(path),
+    EXPECT_EQ(ReadTestFileOrMissing(path),
               QByteArray("[Foreign]\r\nInterval=3\r\n[Settings]\r\ninterval=0\r\nUnknown=x\r\n"
                          "ScanSites=0\r\nFilterDates=0\r\nFilterMoney=0\r\nFilterStaff=1\r\n"
                          "DopOKVED=0\r\nLicenses=0\r\nSRO=0\r\nCourts=1\r\nTransport=0\r\n"

@@ -11,14 +11,16 @@
 #include "common/error.h"
 #include "common/list_entry.h"
 #include "common/shown_path.h"
-#include "common/test_files.h"
 #include "common/text_codec.h"
+#include "support/test_files.h"
 #include "support/thrown_error.h"
 
 namespace orgvizor {
 namespace {
 
+using testing::ReadTestFile;
 using testing::ThrownErrorText;
+using testing::WriteTestFileIn;
 
 TEST(TextFile, ByteOrderMarksSelectTheEncoding) {
     QTemporaryDir dir;
@@ -29,7 +31,7 @@ TEST(TextFile, ByteOrderMarksSelectTheEncoding) {
     };
     for (const Case& c : {Case{TextEncoding::Utf8Bom, "u8"}, Case{TextEncoding::Utf16LeBom, "le"},
                           Case{TextEncoding::Utf16BeBom, "be"}, Case{TextEncoding::Ansi, "ansi"}}) {
-        const QString path = WriteBytes(dir, c.name, EncodeText(text, c.encoding));
+        const QString path = WriteTestFileIn(dir, c.name, EncodeText(text, c.encoding));
         const auto content = ReadTextFile(path);
         ASSERT_TRUE(content.has_value());
         EXPECT_EQ(content->encoding, c.encoding) << c.name;
@@ -80,13 +82,13 @@ TEST(TextFile, FilesInEveryEncodingReadAndWriteBackUnchanged) {
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
-        const QString path = WriteBytes(dir, c.name, c.bytes);
+        const QString path = WriteTestFileIn(dir, c.name, c.bytes);
         const auto content = ReadTextFile(path);
         ASSERT_TRUE(content.has_value()) << c.name;
         EXPECT_EQ(content->encoding, c.encoding) << c.name;
         EXPECT_EQ(content->text, c.text) << c.name;
         WriteTextFile(path, content->text, content->encoding);
-        EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
+        EXPECT_EQ(ReadTestFile(path), c.bytes) << c.name;
     }
 }
 
@@ -123,7 +125,7 @@ TEST(TextFile, AnsiLinesEndWithCrLfAndNoMark) {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.txt");
     WriteAnsiLines(path, {"one", "", "Сбор"}, FileAccess::OwnerOnly);
-    EXPECT_EQ(ReadBytes(path), QByteArray("one\r\n\r\n") + EncodeAnsi("Сбор") + "\r\n");
+    EXPECT_EQ(ReadTestFile(path), QByteArray("one\r\n\r\n") + EncodeAnsi("Сбор") + "\r\n");
     if (!AnsiCodePageIsUtf8()) {  // a Russian Windows: the files of the Windows tool
         EXPECT_EQ(EncodeAnsi("Сбор"), QByteArray("\xD1\xE1\xEE\xF0"));
     }
@@ -139,12 +141,8 @@ TEST(TextFile, LinesKeptEncodedWriteTheSameFile) {
     }
     WriteAnsiLines(dir.filePath("list.txt"), lines);
     WriteNewFile(dir.filePath("kept.txt"), kept.Bytes());
-    QFile list(dir.filePath("list.txt"));
-    QFile written(dir.filePath("kept.txt"));
-    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray expected = list.readAll();
-    EXPECT_EQ(written.readAll(), expected);
+    const QByteArray expected = ReadTestFile(dir.filePath("list.txt"));
+    EXPECT_EQ(ReadTestFile(dir.filePath("kept.txt")), expected);
     EXPECT_EQ(kept.Bytes(), expected);
     kept.Clear();
     EXPECT_TRUE(kept.Bytes().isEmpty());
@@ -153,8 +151,8 @@ TEST(TextFile, LinesKeptEncodedWriteTheSameFile) {
 // The first free name of a series: names taken, or said to be, are passed over.
 TEST(TextFile, ANumberedSeriesGivesTheFirstFreeName) {
     QTemporaryDir dir;
-    WriteBytes(dir, "data7.tab", "earlier");
-    WriteBytes(dir, "data8.xlsx", "earlier");
+    WriteTestFileIn(dir, "data7.tab", "earlier");
+    WriteTestFileIn(dir, "data8.xlsx", "earlier");
     const auto name = [&](uint32_t step) {
         return dir.filePath(QString("data%1.tab").arg(7 + step));
     };
@@ -163,8 +161,8 @@ TEST(TextFile, ANumberedSeriesGivesTheFirstFreeName) {
     });
     EXPECT_EQ(file.path, dir.filePath("data9.tab"));
     WriteNewFile(file, "new");
-    EXPECT_EQ(ReadBytes(dir.filePath("data7.tab")), "earlier");
-    EXPECT_EQ(ReadBytes(dir.filePath("data9.tab")), "new");
+    EXPECT_EQ(ReadTestFile(dir.filePath("data7.tab")), "earlier");
+    EXPECT_EQ(ReadTestFile(dir.filePath("data9.tab")), "new");
     EXPECT_FALSE(QFile::exists(dir.filePath("data8.tab")));
 }
 

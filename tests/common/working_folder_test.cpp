@@ -9,24 +9,15 @@
 
 #include "common/error.h"
 #include "common/shown_path.h"
+#include "support/test_files.h"
 #include "support/thrown_error.h"
 
 namespace orgvizor {
 namespace {
 
+using testing::ReadTestFile;
 using testing::ThrownErrorText;
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-}
+using testing::WriteTestFile;
 
 const char* const kLists[] = {"cities.txt", "categories.txt", "okved.txt"};
 
@@ -35,7 +26,7 @@ struct Installed {
     Installed() {
         QDir().mkpath(bin);
         for (const char* list : kLists) {
-            Write(share + list, QByteArray("shipped ") + list);
+            WriteTestFile(share + list, QByteArray("shipped ") + list);
         }
     }
     QTemporaryDir dir;
@@ -49,11 +40,11 @@ TEST(WorkingFolder, WhereEachProgramWorks) {
     QTemporaryDir portable;
     const QString unpacked = portable.path() + "/";
     for (const char* list : kLists) {
-        Write(unpacked + list, "own");
+        WriteTestFile(unpacked + list, "own");
     }
     QTemporaryDir lacking;  // writable, but without the lists
     const QString bare = lacking.path() + "/";
-    Write(bare + "cities.txt", "own");
+    WriteTestFile(bare + "cities.txt", "own");
 
     const struct {
         const char* what;
@@ -87,13 +78,13 @@ TEST(WorkingFolder, TheFirstStartMakesItWithTheListsAndKeepsTheUsersOwn) {
         ChooseWorkingFolder(installed.bin, installed.dir.path() + "/a/b/Orgvizor");
     PrepareWorkingFolder(folder);
     for (const char* list : kLists) {
-        EXPECT_EQ(Read(folder.path + list), QByteArray("shipped ") + list) << list;
+        EXPECT_EQ(ReadTestFile(folder.path + list), QByteArray("shipped ") + list) << list;
     }
-    Write(folder.path + "cities.txt", "the user's own");
+    WriteTestFile(folder.path + "cities.txt", "the user's own");
     QFile::remove(folder.path + "okved.txt");
     PrepareWorkingFolder(folder);
-    EXPECT_EQ(Read(folder.path + "cities.txt"), "the user's own");
-    EXPECT_EQ(Read(folder.path + "okved.txt"), "shipped okved.txt");
+    EXPECT_EQ(ReadTestFile(folder.path + "cities.txt"), "the user's own");
+    EXPECT_EQ(ReadTestFile(folder.path + "okved.txt"), "shipped okved.txt");
 
     folder.path = "/proc/no-such/Orgvizor/";  // cannot be made
     EXPECT_EQ(

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -15,12 +14,6 @@
 #include "harvest/result_table.h"
 
 namespace orgvizor {
-
-inline void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // A company's row as a run writes it: its card link names the number and, for an establishment
 // with one, the KPP ("null" when it has none).

@@ -11,9 +11,12 @@
 #include "harvest/company_row.h"
 #include "harvest/exported_inns_files.h"
 #include "harvest/result_table.h"
+#include "support/test_files.h"
 
 namespace orgvizor {
 namespace {
+
+using testing::WriteTestFile;
 
 TEST(ExportedInns, EveryCompleteRowOfTheTablesOfTheFolder) {
     QTemporaryDir dir;
@@ -29,8 +32,8 @@ TEST(ExportedInns, EveryCompleteRowOfTheTablesOfTheFolder) {
     // Not result tables, or not named as one.
     WriteTable(folder + "old.tab", {RowOf("7701000006")});
     WriteTable(folder + "data1.txt", {RowOf("7701000007")});
-    WriteBytes(folder + "data5.tab", "\xEF\xBB\xBF\"Название\"\r\n\"7701000008\"\r\n");
-    WriteBytes(folder + "data6.tab", "");
+    WriteTestFile(folder + "data5.tab", "\xEF\xBB\xBF\"Название\"\r\n\"7701000008\"\r\n");
+    WriteTestFile(folder + "data6.tab", "");
     ASSERT_TRUE(QDir(folder).mkdir("data9.tab"));  // a folder: not a file of the folder's
 
     QStringList logged;

@@ -7,18 +7,14 @@
 
 #include "common/error.h"
 #include "common/shown_path.h"
+#include "support/test_files.h"
 #include "support/thrown_error.h"
 
 namespace orgvizor {
 namespace {
 
+using testing::ReadTestFile;
 using testing::ThrownErrorText;
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
 
 TEST(ResultTable, EmptyTableIsMarkAndHeader) {
     QTemporaryDir dir;
@@ -27,7 +23,7 @@ TEST(ResultTable, EmptyTableIsMarkAndHeader) {
         ResultTable table(path, false);
         EXPECT_EQ(table.rowsWritten(), 0);
     }
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = ReadTestFile(path);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF\"Карточка компании\"\t\"Регион запрошенный\"\t"));
     EXPECT_TRUE(bytes.endsWith("\"Истец, дела\"\t\"Подключён\"\r\n"));
     EXPECT_EQ(bytes.count('\t'), 32);
@@ -49,7 +45,7 @@ TEST(ResultTable, RowsAreQuotedWithApostrophesAndStayOnOneLine) {
         table.Append(CompanyRow{});
         EXPECT_EQ(table.rowsWritten(), 2);
     }
-    const QList<QByteArray> lines = ReadAll(path).split('\n');
+    const QList<QByteArray> lines = ReadTestFile(path).split('\n');
     ASSERT_EQ(lines.size(), 4);  // header, two rows, nothing after the last CR LF
     EXPECT_EQ(lines[3], "");
     const QList<QByteArray> fields = lines[1].chopped(1).split('\t');

@@ -6,9 +6,12 @@
 #include <QTemporaryDir>
 
 #include "app/headless_inputs.h"
+#include "support/test_files.h"
 
 namespace orgvizor {
 namespace {
+
+using testing::WriteTestFileIn;
 
 std::vector<QString> Names(const std::vector<NamedCode>& entries) {
     std::vector<QString> names;
@@ -63,9 +66,7 @@ TEST(RunOptions, TaxpayerNumbersSplitAtBlanksCommasAndSemicolons) {
 TEST(HeadlessSetup, SavedSelectionsAndDefaults) {
     QTemporaryDir dir;
     auto write = [&](const char* name, const QByteArray& bytes) {
-        QFile file(dir.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        WriteTestFileIn(dir, name, bytes);
     };
     write("cities.txt", "\xEF\xBB\xBF(77) Москва\r\n      Москва=77\r\nПитер=78\r\n");
     write("categories.txt",

@@ -7,12 +7,14 @@
 
 #include "common/error.h"
 #include "common/shown_path.h"
+#include "support/test_files.h"
 #include "support/thrown_error.h"
 
 namespace orgvizor {
 namespace {
 
 using testing::ThrownErrorText;
+using testing::WriteTestFileIn;
 using Lines = std::vector<std::vector<std::string>>;
 
 Lines ReadAllLines(const QString& path) {
@@ -26,14 +28,6 @@ Lines ReadAllLines(const QString& path) {
         lines.push_back(fields);
     }
     return lines;
-}
-
-QString WriteText(const QTemporaryDir& dir, const QByteArray& bytes) {
-    const QString path = dir.filePath("text.tab");
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    EXPECT_EQ(file.write(bytes), bytes.size());
-    return path;
 }
 
 TEST(TabTextReader, LinesAndFieldsWithTheQuotingOfTheTable) {
@@ -65,7 +59,7 @@ TEST(TabTextReader, LinesAndFieldsWithTheQuotingOfTheTable) {
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
-        EXPECT_EQ(ReadAllLines(WriteText(dir, c.text)), c.lines) << c.what;
+        EXPECT_EQ(ReadAllLines(WriteTestFileIn(dir, "text.tab", c.text)), c.lines) << c.what;
     }
 }
 
@@ -77,7 +71,7 @@ TEST(TabTextReader, TextLongerThanTheBufferIsReadWhole) {
         text +=
             "\"" + QByteArray::number(i) + "\"\t\"Компания №" + QByteArray::number(i) + "\"\r\n";
     }
-    const Lines lines = ReadAllLines(WriteText(dir, text));
+    const Lines lines = ReadAllLines(WriteTestFileIn(dir, "text.tab", text));
     ASSERT_EQ(lines.size(), size_t(lineCount));
     for (int i = 0; i < lineCount; ++i) {
         ASSERT_EQ(lines[size_t(i)],

@@ -19,9 +19,13 @@
 #include "harvest/result_table.h"
 #include "harvest/workbook_conversion.h"
 #include "harvest/xlsx_workbook.h"
+#include "support/test_files.h"
 
 namespace orgvizor {
 namespace {
+
+using testing::ReadTestFile;
+using testing::WriteTestFile;
 
 class NoClock : public TickClock {
   public:
@@ -124,9 +128,7 @@ TEST(WrittenFiles, ALinkUnderTheNameIsRefusedAndNothingIsWrittenThroughIt) {
             const QString folder = dir.path() + "/";
             const QString target = folder + "target.txt";
             if (toAFile) {
-                QFile victim(target);
-                ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
-                victim.write("keep");
+                WriteTestFile(target, "keep");
             }
             const QString path = folder + file.name;
             ASSERT_TRUE(QFile::link(target, path)) << where;
@@ -135,9 +137,7 @@ TEST(WrittenFiles, ALinkUnderTheNameIsRefusedAndNothingIsWrittenThroughIt) {
 
             EXPECT_TRUE(QFileInfo(path).isSymLink()) << where;
             if (toAFile) {
-                QFile victim(target);
-                ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
-                EXPECT_EQ(victim.readAll(), "keep") << where;
+                EXPECT_EQ(ReadTestFile(target), "keep") << where;
             } else {
                 EXPECT_FALSE(QFile::exists(target)) << where;
             }

@@ -20,6 +20,7 @@
 #include "support/file_size_limit.h"
 #include "support/recording_opener.h"
 #include "support/russian_locale.h"
+#include "support/test_files.h"
 #include "support/xlsx_sheet.h"
 
 namespace orgvizor {
@@ -27,20 +28,10 @@ namespace {
 
 using testing::ColumnLetters;
 using testing::ReadFirstSheet;
+using testing::ReadTestFile;
 using testing::SheetCell;
+using testing::WriteTestFile;
 using testing::XlsxSheet;
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 TEST(NumberCellValue, WholeNumbersWithTheRegionalSeparatorOnly) {
     const double kText = NAN;  // the value stays text
@@ -252,13 +243,13 @@ TEST_P(XlsxConversion, EveryCellReadsBackWithItsValueAndType) {
             table.Append(row);
         }
     }
-    const QByteArray tableBytes = ReadBytes(tablePath);
+    const QByteArray tableBytes = ReadTestFile(tablePath);
 
     const XlsxTextWorkbook workbook(tablePath, ResultTableImportFormat(QLatin1Char(',')));
     EXPECT_EQ(workbook.UsedRowCount(), rows + 1);
     const QString workbookPath = dir.filePath("data42.xlsx");
     workbook.SaveAs(workbookPath);
-    EXPECT_EQ(ReadBytes(tablePath), tableBytes);
+    EXPECT_EQ(ReadTestFile(tablePath), tableBytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
               (QStringList{"data42.tab", "data42.xlsx"}));
 
@@ -322,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(RowsAndColumns, XlsxConversion,
 TEST(XlsxWorkbook, BlankLinesInsideStayEmptyRowsAndBlankLinesAtTheEndAreNotUsed) {
     QTemporaryDir dir;
     const QString textPath = dir.filePath("lines.tab");
-    WriteBytes(textPath, "\"a\"\t\"b\"\r\n\r\n\"\"\t\"\"\r\n\"c\"\r\n\r\n\r\n");
+    WriteTestFile(textPath, "\"a\"\t\"b\"\r\n\r\n\"\"\t\"\"\r\n\"c\"\r\n\r\n\r\n");
     const XlsxTextWorkbook workbook(textPath, TextImportFormat{});
     EXPECT_EQ(workbook.UsedRowCount(), 4);
     workbook.SaveAs(dir.filePath("lines.xlsx"));
@@ -335,13 +326,13 @@ TEST(XlsxWorkbook, BlankLinesInsideStayEmptyRowsAndBlankLinesAtTheEndAreNotUsed)
 TEST(XlsxWorkbook, BytesThatAreNoTextAndCharactersXmlCannotCarry) {
     QTemporaryDir dir;
     const QString textPath = dir.filePath("bytes.tab");
-    WriteBytes(textPath,
-               "\"a\xFF"
-               "b\"\t\"c\xEF\xBF\xBF"
-               "d\"\t\"max_x\"\t\"_x00e9_\"\t\"A" +
-                   QByteArray(1, '\0') +
-                   "B\x01\x1F"
-                   "C\"\r\n");
+    WriteTestFile(textPath,
+                  "\"a\xFF"
+                  "b\"\t\"c\xEF\xBF\xBF"
+                  "d\"\t\"max_x\"\t\"_x00e9_\"\t\"A" +
+                      QByteArray(1, '\0') +
+                      "B\x01\x1F"
+                      "C\"\r\n");
     XlsxTextWorkbook(textPath, TextImportFormat{}).SaveAs(dir.filePath("bytes.xlsx"));
     const XlsxSheet sheet = ReadFirstSheet(dir.filePath("bytes.xlsx"));
     EXPECT_EQ(sheet.Cell(0, 0)->text, QString("a") + QChar(0xFFFD) + "b");
@@ -364,7 +355,7 @@ TEST(XlsxWorkbook, TextBeyondTheSheetsLimitsIsAnError) {
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath("big.tab");
-        WriteBytes(path, c.text);
+        WriteTestFile(path, c.text);
         try {
             const XlsxTextWorkbook workbook(path, TextImportFormat{});
             ADD_FAILURE() << c.what << ": no error";
@@ -373,14 +364,14 @@ TEST(XlsxWorkbook, TextBeyondTheSheetsLimitsIsAnError) {
         }
     }
     // At the limits themselves the text fits.
-    WriteBytes(dir.filePath("wide.tab"), QByteArray("x\t").repeated(16383) + "x\r\n");
+    WriteTestFile(dir.filePath("wide.tab"), QByteArray("x\t").repeated(16383) + "x\r\n");
     EXPECT_EQ(XlsxTextWorkbook(dir.filePath("wide.tab"), TextImportFormat{}).UsedRowCount(), 1);
 }
 
 TEST(XlsxWorkbook, SavingIntoAMissingFolderIsAnError) {
     QTemporaryDir dir;
     const QString textPath = dir.filePath("data5.tab");
-    WriteBytes(textPath, "\"a\"\r\n\"b\"\r\n");
+    WriteTestFile(textPath, "\"a\"\r\n\"b\"\r\n");
     const XlsxTextWorkbook workbook(textPath, TextImportFormat{});
     const QString workbookPath = dir.filePath("missing/data5.xlsx");
     try {
@@ -538,7 +529,7 @@ TEST_F(XlsxRunEnd, WorkbookBesideTheTableWithTheRowCountLine) {
 }
 
 TEST_F(XlsxRunEnd, FailedSaveLeavesTheTableAndNoWorkbook) {
-    const QByteArray tableBytes = ReadBytes(tablePath_);
+    const QByteArray tableBytes = ReadTestFile(tablePath_);
     ASSERT_TRUE(QDir(dir_.path()).mkdir("data123456.xlsx"));  // the name is taken by a folder
     const QStringList log = Convert();
     ASSERT_EQ(log.size(), 3);
@@ -546,7 +537,7 @@ TEST_F(XlsxRunEnd, FailedSaveLeavesTheTableAndNoWorkbook) {
     EXPECT_EQ(log[2], ": Ошибка: Не удалось сохранить книгу " + dir_.path() +
                           "/data123456.xlsx: Файл существует");
     EXPECT_TRUE(opener_.asked.isEmpty());
-    EXPECT_EQ(ReadBytes(tablePath_), tableBytes);
+    EXPECT_EQ(ReadTestFile(tablePath_), tableBytes);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"data123456.tab"});
 }
 

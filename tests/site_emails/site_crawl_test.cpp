@@ -9,6 +9,7 @@
 
 #include "site_server.h"
 #include "support/fake_clock.h"
+#include "support/test_files.h"
 
 namespace orgvizor {
 namespace {
@@ -19,6 +20,7 @@ using testing::Redirect;
 using testing::SitePage;
 using testing::SiteServer;
 using testing::WithCookie;
+using testing::WriteTestFileIn;
 
 // Page limits handed out one per reading; the last one repeats.
 class PageLimits : public LiveSettings {
@@ -186,12 +188,8 @@ TEST_F(SiteCrawl, AFailingFurtherPageIsLoggedAndTheNextOneVisited) {
 
 TEST_F(SiteCrawl, AStartPageThatCannotBeFetchedEndsTheVisit) {
     QTemporaryDir local;
-    const QString localPage = local.filePath("page.html");
-    {
-        QFile file(localPage);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<a href=/x>x</a> secret@local.test");
-    }
+    const QString localPage =
+        WriteTestFileIn(local, "page.html", "<a href=/x>x</a> secret@local.test");
     server_.Add("localhost", "/missing", Html("", 404));
     server_.Add("localhost", "/to-file", Redirect("file://" + localPage.toStdString()));
     // Redirects to other schemes, on this server's own address.

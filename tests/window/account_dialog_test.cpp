@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace orgvizor::testing {
 namespace {

@@ -6,14 +6,14 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
 
 // A key's value in the desktop entry that the package installs.
 QString DesktopEntryValue(const QString& key) {
-    const QString entry = QString::fromUtf8(ReadBytes(
+    const QString entry = QString::fromUtf8(ReadTestFile(
         QStringLiteral(ORGVIZOR_SOURCE_DIR "/packaging/") + DesktopEntryName() + ".desktop"));
     for (const QString& line : entry.split(QLatin1Char('\n'))) {
         if (line.startsWith(key + QLatin1Char('='))) {
@@ -31,9 +31,9 @@ TEST(DesktopIdentity, TheWindowHasThePackagesNameAndIcon) {
     EXPECT_EQ(QGuiApplication::desktopFileName(), DesktopEntryValue("StartupWMClass"));
     EXPECT_EQ(QCoreApplication::applicationName(), DesktopEntryValue("StartupWMClass"));
     EXPECT_EQ(DesktopEntryValue("Icon"), DesktopEntryName());
-    EXPECT_EQ(
-        ReadBytes(":/icons/" + DesktopEntryName() + ".svg"),
-        ReadBytes(QStringLiteral(ORGVIZOR_SOURCE_DIR "/packaging/") + DesktopEntryName() + ".svg"));
+    EXPECT_EQ(ReadTestFile(":/icons/" + DesktopEntryName() + ".svg"),
+              ReadTestFile(QStringLiteral(ORGVIZOR_SOURCE_DIR "/packaging/") + DesktopEntryName() +
+                           ".svg"));
 
     TestWindow w;
     const QImage icon = w.Make().windowIcon().pixmap(QSize(128, 128), 1.0).toImage();

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace orgvizor::testing {
 namespace {

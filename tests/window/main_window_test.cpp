@@ -32,8 +32,8 @@
 #include "common/log_line.h"
 #include "common/stored_settings.h"
 #include "common/text_codec.h"
+#include "support/window_fixture.h"
 #include "window/account_dialog.h"
-#include "window_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
@@ -174,7 +174,7 @@ TEST(ReferenceLists, LinesBecomeEntriesAsWritten) {
 TEST(ReferenceLists, ShippedListsFillTheWindowAndHoldTheDefaultSelections) {
     TestWindow w;
     for (const char* name : {"cities.txt", "categories.txt", "okved.txt"}) {
-        w.folder.Write(name, ReadBytes(QStringLiteral(ORGVIZOR_SOURCE_DIR "/data/") + name));
+        w.folder.Write(name, ReadTestFile(QStringLiteral(ORGVIZOR_SOURCE_DIR "/data/") + name));
     }
     ASSERT_TRUE(w.Start());
     EXPECT_TRUE(w.boxes.shown.empty());
@@ -268,23 +268,21 @@ TEST(WindowStartUp, MessagesComeOverTheFilledWindow) {
 TEST(WindowStartUp, AnInstalledWindowsFirstStartMakesItsFolderWithTheLists) {
     QTemporaryDir root;
     const QString share = root.path() + "/usr/share/orgvizor/";
-    WindowFolder shipped;
-    shipped.WriteDefaultLists();
+    TestWindow w;  // its folder holds the default lists, which are shipped here
     ASSERT_TRUE(QDir().mkpath(share));
     for (const char* list : {"cities.txt", "categories.txt", "okved.txt"}) {
-        ASSERT_TRUE(QFile::copy(shipped.path() + list, share + list));
+        ASSERT_TRUE(QFile::copy(w.folder.File(list), share + list));
     }
     ASSERT_TRUE(QDir().mkpath(root.path() + "/usr/bin"));
-    WindowSetup setup;
+    WindowSetup& setup = w.setup;
     setup.executableFolder = root.path() + "/usr/bin/";
     setup.folder = root.path() + "/home/Документы/Orgvizor/";
     setup.shippedLists = share;
-    RecordingBoxes boxes;
-    auto window = MakeWindow(setup, boxes);
-    ASSERT_TRUE(window->FormShow());
-    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_TRUE(w.Start());
+    const auto& window = w.window;
+    EXPECT_TRUE(w.boxes.shown.empty());
     for (const char* list : {"cities.txt", "categories.txt", "okved.txt"}) {
-        EXPECT_EQ(ReadBytes(setup.folder + list), ReadBytes(share + list)) << list;
+        EXPECT_EQ(ReadTestFile(setup.folder + list), ReadTestFile(share + list)) << list;
     }
     ExpectDefaultSelections(*window);
     EXPECT_TRUE(Control<QLabel>(*window, "StatusLabel")
@@ -415,7 +413,7 @@ TEST(Settings, OneChangeWritesEveryKeyInOrder) {
     // bytes its own tests pin) writes them after the foreign section.
     StoredSettings expected = DefaultSettings(QDate::currentDate());
     expected.courts = true;
-    WindowFolder written;
+    WorkFolder written;
     written.Write("settings.ini", foreign);
     SaveStoredSettings(written.File("settings.ini"), expected);
     EXPECT_EQ(w.folder.Read("settings.ini"), written.Read("settings.ini"));
@@ -470,7 +468,7 @@ TEST(Selections, RestoredIgnoringCaseAndSavedAtClose) {
     EXPECT_EQ(w.folder.Read("inns.txt"), inns);  // unchanged, encoding and line breaks included
 
     // The next start restores what the close wrote.
-    auto next = MakeWindow(w.folder.path(), w.boxes);
+    auto next = w.NewWindow();
     ASSERT_TRUE(next->FormShow());
     EXPECT_EQ(SelectedTexts(*next, "CitiesListBox"),
               (QStringList{"      Зеленоград", "(78) Санкт-Петербург"}));
@@ -767,7 +765,8 @@ TEST(ScreenReaders, AListEntryCutShortShowsItsWholeTextAsATooltip) {
 // any case and with "ё" as "е"; the selection stays whatever the filter shows.
 TEST(ListFilter, FindsCodesAndWordsInTheShippedClassifierAndKeepsTheSelection) {
     TestWindow w;
-    w.folder.Write("okved.txt", ReadBytes(QStringLiteral(ORGVIZOR_SOURCE_DIR "/data/okved.txt")));
+    w.folder.Write("okved.txt",
+                   ReadTestFile(QStringLiteral(ORGVIZOR_SOURCE_DIR "/data/okved.txt")));
     ASSERT_TRUE(w.Start());
     Control<QTabWidget>(*w.window, "ModePageControl")->setCurrentIndex(1);
     auto* list = Control<QListWidget>(*w.window, "OkvedListBox");

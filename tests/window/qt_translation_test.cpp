@@ -11,7 +11,7 @@
 #include <QTranslator>
 #include <memory>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace orgvizor::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <QSpinBox>
 
 #include "support/startup_file_cases.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace orgvizor::testing {
 namespace {

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,8 +18,9 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
@@ -149,39 +151,88 @@ TEST(WindowLayout, AtItsSmallestEveryControlStaysInside) {
     }
 }
 
-// The controls that came after the window's first layout sit where nothing else is: neither on a
-// control nor on the tabs' captions, at the design size and when the window grows.
+// A control of the window: a widget it names (Qt names the parts of its own widgets, a spin box's
+// line edit or a list's viewport, qt_..., or not at all).
+bool IsNamedControl(const QWidget* w) {
+    return !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
+}
+
+// The visible controls that hold no visible control: not the scroll area, the tab pages or the
+// progress bar under the status line, whose controls lie on them by design.
+QList<const QWidget*> VisibleLeafControls(const QWidget* window) {
+    QList<const QWidget*> leaves;
+    for (const QWidget* control : window->findChildren<QWidget*>()) {
+        if (!IsNamedControl(control) || !control->isVisible()) {
+            continue;
+        }
+        const QList<QWidget*> inner = control->findChildren<QWidget*>();
+        if (std::none_of(inner.begin(), inner.end(),
+                         [](const QWidget* w) { return IsNamedControl(w) && w->isVisible(); })) {
+            leaves.append(control);
+        }
+    }
+    return leaves;
+}
+
+// The "все" buttons, which lie on the lower right corner of their lists by design.
+const QHash<QString, QString> kOnItsList{{"SelectAllCitiesButton", "CitiesListBox"},
+                                         {"SelectAllCatsButton", "CatsListBox"},
+                                         {"SelectAllKeysButton", "OkvedListBox"}};
+
+// No visible control covers another (but a "все" button its list) or a tab's caption, on each page,
+// at the design size and when the window grows; among them the controls that came after the
+// window's first layout.
 TEST(WindowLayout, AddedControlsCoverNoOther) {
     TestWindow w;
     ASSERT_TRUE(w.Start());
     const auto& window = w.window;
     const QStringList added{"SkipExportedCheckBox", "SiteWorkersSpinEdit", "Label16",
                             "AccountButton",        "CatsFilterEdit",      "CatsSelectedLabel"};
-    auto inWindow = [&](const QWidget* w, QRect r) {
-        return QRect(w->mapTo(window.get(), r.topLeft()), r.size());
-    };
+    auto* tabs = Control<QTabWidget>(*window, "ModePageControl");
+    const QTabBar* tabBar = tabs->tabBar();
     for (const QSize size : {QSize(984, 712), QSize(1184, 812)}) {
         window->resize(size);
-        QCoreApplication::processEvents();
-        for (const QString& name : added) {
-            const auto* control = window->findChild<QWidget*>(name);
-            ASSERT_NE(control, nullptr) << name.toStdString();
-            ASSERT_TRUE(control->isVisible()) << name.toStdString();
-            const QRect place = inWindow(control, control->rect());
-            EXPECT_TRUE(window->rect().contains(place)) << name.toStdString();
-            for (const QWidget* other : window->findChildren<QWidget*>()) {
-                if (other == control || !IsLeafControl(other) || !other->isVisible() ||
-                    control->isAncestorOf(other) || other->isAncestorOf(control)) {
-                    continue;
+        for (int page = 0; page < tabs->count(); ++page) {
+            SCOPED_TRACE(QStringLiteral("%1x%2, page %3")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(tabs->tabText(page))
+                             .toStdString());
+            tabs->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            const QList<const QWidget*> leaves = VisibleLeafControls(window.get());
+            // The added controls are on the window or on the first page.
+            for (const QString& name : page == 0 ? added : QStringList()) {
+                const auto* control = window->findChild<QWidget*>(name);
+                ASSERT_NE(control, nullptr) << name.toStdString();
+                ASSERT_TRUE(control->isVisible()) << name.toStdString();
+                EXPECT_TRUE(leaves.contains(control)) << name.toStdString();
+            }
+            for (const QWidget* control : leaves) {
+                const std::string name = control->objectName().toStdString();
+                const QRect place = PlaceInWindow(control, window.get());
+                EXPECT_TRUE(window->rect().contains(place)) << name;
+                for (const QWidget* other : leaves) {
+                    if (other == control || control->isAncestorOf(other) ||
+                        other->isAncestorOf(control)) {
+                        continue;
+                    }
+                    const QRect otherPlace = PlaceInWindow(other, window.get());
+                    if (kOnItsList.value(control->objectName()) == other->objectName()) {
+                        EXPECT_TRUE(otherPlace.contains(place)) << name << " leaves its list";
+                    } else if (kOnItsList.value(other->objectName()) != control->objectName()) {
+                        EXPECT_FALSE(place.intersects(otherPlace))
+                            << name << " covers " << other->objectName().toStdString();
+                    }
                 }
-                EXPECT_FALSE(place.intersects(inWindow(other, other->rect())))
-                    << name.toStdString() << " covers " << other->objectName().toStdString();
+                for (int i = 0; i < tabBar->count(); ++i) {
+                    const QRect caption(tabBar->mapTo(window.get(), tabBar->tabRect(i).topLeft()),
+                                        tabBar->tabRect(i).size());
+                    EXPECT_FALSE(place.intersects(caption))
+                        << name << " covers the caption of " << tabs->tabText(i).toStdString();
+                }
             }
-            const auto* tabBar = Control<QTabWidget>(*window, "ModePageControl")->tabBar();
-            for (int i = 0; i < tabBar->count(); ++i) {
-                EXPECT_FALSE(place.intersects(inWindow(tabBar, tabBar->tabRect(i))))
-                    << name.toStdString() << " covers tab " << i;
-            }
+            EXPECT_GT(leaves.size(), 30);
         }
     }
     // One crawl at a time and nothing skipped, unless the settings say otherwise.

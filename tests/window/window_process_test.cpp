@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "../app/standin_fixture.h"
+#include "support/standin_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
@@ -62,11 +62,11 @@ TEST(WindowProcess, AStopSignalEndsTheRunAsTheCloseButtonDoes) {
         EXPECT_EQ(window.exitCode(), 128 + signal);
         const QStringList logs = folder.Matching("log-*.txt");
         ASSERT_EQ(logs.size(), 1);
-        const QString log = QString::fromUtf8(ReadFileBytes(folder.File(logs[0])));
+        const QString log = QString::fromUtf8(ReadTestFile(folder.File(logs[0])));
         EXPECT_TRUE(log.contains(": Останавливаем работу")) << log.right(800).toStdString();
         EXPECT_TRUE(log.contains(": Работа завершена, лог записан в ")) << log.toStdString();
         const QStringList table =
-            QString::fromUtf8(ReadFileBytes(folder.TablePath())).split("\r\n", Qt::SkipEmptyParts);
+            QString::fromUtf8(ReadTestFile(folder.TablePath())).split("\r\n", Qt::SkipEmptyParts);
         EXPECT_GE(table.size(), 2);  // the header and the companies written before
         EXPECT_EQ(folder.Matching("data*.xlsx").size(), 1);
         EXPECT_TRUE(QFile::exists(folder.File("selection1.txt")));

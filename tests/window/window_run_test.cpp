@@ -14,9 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "../app/standin_fixture.h"
 #include "common/text_file.h"
-#include "window_fixture.h"
+#include "support/standin_fixture.h"
+#include "support/window_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
@@ -81,17 +81,15 @@ QStringList LogMessages(const MainWindow& window) {
 }
 
 QStringList TableLines(const WorkFolder& folder) {
-    return QString::fromUtf8(ReadFileBytes(folder.TablePath())).split("\r\n", Qt::SkipEmptyParts);
+    return QString::fromUtf8(ReadTestFile(folder.TablePath())).split("\r\n", Qt::SkipEmptyParts);
 }
 
 class WindowRun : public ::testing::Test {
   protected:
-    void SetUp() override { folder_.CopyFrom(SourcePath("tests/app/data/folder")); }
-
     // A run over three taxpayer numbers, once the first company is written and the second
     // company's card (slow in `service`) is being asked; none when it does not get there.
     std::unique_ptr<MainWindow> StartTaxpayerRunHeldAtTheSecondCard(const StandIn& service) {
-        folder_.Write("inns.txt", "7700000001\r\n7700000002\r\n7800000105");
+        w_.folder.Write("inns.txt", "7700000001\r\n7700000002\r\n7800000105");
         auto window = Start(service);
         Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(2);
         Click(*window, "StartButton");
@@ -103,7 +101,8 @@ class WindowRun : public ::testing::Test {
     }
 
     std::unique_ptr<MainWindow> Start(const StandIn& service) {
-        auto window = MakeWindow(folder_.path(), boxes_, HostsOf(service));
+        w_.setup.hosts = HostsOf(service);
+        auto window = w_.NewWindow();
         EXPECT_TRUE(window->FormShow());
         window->show();
         return window;
@@ -118,8 +117,7 @@ class WindowRun : public ::testing::Test {
         return QTest::qWaitFor([&] { return !window.RunUnderway(); }, 120000);
     }
 
-    WorkFolder folder_;
-    RecordingBoxes boxes_;
+    TestWindow w_{TestWindow::CopyOf{SourcePath("tests/app/data/folder")}};
 };
 
 TEST_F(WindowRun, StartButtonRunsTheHarvestAndGivesTheControlsBack) {
@@ -141,9 +139,9 @@ TEST_F(WindowRun, StartButtonRunsTheHarvestAndGivesTheControlsBack) {
     ASSERT_TRUE(WaitForEnd(*window));
     QTest::qWait(0);
     // The workbook made beside the table is shown.
-    const QStringList workbooks = folder_.Matching("data*.xlsx");
+    const QStringList workbooks = w_.folder.Matching("data*.xlsx");
     ASSERT_EQ(workbooks.size(), 1);
-    EXPECT_EQ(OpenedWorkbooks(), QStringList{folder_.File(workbooks.front())});
+    EXPECT_EQ(OpenedWorkbooks(), QStringList{w_.folder.File(workbooks.front())});
 
     EXPECT_EQ(startChanges.states, (std::vector<bool>{false, true}));
     EXPECT_EQ(citiesChanges.states, (std::vector<bool>{false, true}));
@@ -151,21 +149,21 @@ TEST_F(WindowRun, StartButtonRunsTheHarvestAndGivesTheControlsBack) {
     EXPECT_TRUE(intervalChanges.states.empty());
     EXPECT_GT(highest, 0);
     EXPECT_EQ(progress->value(), 0);
-    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_TRUE(w_.boxes.shown.empty());
 
     // The same table as the headless program makes from these files.
-    EXPECT_EQ(ReadFileBytes(folder_.TablePath()),
-              ReadFileBytes(SourcePath("tests/app/expected/categories.tab")));
+    EXPECT_EQ(ReadTestFile(w_.folder.TablePath()),
+              ReadTestFile(SourcePath("tests/app/expected/categories.tab")));
     const QStringList log = LogLines(*window);
     ASSERT_FALSE(log.isEmpty());
     EXPECT_FALSE(LogContains(*window, "Зажмите Shift"));  // the run emptied the view
     EXPECT_TRUE(LogContains(
         *window, ": Получаем организации региона [Москва], категории [Охрана], страница 1"));
     EXPECT_TRUE(
-        MessageOf(log.last()).startsWith(": Работа завершена, лог записан в " + folder_.path()));
-    const QStringList logs = folder_.Matching("log-*.txt");
+        MessageOf(log.last()).startsWith(": Работа завершена, лог записан в " + w_.folder.path()));
+    const QStringList logs = w_.folder.Matching("log-*.txt");
     ASSERT_EQ(logs.size(), 1);
-    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(folder_.File(logs.front()))),
+    EXPECT_EQ(QString::fromUtf8(ReadTestFile(w_.folder.File(logs.front()))),
               log.join("\r\n") + "\r\n");
     EXPECT_EQ(service.Mismatches(), QStringList());
 }
@@ -189,11 +187,11 @@ TEST_F(WindowRun, TheStatusLineCountsWhatTheTableHolds) {
     ASSERT_TRUE(WaitForEnd(*window));
     QTest::qWait(0);
     watch.stop();
-    const int rows = static_cast<int>(TableLines(folder_).size()) - 1;
+    const int rows = static_cast<int>(TableLines(w_.folder).size()) - 1;
     ASSERT_GT(rows, 0);
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("Готово: записано %1 · ").arg(rows)))
         << status->text().toStdString();
-    EXPECT_TRUE(status->toolTip().endsWith(" · таблица " + folder_.TablePath()))
+    EXPECT_TRUE(status->toolTip().endsWith(" · таблица " + w_.folder.TablePath()))
         << status->toolTip().toStdString();
     EXPECT_TRUE(status->text().endsWith(">открыть папку</a>")) << status->text().toStdString();
     // During the run (two regions, two categories): where it is and what it has written so far,
@@ -218,17 +216,16 @@ TEST_F(WindowRun, TheStatusLineCountsWhatTheTableHolds) {
 // its owner only, and the run signs in with it. Cancelled, the run ends as it does without one.
 TEST_F(WindowRun, StartWithoutAnAccountAsksForItFirst) {
     StandIn service(ServiceData());
-    const QByteArray fixtureAccount = ReadFileBytes(folder_.File("account.txt"));
+    const QByteArray fixtureAccount = ReadTestFile(w_.folder.File("account.txt"));
     const QStringList lines = QString::fromUtf8(fixtureAccount).split("\r\n");
     const Account account{lines[0].section('=', 1), lines[1].section('=', 1)};
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "cancelled" : "entered");
-        QFile::remove(folder_.File("account.txt"));
-        for (const QString& name : folder_.Matching("data*")) {
-            QFile::remove(folder_.File(name));
+        QFile::remove(w_.folder.File("account.txt"));
+        for (const QString& name : w_.folder.Matching("data*")) {
+            QFile::remove(w_.folder.File(name));
         }
-        WindowSetup setup;
-        setup.folder = folder_.path();
+        WindowSetup& setup = w_.setup;
         setup.hosts = HostsOf(service);
         QStringList asked;
         setup.askAccount = [&](const QString& login) -> std::optional<Account> {
@@ -238,58 +235,57 @@ TEST_F(WindowRun, StartWithoutAnAccountAsksForItFirst) {
             }
             return account;
         };
-        auto window = MakeWindow(setup, boxes_);
+        auto window = w_.NewWindow();
         ASSERT_TRUE(window->FormShow());
         Click(*window, "StartButton");
         ASSERT_TRUE(WaitForEnd(*window));
         QTest::qWait(0);
         EXPECT_EQ(asked, QStringList{""});
         if (cancel) {
-            EXPECT_FALSE(QFile::exists(folder_.File("account.txt")));
-            ASSERT_FALSE(boxes_.shown.empty());
+            EXPECT_FALSE(QFile::exists(w_.folder.File("account.txt")));
+            ASSERT_FALSE(w_.boxes.shown.empty());
             EXPECT_TRUE(
-                boxes_.shown.back().text.contains("Файл account.txt с данными для авторизации"));
-            EXPECT_TRUE(folder_.Matching("data*.tab").isEmpty());
+                w_.boxes.shown.back().text.contains("Файл account.txt с данными для авторизации"));
+            EXPECT_TRUE(w_.folder.Matching("data*.tab").isEmpty());
             // The run told it with its error box; the account is then written from the button.
-            boxes_.shown.clear();
+            w_.boxes.shown.clear();
             continue;
         }
-        EXPECT_EQ(ReadFileBytes(folder_.File("account.txt")),
+        EXPECT_EQ(ReadTestFile(w_.folder.File("account.txt")),
                   "login=" + account.login.toUtf8() + "\r\npassword=" + account.password.toUtf8() +
                       "\r\n");
-        EXPECT_EQ(QFile::permissions(folder_.File("account.txt")),
+        EXPECT_EQ(QFile::permissions(w_.folder.File("account.txt")),
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                       QFileDevice::WriteUser);
-        EXPECT_EQ(folder_.Matching("data*.tab").size(), 1);
+        EXPECT_EQ(w_.folder.Matching("data*.tab").size(), 1);
         EXPECT_FALSE(LogLines(*window).join('\n').contains(account.password));
         // The button asks again, offering the login written.
         asked.clear();
         EXPECT_TRUE(window->AccountButtonClick());
         EXPECT_EQ(asked, QStringList{account.login});
     }
-    WriteFileBytes(folder_.File("account.txt"), fixtureAccount);
+    WriteTestFile(w_.folder.File("account.txt"), fixtureAccount);
 }
 
 // On a desktop with no program for workbooks the log asks the user to open it, and the log file
 // has that line too.
 TEST_F(WindowRun, AWorkbookTheDesktopCannotOpenIsLeftToTheUser) {
     StandIn service(ServiceData());
-    WindowSetup setup;
-    setup.folder = folder_.path();
+    WindowSetup& setup = w_.setup;
     setup.hosts = HostsOf(service);
     QStringList shown;
     setup.openWorkbook = [&](const QString& path) {
         shown.append(path);
         return false;
     };
-    auto window = MakeWindow(setup, boxes_);
+    auto window = w_.NewWindow();
     ASSERT_TRUE(window->FormShow());
     window->show();
     Click(*window, "StartButton");
     ASSERT_TRUE(WaitForEnd(*window));
-    const QStringList workbooks = folder_.Matching("data*.xlsx");
+    const QStringList workbooks = w_.folder.Matching("data*.xlsx");
     ASSERT_EQ(workbooks.size(), 1);
-    const QString workbook = folder_.File(workbooks.front());
+    const QString workbook = w_.folder.File(workbooks.front());
     EXPECT_EQ(shown, QStringList{workbook});
     const QStringList messages = LogMessages(*window);
     const qsizetype opening = messages.indexOf(": Открываем файл с результатами " + workbook);
@@ -298,10 +294,10 @@ TEST_F(WindowRun, AWorkbookTheDesktopCannotOpenIsLeftToTheUser) {
     EXPECT_EQ(messages[opening + 1],
               ": Не удалось открыть файл " + workbook + ", откройте его вручную");
     EXPECT_TRUE(messages.last().startsWith(": Работа завершена, лог записан в "));
-    EXPECT_TRUE(boxes_.shown.empty());
-    const QStringList logs = folder_.Matching("log-*.txt");
+    EXPECT_TRUE(w_.boxes.shown.empty());
+    const QStringList logs = w_.folder.Matching("log-*.txt");
     ASSERT_EQ(logs.size(), 1);
-    EXPECT_EQ(ReadTextLines(folder_.File(logs.front())), LogLines(*window));
+    EXPECT_EQ(ReadTextLines(w_.folder.File(logs.front())), LogLines(*window));
 }
 
 TEST_F(WindowRun, PauseHoldsTheRunAndResumeFinishesIt) {
@@ -322,11 +318,11 @@ TEST_F(WindowRun, PauseHoldsTheRunAndResumeFinishesIt) {
     const QStringList messages = LogMessages(*window);
     EXPECT_EQ(messages.filter("паузу"), (QStringList{": включаем паузу", ": отключаем паузу"}));
     // The log file holds the whole log view, the button lines in their places included.
-    const QStringList logFiles = folder_.Matching("log-*.txt");
+    const QStringList logFiles = w_.folder.Matching("log-*.txt");
     ASSERT_EQ(logFiles.size(), 1);
-    EXPECT_EQ(ReadTextLines(folder_.File(logFiles.front())), LogLines(*window));
-    EXPECT_EQ(ReadFileBytes(folder_.TablePath()),
-              ReadFileBytes(SourcePath("tests/app/expected/categories.tab")));
+    EXPECT_EQ(ReadTextLines(w_.folder.File(logFiles.front())), LogLines(*window));
+    EXPECT_EQ(ReadTestFile(w_.folder.TablePath()),
+              ReadTestFile(SourcePath("tests/app/expected/categories.tab")));
 }
 
 TEST_F(WindowRun, StopDuringAPauseEndsTheRunKeepingWhatWasWritten) {
@@ -344,7 +340,7 @@ TEST_F(WindowRun, StopDuringAPauseEndsTheRunKeepingWhatWasWritten) {
     const QList<LoggedRequest> requests = service.RequestsAfterSlowAnswer("slow");
     EXPECT_EQ(requests.last().fault, "slow");  // nothing was asked after the stop
     EXPECT_FALSE(StandIn::AnyReceivedAfterLast(requests));
-    EXPECT_EQ(TableLines(folder_).size(), 2);  // header and the company before
+    EXPECT_EQ(TableLines(w_.folder).size(), 2);  // header and the company before
     EXPECT_TRUE(Control<QPushButton>(*window, "StartButton")->isEnabled());
     EXPECT_TRUE(Control<QListWidget>(*window, "CitiesListBox")->isEnabled());
 }
@@ -353,26 +349,26 @@ TEST_F(WindowRun, ClosingMidRunSavesTheFilesStopsAndClosesAfterTheEnd) {
     StandIn service(WithSlowCard("-102,", 3000));
     auto window = StartTaxpayerRunHeldAtTheSecondCard(service);
     ASSERT_TRUE(window);
-    QFile::remove(folder_.File("selection1.txt"));
+    QFile::remove(w_.folder.File("selection1.txt"));
     // Asked, the user may keep the run going; stopping and closing is the default answer.
-    boxes_.answers = {true};
+    w_.boxes.answers = {true};
     window->close();
-    ASSERT_EQ(boxes_.asked.size(), 1u);
-    EXPECT_EQ(boxes_.asked[0].accept, "Продолжить сбор");
-    EXPECT_EQ(boxes_.asked[0].reject, "Остановить и закрыть");
+    ASSERT_EQ(w_.boxes.asked.size(), 1u);
+    EXPECT_EQ(w_.boxes.asked[0].accept, "Продолжить сбор");
+    EXPECT_EQ(w_.boxes.asked[0].reject, "Остановить и закрыть");
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(LogContains(*window, ": Останавливаем работу"));
-    EXPECT_TRUE(folder_.Matching("selection1.txt").empty());
+    EXPECT_TRUE(w_.folder.Matching("selection1.txt").empty());
     window->close();
-    EXPECT_EQ(boxes_.asked.size(), 2u);
-    EXPECT_TRUE(folder_.Matching("selection1.txt").size() == 1);  // saved at once
-    EXPECT_TRUE(window->isVisible());                             // until the run has ended
+    EXPECT_EQ(w_.boxes.asked.size(), 2u);
+    EXPECT_TRUE(w_.folder.Matching("selection1.txt").size() == 1);  // saved at once
+    EXPECT_TRUE(window->isVisible());                               // until the run has ended
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
     EXPECT_FALSE(window->RunUnderway());
-    const QStringList table = TableLines(folder_);
+    const QStringList table = TableLines(w_.folder);
     ASSERT_EQ(table.size(), 2);
     EXPECT_EQ(table[0].count('\t'), table[1].count('\t'));
-    EXPECT_EQ(folder_.Matching("log-*.txt").size(), 1);
+    EXPECT_EQ(w_.folder.Matching("log-*.txt").size(), 1);
     // The stop ended the slow transfer; the service logs it once it has answered.
     const QList<LoggedRequest> requests = service.RequestsAfterSlowAnswer("slow");
     EXPECT_EQ(requests.last().fault, "slow");
@@ -400,7 +396,7 @@ TEST_F(WindowRun, KeysStartPauseAndStopARun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(c.start.key).toString().toStdString());
         StandIn service(WithSlowCard("-102,", 3000));
-        folder_.Write("inns.txt", "7700000001\r\n7700000002\r\n7800000105");
+        w_.folder.Write("inns.txt", "7700000001\r\n7700000002\r\n7800000105");
         auto window = Start(service);
         Control<QTabWidget>(*window, "ModePageControl")->setCurrentIndex(2);
         QApplication::setActiveWindow(window.get());
@@ -422,10 +418,10 @@ TEST_F(WindowRun, KeysStartPauseAndStopARun) {
         press(c.stop);
         ASSERT_TRUE(WaitForEnd(*window));
         EXPECT_TRUE(LogContains(*window, ": Останавливаем работу"));
-        EXPECT_EQ(TableLines(folder_).size(), 2);  // header and the company before the stop
+        EXPECT_EQ(TableLines(w_.folder).size(), 2);  // header and the company before the stop
         for (const char* log : {"log-*.txt", "data*.xlsx", "data*.tab"}) {
-            for (const QString& name : folder_.Matching(log)) {
-                QFile::remove(folder_.File(name));
+            for (const QString& name : w_.folder.Matching(log)) {
+                QFile::remove(w_.folder.File(name));
             }
         }
     }
@@ -460,23 +456,22 @@ TEST_F(WindowRun, TheStatusLineShowsThePauseTheClockAndTheStop) {
 // cookies.txt removed while the window is open, never lets the old session stand in for a
 // refused sign-in. The refusal is said, and the account dialog offered.
 TEST_F(WindowRun, ARefusedSignInIsNeverTakenForTheOldSession) {
-    const QByteArray fixtureAccount = ReadFileBytes(folder_.File("account.txt"));
+    const QByteArray fixtureAccount = ReadTestFile(w_.folder.File("account.txt"));
     for (const bool byDialog : {true, false}) {
         SCOPED_TRACE(byDialog ? "another account saved in the dialog" : "cookies.txt removed");
         StandIn service(ServiceData());
-        WorkFolder folder;
-        folder.CopyFrom(SourcePath("tests/app/data/folder"));
-        WindowSetup setup;
-        setup.folder = folder.path();
+        TestWindow w(TestWindow::CopyOf{SourcePath("tests/app/data/folder")});
+        const WorkFolder& folder = w.folder;
+        WindowSetup& setup = w.setup;
         setup.hosts = HostsOf(service);
         int askedForAccount = 0;
         setup.askAccount = [&](const QString&) -> std::optional<Account> {
             ++askedForAccount;
             return Account{"tester", "wrong"};
         };
-        RecordingBoxes boxes;
-        auto window = MakeWindow(setup, boxes);
-        ASSERT_TRUE(window->FormShow());
+        RecordingBoxes& boxes = w.boxes;
+        ASSERT_TRUE(w.Start());
+        const auto& window = w.window;
         Click(*window, "StartButton");
         ASSERT_TRUE(WaitForEnd(*window));
         ASSERT_TRUE(LogContains(*window, ": Авторизовались успешно"));
@@ -505,19 +500,19 @@ TEST_F(WindowRun, ARefusedSignInIsNeverTakenForTheOldSession) {
                         ->text()
                         .startsWith("Ошибка: не удалось войти с логином и паролем из файла "));
     }
-    WriteFileBytes(folder_.File("account.txt"), fixtureAccount);
+    WriteTestFile(w_.folder.File("account.txt"), fixtureAccount);
 }
 
 TEST_F(WindowRun, AnErrorThatEscapesTheRunIsReportedAfterItsEnd) {
     StandIn service(ServiceData());
-    QFile::remove(folder_.File("account.txt"));
+    QFile::remove(w_.folder.File("account.txt"));
     auto window = Start(service);
     Click(*window, "StartButton");
     ASSERT_TRUE(WaitForEnd(*window));
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].title, kApplicationTitle);
-    EXPECT_EQ(boxes_.shown[0].text, "Файл account.txt с данными для авторизации не найден!");
-    EXPECT_EQ(boxes_.shown[0].icon, MessageBoxes::Icon::Error);
+    ASSERT_EQ(w_.boxes.shown.size(), 1u);
+    EXPECT_EQ(w_.boxes.shown[0].title, kApplicationTitle);
+    EXPECT_EQ(w_.boxes.shown[0].text, "Файл account.txt с данными для авторизации не найден!");
+    EXPECT_EQ(w_.boxes.shown[0].icon, MessageBoxes::Icon::Error);
     EXPECT_TRUE(MessageOf(LogLines(*window).last()).startsWith(": Работа завершена"));
     EXPECT_TRUE(Control<QPushButton>(*window, "StartButton")->isEnabled());
 }

@@ -10,7 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
@@ -84,11 +84,9 @@ TEST(WindowScreens, SizePlaceAndMaximisedStateComeBackWhereTheyStillFit) {
     ASSERT_NE(laptop, nullptr);
     TestWindow w;  // its folder and boxes; each start makes a window of its own
     QTemporaryDir stateDir;
-    WindowSetup setup;
-    setup.folder = w.folder.path();
-    setup.windowStateFile = stateDir.filePath("window.ini");
+    w.setup.windowStateFile = stateDir.filePath("window.ini");
     auto open = [&] {
-        auto window = MakeWindow(setup, w.boxes);
+        auto window = w.NewWindow();
         window->PlaceOnScreen(laptop);
         EXPECT_TRUE(window->FormShow());
         QCoreApplication::processEvents();
@@ -114,7 +112,7 @@ TEST(WindowScreens, SizePlaceAndMaximisedStateComeBackWhereTheyStillFit) {
 
     // A place that no present screen has (the screen it was on is gone): the usual one.
     {
-        QSettings state(setup.windowStateFile, QSettings::IniFormat);
+        QSettings state(w.setup.windowStateFile, QSettings::IniFormat);
         state.setValue("MainWindow/geometry", QRect(9000, 40, 1000, 640));
     }
     auto elsewhere = open();

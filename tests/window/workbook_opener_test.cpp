@@ -13,7 +13,7 @@
 #include <optional>
 #include <thread>
 
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 namespace orgvizor::testing {
 namespace {

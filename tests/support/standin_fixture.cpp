@@ -1,4 +1,4 @@
-#include "standin_fixture.h"
+#include "support/standin_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,29 +20,6 @@
 #include "support/russian_locale.h"
 
 namespace orgvizor::testing {
-
-QString SourcePath(const QString& relative) {
-    return QStringLiteral(ORGVIZOR_SOURCE_DIR "/") + relative;
-}
-
-QByteArray ReadFileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot read " << path.toStdString();
-        return {};
-    }
-    return file.readAll();
-}
-
-void WriteFileBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QJsonObject ReadJsonFile(const QString& path) {
-    return QJsonDocument::fromJson(ReadFileBytes(path)).object();
-}
 
 namespace {
 
@@ -94,7 +71,7 @@ bool WaitForChild(pid_t child, int ms) {
 
 StandIn::StandIn(const QJsonObject& data) {
     const QString dataFile = dir_.filePath("data.json");
-    WriteFileBytes(dataFile, QJsonDocument(data).toJson());
+    WriteTestFile(dataFile, QJsonDocument(data).toJson());
     Start(dataFile);
 }
 
@@ -138,7 +115,7 @@ StandIn::~StandIn() {
 }
 
 QByteArray StandIn::RequestLogBytes() const {
-    return ReadFileBytes(dir_.filePath("requests.jsonl"));
+    return ReadTestFile(dir_.filePath("requests.jsonl"));
 }
 
 QList<LoggedRequest> StandIn::Requests() const {
@@ -219,27 +196,6 @@ int StandIn::Count(const QString& method) const {
         count += (r.method == method || (r.method.isEmpty() && r.path == method)) ? 1 : 0;
     }
     return count;
-}
-
-WorkFolder::WorkFolder() {
-    dir_.setAutoRemove(true);
-}
-
-void WorkFolder::CopyFrom(const QString& sourceFolder) const {
-    const QDir source(sourceFolder);
-    for (const QString& name : source.entryList(QDir::Files)) {
-        QFile::copy(source.filePath(name), File(name));
-    }
-}
-
-QStringList WorkFolder::Matching(const QString& pattern) const {
-    return QDir(path()).entryList({pattern}, QDir::Files, QDir::Name);
-}
-
-QString WorkFolder::TablePath() const {
-    const QStringList tables = Matching("data*.tab");
-    EXPECT_EQ(tables.size(), 1) << tables.join(' ').toStdString();
-    return tables.isEmpty() ? QString() : File(tables.front());
 }
 
 QStringList CliResult::LogMessages() const {

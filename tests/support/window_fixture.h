@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/test_files.h"
+#include "support/work_folder.h"
 #include "window/main_window.h"
 
 namespace orgvizor::testing {
@@ -65,51 +67,38 @@ inline QStringList& OpenedWorkbooks() {
     return opened;
 }
 
-QByteArray Utf8Bom(const char* text);
-QByteArray ReadBytes(const QString& path);
-void WriteBytes(const QString& path, const QByteArray& bytes);
-
-class WindowFolder {
-  public:
-    explicit WindowFolder(const QString& subfolder = {});
-    QString path() const { return path_; }
-    QString File(const QString& name) const { return path_ + name; }
-    void Write(const QString& name, const QByteArray& bytes) const {
-        WriteBytes(File(name), bytes);
-    }
-    QByteArray Read(const QString& name) const { return ReadBytes(File(name)); }
-    bool Exists(const QString& name) const;
-    // The three reference lists with the entries that the default selections name.
-    void WriteDefaultLists() const;
-
-  private:
-    QTemporaryDir dir_;
-    QString path_;
-};
-
-std::unique_ptr<MainWindow> MakeWindow(const QString& folder, RecordingBoxes& boxes,
-                                       const ServiceHosts& hosts = {},
-                                       const QStringList& requiredFiles = {},
-                                       const QString& fontFamily = {});
-
-// A window of the given set-up, with the recording boxes and workbook opener of the tests.
-std::unique_ptr<MainWindow> MakeWindow(WindowSetup setup, RecordingBoxes& boxes);
+// The three reference lists with the entries that the default selections name.
+void WriteDefaultLists(const WorkFolder& folder);
 
 // What a started test window is put through before the test goes on.
 enum class Then { Nothing, Show, Activate };
 
-// A window over a folder of its own that holds the default lists, with recording boxes. A test
-// writes what else it needs into `folder`, then makes or starts the window.
+// A window over a folder of its own, with recording boxes, a cancelled account dialog and
+// workbooks recorded in OpenedWorkbooks() instead of shown. A test writes what else it needs into
+// `folder` and `setup`, then makes or starts the window.
 struct TestWindow {
+    // A fixture folder of the tests whose files the window's folder starts with.
+    struct CopyOf {
+        QString folder;
+    };
+    // The folder (or a subfolder of it by this name) with the default lists.
     explicit TestWindow(const QString& subfolder = {});
-    // Makes the window without starting it, for a test that watches the start.
+    // The folder with copies of the fixture folder's files, without the default lists.
+    explicit TestWindow(const CopyOf& files);
+
+    // Makes the window without starting it, for a test that watches the start. The files and the
+    // font given here replace those of `setup`.
     MainWindow& Make(const QStringList& requiredFiles = {}, const QString& fontFamily = {});
     // Makes the window and runs its start; false when the start ends the program. Then::Show
     // shows it; Then::Activate makes it the active window, which keys and focus need.
     bool Start(Then then = Then::Nothing, const QStringList& requiredFiles = {},
                const QString& fontFamily = {});
+    // A further window of `setup`, with these boxes, for the test to keep: a window over the
+    // folder after `window` or beside it.
+    std::unique_ptr<MainWindow> NewWindow();
 
-    WindowFolder folder;
+    WorkFolder folder;
+    WindowSetup setup;  // `folder` and no service hosts, until the test changes it
     RecordingBoxes boxes;
     std::unique_ptr<MainWindow> window;
 };

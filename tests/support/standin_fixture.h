@@ -10,18 +10,15 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include <sys/types.h>
 
-namespace orgvizor::testing {
+#include "support/test_files.h"
+#include "support/work_folder.h"
 
-QString SourcePath(const QString& relative);
-QByteArray ReadFileBytes(const QString& path);
-void WriteFileBytes(const QString& path, const QByteArray& bytes);
-// Qt keeps an object's members sorted by name: data read here and written again for the
-// stand-in is served in that order, whatever the order of the file.
-QJsonObject ReadJsonFile(const QString& path);
+namespace orgvizor::testing {
 
 // One request as the stand-in logged it.
 struct LoggedRequest {
@@ -85,25 +82,6 @@ struct CliResult {
     QString err;
     QStringList LogMessages() const;  // stdout lines without their date and time
     QString LastLine() const;         // the last line on standard error: how the run ended
-};
-
-// A working folder with the client's files.
-class WorkFolder {
-  public:
-    WorkFolder();
-    QString path() const { return dir_.path() + QLatin1Char('/'); }
-    QString File(const QString& name) const { return path() + name; }
-    void Write(const QString& name, const QByteArray& bytes) const {
-        WriteFileBytes(File(name), bytes);
-    }
-    // Copies the files of a fixture folder of the tests.
-    void CopyFrom(const QString& sourceFolder) const;
-    QStringList Matching(const QString& pattern) const;
-    // The one table the run wrote (fails the test when there is not exactly one).
-    QString TablePath() const;
-
-  private:
-    QTemporaryDir dir_;
 };
 
 struct CliOptions {

@@ -1,4 +1,4 @@
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "support/russian_locale.h"
+#include "support/test_files.h"
 
 namespace orgvizor::testing {
 
@@ -29,77 +30,52 @@ QApplication& App() {
     return *app;
 }
 
-QByteArray Utf8Bom(const char* text) {
-    return QByteArray("\xEF\xBB\xBF") + text;
+void WriteDefaultLists(const WorkFolder& folder) {
+    folder.Write("cities.txt",
+                 Utf8Bom("(77) Москва=77\r\n      Зеленоград=77\r\n(78) Санкт-Петербург=78\r\n"));
+    folder.Write("categories.txt", Utf8Bom("Безопасность, охрана=-80\r\nСтроительство=-41\r\n"));
+    folder.Write("okved.txt",
+                 Utf8Bom("Сельское, лесное хозяйство, охота, рыболовство и рыбоводство=A\r\n"
+                         "      01 Растениеводство и животноводство=01\r\n"));
 }
 
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QByteArray("<missing>");
-    }
-    return file.readAll();
+TestWindow::TestWindow(const QString& subfolder) : folder(subfolder) {
+    WriteDefaultLists(folder);
+    setup.folder = folder.path();
+    setup.hosts = {};
 }
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
+TestWindow::TestWindow(const CopyOf& files) {
+    folder.CopyFrom(files.folder);
+    setup.folder = folder.path();
+    setup.hosts = {};
 }
 
-WindowFolder::WindowFolder(const QString& subfolder) {
-    path_ = dir_.path() + QLatin1Char('/');
-    if (!subfolder.isEmpty()) {
-        QDir().mkpath(path_ + subfolder);
-        path_ += subfolder + QLatin1Char('/');
-    }
-}
-
-bool WindowFolder::Exists(const QString& name) const {
-    return QFile::exists(File(name));
-}
-
-void WindowFolder::WriteDefaultLists() const {
-    Write("cities.txt",
-          Utf8Bom("(77) Москва=77\r\n      Зеленоград=77\r\n(78) Санкт-Петербург=78\r\n"));
-    Write("categories.txt", Utf8Bom("Безопасность, охрана=-80\r\nСтроительство=-41\r\n"));
-    Write("okved.txt", Utf8Bom("Сельское, лесное хозяйство, охота, рыболовство и рыбоводство=A\r\n"
-                               "      01 Растениеводство и животноводство=01\r\n"));
-}
-
-std::unique_ptr<MainWindow> MakeWindow(const QString& folder, RecordingBoxes& boxes,
-                                       const ServiceHosts& hosts, const QStringList& requiredFiles,
-                                       const QString& fontFamily) {
-    WindowSetup setup;
-    setup.fontFamily = fontFamily;
-    setup.folder = folder;
-    setup.hosts = hosts;
-    setup.requiredFiles = requiredFiles;
-    return MakeWindow(setup, boxes);
-}
-
-std::unique_ptr<MainWindow> MakeWindow(WindowSetup setup, RecordingBoxes& boxes) {
+std::unique_ptr<MainWindow> TestWindow::NewWindow() {
     App();
-    setup.boxes = &boxes;
-    if (!setup.askAccount) {
+    WindowSetup made = setup;
+    made.boxes = &boxes;
+    if (!made.askAccount) {
         // As a user who cancels: a real dialog would wait for one.
-        setup.askAccount = [](const QString&) { return std::optional<Account>(); };
+        made.askAccount = [](const QString&) { return std::optional<Account>(); };
     }
-    if (!setup.openWorkbook) {
-        setup.openWorkbook = [](const QString& path) {
+    if (!made.openWorkbook) {
+        made.openWorkbook = [](const QString& path) {
             OpenedWorkbooks().append(path);
             return true;
         };
     }
-    return std::make_unique<MainWindow>(setup);
-}
-
-TestWindow::TestWindow(const QString& subfolder) : folder(subfolder) {
-    folder.WriteDefaultLists();
+    return std::make_unique<MainWindow>(made);
 }
 
 MainWindow& TestWindow::Make(const QStringList& requiredFiles, const QString& fontFamily) {
-    window = MakeWindow(folder.path(), boxes, {}, requiredFiles, fontFamily);
+    if (!requiredFiles.isEmpty()) {
+        setup.requiredFiles = requiredFiles;
+    }
+    if (!fontFamily.isEmpty()) {
+        setup.fontFamily = fontFamily;
+    }
+    window = NewWindow();
     return *window;
 }
 
