@@ -37,12 +37,6 @@ app
 # src/platform is the bottom: each topic a header and a side for each system, which includes
 # its own header and the system's, nothing of the program's, so that a side stays thin.
 
-# For now: breaches in files that are being reshaped on other branches, one entry per file and
-# rule, each to be dropped once that work is in. An entry that matches nothing fails the check.
-TEMPORARILY_ALLOWED = {
-    ("tests/window/window_process_test.cpp", "relative-include"),  # into tests/support
-    ("tests/window/window_run_test.cpp", "relative-include"),  # into tests/support
-}
 
 RANK = {}
 LAYERS = [line.split() for line in MODULE_ORDER.split("\n") if line.strip()]
@@ -169,7 +163,6 @@ LINE_RULES = [("upward-include", upward_include), ("relative-include", relative_
               ("strerror", strerror)]
 
 breaches = 0
-used = set()
 mode, paths = sys.argv[1], sys.argv[2:]
 for path in paths:
     with open(path, encoding="utf-8", errors="replace") as source:
@@ -180,15 +173,8 @@ for path in paths:
         for name, message in found:
             if message is None:
                 continue
-            if (path, name) in TEMPORARILY_ALLOWED:
-                used.add((path, name))
-                continue
             print(f"{path}:{number}: {name}: {message}")
             breaches += 1
-# (Only in the repository: a tree given to check holds files of its own.)
-for path, name in sorted(TEMPORARILY_ALLOWED - used if mode == "repository" else set()):
-    print(f"{path}: {name}: allowed for now but no longer found; drop it from the list")
-    breaches += 1
 breach = "breach" if breaches == 1 else "breaches"
 print(f"{breaches} {breach} of the house rules in {len(paths)} C++ files")
 sys.exit(1 if breaches else 0)

@@ -118,13 +118,13 @@ TEST(TextFile, AnAppendThatFailsPartOfTheWayIsTakenBack) {
     }
     ASSERT_TRUE(AppendWhole(file.fd, "line 2\r\n"));
     CloseNewFile(file);
-    EXPECT_EQ(ReadBytes(file.path), "line 1\r\nline 2\r\n");
+    EXPECT_EQ(ReadTestFile(file.path), "line 1\r\nline 2\r\n");
 }
 
 // A name under a regular file is refused by every call with the system's reason.
 TEST(TextFile, ANameUnderAFileIsRefusedWithTheReason) {
     QTemporaryDir dir;
-    const QString inner = WriteBytes(dir, "plain.txt", "keep") + "/a.txt";
+    const QString inner = WriteTestFileIn(dir, "plain.txt", "keep") + "/a.txt";
     const struct {
         const char* action;
         std::function<void()> call;
@@ -137,7 +137,7 @@ TEST(TextFile, ANameUnderAFileIsRefusedWithTheReason) {
         EXPECT_EQ(ThrownErrorText(c.call),
                   QString("Не удалось %1 файл %2: Это не каталог").arg(c.action, inner));
     }
-    EXPECT_EQ(ReadBytes(dir.filePath("plain.txt")), "keep");
+    EXPECT_EQ(ReadTestFile(dir.filePath("plain.txt")), "keep");
 }
 
 TEST(TextFile, FilesThatMayNotBeReadOrWrittenAreRefusedAccess) {

@@ -178,7 +178,7 @@ TEST(TextFile, ANewFileMovesOverTheNameMadeForItOrGoes) {
     ASSERT_TRUE(AppendWhole(part.fd, "first\r\n"));
     ASSERT_TRUE(AppendWhole(part.fd, "second\r\n"));
     CloseAndMove(part, final);
-    EXPECT_EQ(ReadBytes(final.path), "first\r\nsecond\r\n");
+    EXPECT_EQ(ReadTestFile(final.path), "first\r\nsecond\r\n");
     EXPECT_FALSE(QFile::exists(part.path));
 
     const NewFile discarded = CreateFirstFreeFile(series("gone-%1.txt"));
@@ -189,7 +189,7 @@ TEST(TextFile, ANewFileMovesOverTheNameMadeForItOrGoes) {
     const NewFile kept = CreateFirstFreeFile(series("kept-%1.txt"));
     ASSERT_TRUE(AppendWhole(kept.fd, "line\r\n"));
     CloseNewFile(kept);
-    EXPECT_EQ(ReadBytes(kept.path), "line\r\n");
+    EXPECT_EQ(ReadTestFile(kept.path), "line\r\n");
 }
 
 // Every way reading or writing a file fails names the file and the system's reason in Russian,
