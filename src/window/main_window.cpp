@@ -3,8 +3,6 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <algorithm>
@@ -24,15 +21,12 @@
 #include "common/working_folder.h"
 #include "window/about_box.h"
 #include "window/account_dialog.h"
+#include "window/folder_checks.h"
 #include "window/list_filter.h"
+#include "window/shortcuts.h"
 
 namespace orgvizor {
 namespace {
-
-const QString kAdviceLine = QStringLiteral(
-    "Для корректной работы программы извлеките файлы программы из архива в отдельную папку. Это "
-    "можно сделать, кликнув правой кнопкой мыши на архиве и выбрав пункт меню \"Извлечь все\"");
-const QString kCheckTitle = QStringLiteral("Внимание!");
 
 const QString kGreeting = QStringLiteral(
     "Здравствуйте! Выберите регионы, затем категории, коды ОКВЭД или ИНН, и нажмите СТАРТ.");
@@ -139,65 +133,13 @@ void MainWindow::ConnectControls() {
     clockTimer_.setInterval(1000);
     connect(&clockTimer_, &QTimer::timeout, this, [this] { ShowRunStatus(); });
     logView_->TakeSelectAllKey(innsMemo_);
-    AddShortcuts();
+    AddShortcuts(*this, [this] { return RunUnderway(); });
     // The filter lines above the category and activity-code lists and their counts of selected
     // entries.
     new ListFilter(catsListBox_, findChild<QLineEdit*>(QStringLiteral("CatsFilterEdit")),
                    findChild<QLabel*>(QStringLiteral("CatsSelectedLabel")));
     new ListFilter(okvedListBox_, findChild<QLineEdit*>(QStringLiteral("OkvedFilterEdit")),
                    findChild<QLabel*>(QStringLiteral("OkvedSelectedLabel")));
-}
-
-void MainWindow::AddShortcuts() {
-    struct Keys {
-        QPushButton* button;
-        QString does;
-        QString keysText;  // as the tooltip names them
-        QList<QKeySequence> keys;
-        bool onlyDuringRun;
-    };
-    const Keys table[] = {
-        {startButton_,
-         QStringLiteral("Начать сбор"),
-         QStringLiteral("F5, Ctrl+Enter"),
-         {Qt::Key_F5, Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter},
-         false},
-        {pauseButton_,
-         QStringLiteral("Приостановить или продолжить сбор"),
-         QStringLiteral("F6, Pause"),
-         {Qt::Key_F6, Qt::Key_Pause},
-         true},
-        {stopButton_,
-         QStringLiteral("Остановить сбор"),
-         QStringLiteral("Esc, Ctrl+."),
-         {Qt::Key_Escape, Qt::CTRL | Qt::Key_Period},
-         true},
-        {findChild<QPushButton*>(QStringLiteral("AccountButton")),
-         QStringLiteral("Логин и пароль учётной записи Sbis"),
-         QStringLiteral("Ctrl+U"),
-         {Qt::CTRL | Qt::Key_U},
-         false},
-        {findChild<QPushButton*>(QStringLiteral("AboutButton")),
-         kAboutTitle,
-         QStringLiteral("F1"),
-         {Qt::Key_F1},
-         false},
-    };
-    for (const Keys& entry : table) {
-        entry.button->setToolTip(entry.does + QStringLiteral(" (") + entry.keysText +
-                                 QLatin1Char(')'));
-        for (const QKeySequence& key : entry.keys) {
-            auto* shortcut = new QShortcut(key, this);
-            connect(shortcut, &QShortcut::activated, this,
-                    [this, button = entry.button, only = entry.onlyDuringRun] {
-                        if (button->isEnabled() && (!only || RunUnderway())) {
-                            button->click();
-                        }
-                    });
-        }
-    }
-    connect(new QShortcut(Qt::CTRL | Qt::Key_Q, this), &QShortcut::activated, this,
-            &QWidget::close);
 }
 
 void MainWindow::PlaceOnScreen(QScreen* screen) {
@@ -209,39 +151,12 @@ void MainWindow::showEvent(QShowEvent* event) {
     place_.Shown(layoutMinimum_);
 }
 
-bool MainWindow::FolderChecksPass() {
-    const QString& path =
-        setup_.executableFolder.isEmpty() ? setup_.folder : setup_.executableFolder;
-    QString message;
-    if (path.contains(QStringLiteral("Rar$"))) {
-        message = QStringLiteral("Вы запустили программу изнутри архива!\r\n") + kAdviceLine;
-    } else if (QDir::fromNativeSeparators(path).contains(QStringLiteral("/Temp/"),
-                                                         Qt::CaseInsensitive)) {
-        // Qt's paths separate by "/" on Windows too; a path given by Windows, by "\".
-        message = QStringLiteral(
-                      "Программа запущена из временной папки!\r\nСкорее всего, Вы запустили "
-                      "программу изнутри архива.\r\n") +
-                  kAdviceLine;
-    } else {
-        for (const QString& file : setup_.requiredFiles) {
-            if (!QFile::exists(path + file)) {
-                message = QStringLiteral(
-                              "Программа не обнаружила необходимые для работы файлы!\r\nВероятно, "
-                              "Вы запустили программу изнутри архива!\r\n") +
-                          kAdviceLine;
-                break;
-            }
-        }
-    }
-    if (message.isEmpty()) {
-        return true;
-    }
-    boxes_->Show(kCheckTitle, message, MessageBoxes::Icon::None);
-    return false;
-}
-
 bool MainWindow::FormShow() {
-    if (!FolderChecksPass()) {
+    const QString refusal =
+        FolderRefusal(setup_.executableFolder.isEmpty() ? setup_.folder : setup_.executableFolder,
+                      setup_.requiredFiles);
+    if (!refusal.isEmpty()) {
+        boxes_->Show(kFolderCheckTitle, refusal, MessageBoxes::Icon::None);
         return false;
     }
     startingUp_ = true;

@@ -142,15 +142,12 @@ class MainWindow : public QWidget {
     void NameControlsForScreenReaders();
     // A tooltip event over a list: the entry's whole text where it is cut; false for others.
     bool ShowCutEntryTip(QObject* viewport, QEvent* event);
-    // The keys of the run buttons, the account and quitting, named in the buttons' tooltips.
-    void AddShortcuts();
     // Asks, during a run, whether to stop it and close; true when the user keeps it running.
     bool KeepRunningRatherThanClose();
     // Once the spin boxes have their ranges: widens each caption, label, spin or date box whose
     // whole text does not fit, as far as its neighbours allow, and gives the full text as a
     // tooltip where it still does not; then sets the smallest size that shows every control.
     void FitControlTexts();
-    bool FolderChecksPass();
     RunInputs CollectRunInputs() const;
     void SetOptionControlsEnabled(bool enabled);
     void RunFinished(const RunOutcome& outcome);
