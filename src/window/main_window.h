@@ -86,10 +86,11 @@ class WindowLiveSettings : public LiveSettings {
 
 // The main window: the lists, the harvest modes, the options, the run buttons, the log and the
 // progress bar. Controls carry their role names as object names (CitiesListBox, StartButton, ...).
-// It runs the harvest and wires the parts of its own files to the controls: the log view
-// (log_view), the status line (status_line), the list filters (list_filter), the place on the
-// screens (window_placement), the settings' controls (setting_binding), the working folder's
-// files (folder_files).
+// It runs the harvest and wires the parts of their own files to the controls: the log view
+// (log_view), the status line (status_line), the list filters (list_filter), the keys
+// (shortcuts), the place on the screens (window_placement), the settings' controls
+// (setting_binding), the working folder's files (folder_files) and the start's checks of the
+// program's folder (folder_checks).
 class MainWindow : public QWidget {
   public:
     explicit MainWindow(const WindowSetup& setup);
