@@ -1,35 +1,17 @@
 #include "window/main_window.h"
 
 #include <QCalendarWidget>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDateEdit>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QScreen>
-#include <QScrollArea>
-#include <QSet>
-#include <QSettings>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QWindow>
 #include <algorithm>
 
 #include "common/error.h"
@@ -39,15 +21,12 @@
 #include "common/working_folder.h"
 #include "window/about_box.h"
 #include "window/account_dialog.h"
-#include "window/window_placement.h"
+#include "window/folder_checks.h"
+#include "window/list_filter.h"
+#include "window/shortcuts.h"
 
 namespace orgvizor {
 namespace {
-
-const QString kAdviceLine = QStringLiteral(
-    "Для корректной работы программы извлеките файлы программы из архива в отдельную папку. Это "
-    "можно сделать, кликнув правой кнопкой мыши на архиве и выбрав пункт меню \"Извлечь все\"");
-const QString kCheckTitle = QStringLiteral("Внимание!");
 
 const QString kGreeting = QStringLiteral(
     "Здравствуйте! Выберите регионы, затем категории, коды ОКВЭД или ИНН, и нажмите СТАРТ.");
@@ -58,52 +37,6 @@ const QString kCtrlHint = QStringLiteral(
     "Зажмите Ctrl для выделения нескольких НЕпоследовательных городов/категорий В СПИСКЕ - так же, "
     "как с файлами в Windows");
 
-// A day-long run logs hundreds of thousands of lines: the view keeps the last ones, the log file
-// has them all.
-const QString kLogViewCutNotice = QStringLiteral(
-                                      "… ранние строки здесь не показаны: окно хранит последние %1 "
-                                      "строк лога, весь лог — в файле "
-                                      "log-….txt в рабочей папке")
-                                      .arg(QLocale(QLocale::Russian).toString(kLogViewLines));
-
-// A frame the window manager has not drawn yet: a title bar and thin borders, generously.
-constexpr QMargins kFrameEstimate(8, 40, 8, 8);
-const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
-const QString kMaximizedKey = QStringLiteral("MainWindow/maximized");
-
-// A text as the list filter compares it: case-folded, "ё" as "е".
-QString FoldedForFilter(const QString& text) {
-    QString folded = text.toCaseFolded();
-    folded.replace(QChar(u'ё'), QChar(u'е'));
-    return folded;
-}
-
-// Shows the entries whose text or code holds every word of `query`, hides the others; their
-// selection stays as it is.
-void FilterList(QListWidget* list, const QString& query) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList words = FoldedForFilter(query).split(blanks, Qt::SkipEmptyParts);
-    list->setUpdatesEnabled(false);
-    for (int row = 0; row < list->count(); ++row) {
-        const QListWidgetItem* item = list->item(row);
-        const QString text =
-            FoldedForFilter(item->text() + QLatin1Char(' ') + item->data(Qt::UserRole).toString());
-        const bool shown = std::all_of(words.begin(), words.end(), [&text](const QString& word) {
-            return text.contains(word);
-        });
-        list->setRowHidden(row, !shown);
-    }
-    list->setUpdatesEnabled(true);
-}
-
-QList<QRect> WorkAreas() {
-    QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        areas.append(screen->availableGeometry());
-    }
-    return areas;
-}
-
 QString LogLine(const QString& message) {
     return FormatLogLine(message, QDateTime::currentDateTime());
 }
@@ -113,7 +46,7 @@ QString LogLine(const QString& message) {
 // The run's reports besides its log, each shown after the log lines reported before it.
 class MainWindow::Observer : public LogFeeder {
   public:
-    explicit Observer(MainWindow* window) : LogFeeder(*window), window_(window) {}
+    Observer(MainWindow* window, LogSink& log) : LogFeeder(log), window_(window) {}
 
     void ProgressChanged(int maximum, int position) override {
         PostAfterWaitingLines([w = window_, maximum, position] {
@@ -139,9 +72,7 @@ class MainWindow::Observer : public LogFeeder {
 };
 
 MainWindow::MainWindow(const WindowSetup& setup)
-    : setup_(setup),
-      workbookOpener_(setup.openWorkbook),
-      observer_(std::make_unique<Observer>(this)) {
+    : setup_(setup), place_(*this, setup.windowStateFile), workbookOpener_(setup.openWorkbook) {
     AnsiCodePageName();  // settle the code page before any run's thread starts
     if (setup_.boxes != nullptr) {
         boxes_ = setup_.boxes;
@@ -151,6 +82,8 @@ MainWindow::MainWindow(const WindowSetup& setup)
     }
     setWindowTitle(kApplicationTitle);
     BuildControls();
+    logView_ = std::make_unique<LogView>(logsMemo_);
+    observer_ = std::make_unique<Observer>(this, *logView_);
     NameControlsForScreenReaders();
     ConnectControls();
     FitControlTexts();
@@ -179,7 +112,15 @@ void MainWindow::ConnectControls() {
             &QListWidget::clearSelection);
     connect(selectAllKeysButton_, &QPushButton::clicked, okvedListBox_,
             &QListWidget::clearSelection);
-    BindSettingControls();
+    settings_ = std::make_unique<SettingBinding>(*this, setup_.folder,
+                                                 [this](const QString& text) { ShowError(text); });
+    files_ = std::make_unique<FolderFiles>(
+        setup_.folder,
+        std::array<QListWidget*, kReferenceListCount>{citiesListBox_, catsListBox_, okvedListBox_},
+        innsMemo_, *settings_, *boxes_,
+        [this](const QString& title, const QString& text, MessageBoxes::Icon icon) {
+            Say(title, text, icon);
+        });
     // The run reads these two afresh each time it needs them, from its own thread and the crawl
     // workers'.
     connect(intervalSpinEdit_, &QSpinBox::valueChanged, this,
@@ -191,188 +132,31 @@ void MainWindow::ConnectControls() {
     // The clock of the status line moves each second, also while a slow request holds the run.
     clockTimer_.setInterval(1000);
     connect(&clockTimer_, &QTimer::timeout, this, [this] { ShowRunStatus(); });
-    logsMemo_->installEventFilter(this);
-    innsMemo_->installEventFilter(this);
-    AddShortcuts();
-    ConnectListFilters();
-}
-
-void MainWindow::ConnectListFilters() {
-    struct Filtered {
-        QListWidget* list;
-        const char* filter;
-        const char* count;
-    };
-    for (const Filtered& f : {Filtered{catsListBox_, "CatsFilterEdit", "CatsSelectedLabel"},
-                              Filtered{okvedListBox_, "OkvedFilterEdit", "OkvedSelectedLabel"}}) {
-        auto* filter = findChild<QLineEdit*>(QLatin1String(f.filter));
-        auto* count = findChild<QLabel*>(QLatin1String(f.count));
-        QListWidget* list = f.list;
-        connect(filter, &QLineEdit::textChanged, list,
-                [list](const QString& query) { FilterList(list, query); });
-        auto showCount = [list, count] {
-            count->setText(QStringLiteral("выбрано ") +
-                           QLocale(QLocale::Russian).toString(list->selectedItems().size()));
-        };
-        // A selection made across hidden entries (Shift+click, Ctrl+A) takes only those shown.
-        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
-                [list, showCount](const QItemSelection& selected) {
-                    for (const QModelIndex& index : selected.indexes()) {
-                        if (list->isRowHidden(index.row())) {
-                            list->selectionModel()->select(index, QItemSelectionModel::Deselect);
-                        }
-                    }
-                    showCount();
-                });
-        showCount();
-    }
-}
-
-void MainWindow::AddShortcuts() {
-    struct Keys {
-        QPushButton* button;
-        QString does;
-        QString keysText;  // as the tooltip names them
-        QList<QKeySequence> keys;
-        bool onlyDuringRun;
-    };
-    const Keys table[] = {
-        {startButton_,
-         QStringLiteral("Начать сбор"),
-         QStringLiteral("F5, Ctrl+Enter"),
-         {Qt::Key_F5, Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter},
-         false},
-        {pauseButton_,
-         QStringLiteral("Приостановить или продолжить сбор"),
-         QStringLiteral("F6, Pause"),
-         {Qt::Key_F6, Qt::Key_Pause},
-         true},
-        {stopButton_,
-         QStringLiteral("Остановить сбор"),
-         QStringLiteral("Esc, Ctrl+."),
-         {Qt::Key_Escape, Qt::CTRL | Qt::Key_Period},
-         true},
-        {findChild<QPushButton*>(QStringLiteral("AccountButton")),
-         QStringLiteral("Логин и пароль учётной записи Sbis"),
-         QStringLiteral("Ctrl+U"),
-         {Qt::CTRL | Qt::Key_U},
-         false},
-        {findChild<QPushButton*>(QStringLiteral("AboutButton")),
-         kAboutTitle,
-         QStringLiteral("F1"),
-         {Qt::Key_F1},
-         false},
-    };
-    for (const Keys& entry : table) {
-        entry.button->setToolTip(entry.does + QStringLiteral(" (") + entry.keysText +
-                                 QLatin1Char(')'));
-        for (const QKeySequence& key : entry.keys) {
-            auto* shortcut = new QShortcut(key, this);
-            connect(shortcut, &QShortcut::activated, this,
-                    [this, button = entry.button, only = entry.onlyDuringRun] {
-                        if (button->isEnabled() && (!only || RunUnderway())) {
-                            button->click();
-                        }
-                    });
-        }
-    }
-    connect(new QShortcut(Qt::CTRL | Qt::Key_Q, this), &QShortcut::activated, this,
-            &QWidget::close);
-}
-
-QMargins MainWindow::FrameMargins() const {
-    const QWindow* handle = windowHandle();
-    const QMargins known = handle != nullptr ? handle->frameMargins() : QMargins();
-    return known.isNull() ? kFrameEstimate : known;
+    logView_->TakeSelectAllKey(innsMemo_);
+    AddShortcuts(*this, [this] { return RunUnderway(); });
+    // The filter lines above the category and activity-code lists and their counts of selected
+    // entries.
+    new ListFilter(catsListBox_, findChild<QLineEdit*>(QStringLiteral("CatsFilterEdit")),
+                   findChild<QLabel*>(QStringLiteral("CatsSelectedLabel")));
+    new ListFilter(okvedListBox_, findChild<QLineEdit*>(QStringLiteral("OkvedFilterEdit")),
+                   findChild<QLabel*>(QStringLiteral("OkvedSelectedLabel")));
 }
 
 void MainWindow::PlaceOnScreen(QScreen* screen) {
-    winId();  // a window the platform knows, whose frame it may already know
-    std::optional<QRect> saved;
-    bool maximized = false;
-    if (!setup_.windowStateFile.isEmpty()) {
-        const QSettings state(setup_.windowStateFile, QSettings::IniFormat);
-        if (state.contains(kGeometryKey)) {
-            saved = state.value(kGeometryKey).toRect();
-            maximized = state.value(kMaximizedKey).toBool();
-        }
-    }
-    const QMargins frame = FrameMargins();
-    const QList<QRect> areas = WorkAreas();
-    const QRect home = screen->availableGeometry();
-    const QRect place = PlaceWindow(size(), frame, home, areas, saved);
-    setMinimumSize(SmallestOnScreen(layoutMinimum_, frame, WorkAreaOf(place, frame, areas, home)));
-    setGeometry(place);
-    if (maximized && place == saved) {
-        setWindowState(windowState() | Qt::WindowMaximized);
-    }
-    placed_ = true;
+    place_.Place(screen, layoutMinimum_);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (placed_) {
-        // The window manager frames the window shortly after it shows.
-        QTimer::singleShot(300, this, [this] { KeepFrameInWorkArea(); });
-    }
-}
-
-void MainWindow::KeepFrameInWorkArea() {
-    if (isMaximized() || isFullScreen() || windowHandle() == nullptr) {
-        return;
-    }
-    const QMargins frame = FrameMargins();
-    const QList<QRect> areas = WorkAreas();
-    const QRect home = WorkAreaOf(geometry(), frame, areas, screen()->availableGeometry());
-    const QRect place = PlaceWindow(size(), frame, home, areas, geometry());
-    if (place != geometry()) {
-        setMinimumSize(SmallestOnScreen(layoutMinimum_, frame, home));
-        setGeometry(place);
-    }
-}
-
-void MainWindow::SaveWindowState() const {
-    if (setup_.windowStateFile.isEmpty()) {
-        return;
-    }
-    QSettings state(setup_.windowStateFile, QSettings::IniFormat);
-    state.setValue(kGeometryKey, normalGeometry());
-    state.setValue(kMaximizedKey, isMaximized());
-}
-
-bool MainWindow::FolderChecksPass() {
-    const QString& path =
-        setup_.executableFolder.isEmpty() ? setup_.folder : setup_.executableFolder;
-    QString message;
-    if (path.contains(QStringLiteral("Rar$"))) {
-        message = QStringLiteral("Вы запустили программу изнутри архива!\r\n") + kAdviceLine;
-    } else if (QDir::fromNativeSeparators(path).contains(QStringLiteral("/Temp/"),
-                                                         Qt::CaseInsensitive)) {
-        // Qt's paths separate by "/" on Windows too; a path given by Windows, by "\".
-        message = QStringLiteral(
-                      "Программа запущена из временной папки!\r\nСкорее всего, Вы запустили "
-                      "программу изнутри архива.\r\n") +
-                  kAdviceLine;
-    } else {
-        for (const QString& file : setup_.requiredFiles) {
-            if (!QFile::exists(path + file)) {
-                message = QStringLiteral(
-                              "Программа не обнаружила необходимые для работы файлы!\r\nВероятно, "
-                              "Вы запустили программу изнутри архива!\r\n") +
-                          kAdviceLine;
-                break;
-            }
-        }
-    }
-    if (message.isEmpty()) {
-        return true;
-    }
-    boxes_->Show(kCheckTitle, message, MessageBoxes::Icon::None);
-    return false;
+    place_.Shown(layoutMinimum_);
 }
 
 bool MainWindow::FormShow() {
-    if (!FolderChecksPass()) {
+    const QString refusal =
+        FolderRefusal(setup_.executableFolder.isEmpty() ? setup_.folder : setup_.executableFolder,
+                      setup_.requiredFiles);
+    if (!refusal.isEmpty()) {
+        boxes_->Show(kFolderCheckTitle, refusal, MessageBoxes::Icon::None);
         return false;
     }
     startingUp_ = true;
@@ -385,9 +169,9 @@ bool MainWindow::FormShow() {
     }
     const StartupFiles files = LoadStartupFiles(setup_.folder, QDate::currentDate());
     for (int i = 0; i < kReferenceListCount; ++i) {
-        FillList(ReferenceList(i), files.lists[size_t(i)]);
+        files_->FillList(ReferenceList(i), files.lists[size_t(i)]);
     }
-    ApplySettings(files.settings);
+    settings_->Apply(files.settings);
     if (!files.settingsError.isEmpty()) {
         ShowError(files.settingsError);  // the defaults stand in for what it holds
     }
@@ -395,10 +179,11 @@ bool MainWindow::FormShow() {
         AppendLogLine(line);
     }
     for (int i = 0; i < kReferenceListCount; ++i) {
-        RestoreSelection(ReferenceList(i), files.selections[size_t(i)]);
+        files_->RestoreSelection(ReferenceList(i), files.selections[size_t(i)]);
     }
-    RestoreInns(files);
-    ShowFolderStatus(QStringLiteral("Рабочая папка: ") + ShownPath(setup_.folder), setup_.folder);
+    files_->RestoreInns(files);
+    statusLine_->ShowWithFolder(QStringLiteral("Рабочая папка: ") + ShownPath(setup_.folder),
+                                setup_.folder);
     // The start's messages come over the window once it shows every list and value.
     show();
     startingUp_ = false;
@@ -417,199 +202,8 @@ void MainWindow::Say(const QString& title, const QString& text, MessageBoxes::Ic
     boxes_->Show(title, text, icon);
 }
 
-QListWidget* MainWindow::ListOf(ReferenceList list) const {
-    switch (list) {
-        case ReferenceList::Categories:
-            return catsListBox_;
-        case ReferenceList::Okved:
-            return okvedListBox_;
-        case ReferenceList::Regions:
-            break;
-    }
-    return citiesListBox_;
-}
-
-void MainWindow::FillList(ReferenceList which, const LoadedList& loaded) {
-    if (!loaded.error.isEmpty()) {
-        // A file that exists but cannot be read leaves its list empty; start-up goes on.
-        ShowError(loaded.error);
-        return;
-    }
-    if (loaded.missing) {
-        Say(kListMissingTitle, QString::fromUtf8(FilesOf(which).missingMessage),
-            MessageBoxes::Icon::Warning);
-        return;
-    }
-    QListWidget* list = ListOf(which);
-    list->setUpdatesEnabled(false);
-    for (const ListEntry& entry : loaded.entries) {
-        auto* item = new QListWidgetItem(entry.text);
-        item->setData(Qt::UserRole, entry.code);
-        list->addItem(item);
-    }
-    list->setUpdatesEnabled(true);
-}
-
-void MainWindow::BindSettingControls() {
-    for (size_t i = 0; i < kSettingKeys.size(); ++i) {
-        const SettingKey& key = kSettingKeys[i];
-        // Never null: the build checks that the table of controls holds it (setting_controls.h).
-        QWidget* control = findChild<QWidget*>(QLatin1String(key.control));
-        settingControls_[i] = control;
-        if (auto* box = qobject_cast<QCheckBox*>(control)) {
-            connect(box, &QCheckBox::toggled, this, [this] { SaveSettings(); });
-        } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
-            spin->setRange(key.minimum, key.maximum);
-            connect(spin, &QSpinBox::valueChanged, this, [this] { SaveSettings(); });
-        } else if (auto* picker = qobject_cast<QDateEdit*>(control)) {
-            connect(picker, &QDateEdit::dateChanged, this, [this] { SaveSettings(); });
-        }
-    }
-}
-
-void MainWindow::ApplySettings(const StoredSettings& s) {
-    settingsLoading_ = true;
-    for (size_t i = 0; i < kSettingKeys.size(); ++i) {
-        const SettingKey& key = kSettingKeys[i];
-        switch (key.type) {
-            case SettingType::Flag:
-                static_cast<QCheckBox*>(settingControls_[i])->setChecked(s.*key.flag);
-                break;
-            case SettingType::Number:
-                static_cast<QSpinBox*>(settingControls_[i])->setValue(s.*key.number);
-                break;
-            case SettingType::Date:
-                static_cast<QDateEdit*>(settingControls_[i])->setDate(s.*key.date);
-                break;
-        }
-    }
-    settingsLoading_ = false;
-}
-
-StoredSettings MainWindow::SettingsFromControls() const {
-    StoredSettings s;
-    for (size_t i = 0; i < kSettingKeys.size(); ++i) {
-        const SettingKey& key = kSettingKeys[i];
-        switch (key.type) {
-            case SettingType::Flag:
-                s.*key.flag = static_cast<QCheckBox*>(settingControls_[i])->isChecked();
-                break;
-            case SettingType::Number:
-                s.*key.number = static_cast<QSpinBox*>(settingControls_[i])->value();
-                break;
-            case SettingType::Date:
-                s.*key.date = static_cast<QDateEdit*>(settingControls_[i])->date();
-                break;
-        }
-    }
-    return s;
-}
-
-void MainWindow::SaveSettings() {
-    if (settingsLoading_) {
-        return;
-    }
-    try {
-        WriteSettingsFile();
-    } catch (const std::exception& e) {
-        ShowError(ErrorText(e));
-    }
-}
-
-void MainWindow::WriteSettingsFile() {
-    settingsUnsaved_ = true;  // until the write succeeds: the close tries again
-    SaveStoredSettings(setup_.folder + QStringLiteral("settings.ini"), SettingsFromControls());
-    settingsUnsaved_ = false;
-}
-
-void MainWindow::RestoreSelection(ReferenceList which, const SavedSelection& saved) {
-    if (!saved.error.isEmpty()) {
-        ShowError(saved.error);
-        return;
-    }
-    // Selections are written in the ANSI code page; one read as windows-1251 came from the Windows
-    // tool, whose ANSI code page that is.
-    selectionEncodings_[size_t(which)] = saved.encoding == TextEncoding::Windows1251
-                                             ? TextEncoding::Windows1251
-                                             : TextEncoding::Ansi;
-    QSet<QString> wanted;
-    for (const QString& line : saved.lines) {
-        wanted.insert(line.toCaseFolded());
-    }
-    QListWidget* list = ListOf(which);
-    for (int row = 0; row < list->count(); ++row) {
-        QListWidgetItem* item = list->item(row);
-        if (wanted.contains(item->text().toCaseFolded())) {
-            item->setSelected(true);
-        }
-    }
-}
-
-void MainWindow::SaveSelection(ReferenceList which) const {
-    const QListWidget* list = ListOf(which);
-    QStringList lines;
-    for (int row = 0; row < list->count(); ++row) {
-        if (list->item(row)->isSelected()) {
-            lines.append(list->item(row)->text());
-        }
-    }
-    WriteTextLines(setup_.folder + QString::fromUtf8(FilesOf(which).selectionFile), lines,
-                   selectionEncodings_[size_t(which)]);
-}
-
-void MainWindow::RestoreInns(const StartupFiles& files) {
-    if (!files.innsError.isEmpty()) {
-        ShowError(files.innsError);
-        return;
-    }
-    if (!files.inns) {
-        return;
-    }
-    innsEncoding_ = files.inns->encoding;
-    // The text comes back as it was written, empty lines and a final line break included.
-    QString text = files.inns->text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    innsMemo_->setPlainText(text);
-}
-
 QStringList MainWindow::FormClose() {
-    QStringList failures;
-    auto attempt = [&failures](const std::function<void()>& write) {
-        try {
-            write();
-        } catch (const std::exception& e) {
-            failures.append(ErrorText(e));
-        }
-    };
-    if (settingsUnsaved_) {
-        attempt([this] { WriteSettingsFile(); });
-    }
-    for (int i = 0; i < kReferenceListCount; ++i) {
-        attempt([this, i] { SaveSelection(ReferenceList(i)); });
-    }
-    attempt([this] {
-        QString text = innsMemo_->toPlainText();
-        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        WriteTextFile(setup_.folder + QStringLiteral("inns.txt"), text, innsEncoding_);
-    });
-    return failures;
-}
-
-void MainWindow::SaveFilesAtClose() {
-    for (;;) {
-        const QStringList failures = FormClose();
-        if (failures.isEmpty() ||
-            !boxes_->Ask(kApplicationTitle,
-                         QStringLiteral("Не все файлы удалось сохранить:\n\n") +
-                             failures.join(QLatin1Char('\n')) +
-                             QStringLiteral("\n\nПовторить сохранение или закрыть программу, не "
-                                            "сохранив эти файлы?"),
-                         MessageBoxes::Icon::Warning, QStringLiteral("Повторить"),
-                         QStringLiteral("Закрыть без сохранения"))) {
-            return;
-        }
-    }
+    return files_->SaveAll();
 }
 
 void MainWindow::CloseWithoutAsking() {
@@ -636,7 +230,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (!filesSavedAtClose_) {
         filesSavedAtClose_ = true;
-        SaveFilesAtClose();  // the window closes whatever could not be saved
+        files_->SaveAllAtClose();  // the window closes whatever could not be saved
     }
     if (RunUnderway()) {
         // The run is stopped and ends through its end blocks; the window closes when it has.
@@ -647,27 +241,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    SaveWindowState();
+    place_.Save();
     event->accept();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == statusLabel_ && event->type() == QEvent::Resize && folderStatus_) {
-        FitFolderStatus();
-        return false;
-    }
     if (event->type() == QEvent::ToolTip && ShowCutEntryTip(watched, event)) {
         return true;
-    }
-    if ((watched == logsMemo_ || watched == innsMemo_) && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {
-            // Select-all is the key's whole effect: taken here so that no combination with
-            // Shift or Alt types a letter over the selection.
-            static_cast<QPlainTextEdit*>(watched)->selectAll();
-            return true;
-        }
-        return false;
     }
     if (event->type() == QEvent::Show) {
         // The calendar of a picker that shows no date opens at today's month.
@@ -685,8 +265,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::AppendLogLine(const QString& line) {
     observer_->ShowWaitingLines();  // a run's earlier lines come first
-    logsMemo_->appendPlainText(line);
-    KeepLogViewBounded();
+    logView_->AppendLine(line);
 }
 
 void MainWindow::WriteButtonLine(const QString& message) {
@@ -697,45 +276,6 @@ void MainWindow::WriteButtonLine(const QString& message) {
     } else {
         AppendLogLine(LogLine(message));
     }
-}
-
-void MainWindow::ClearLog() {
-    logsMemo_->clear();
-    logViewCut_ = false;
-}
-
-void MainWindow::KeepLogViewBounded() {
-    QTextDocument* document = logsMemo_->document();
-    const int notice = logViewCut_ ? 1 : 0;
-    const int excess = document->blockCount() - notice - kLogViewLines;
-    if (excess <= 0) {
-        return;
-    }
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::Start);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, notice);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
-    cursor.removeSelectedText();
-    if (!logViewCut_) {
-        cursor.insertText(kLogViewCutNotice);
-        cursor.insertBlock();
-        logViewCut_ = true;
-    }
-}
-
-void MainWindow::AppendLines(const QStringList& lines) {
-    // An append to an empty log starts no new line, so an empty line there leaves nothing:
-    // those go one by one. After that, one append of the lines joined by paragraph separators
-    // makes the same lines as one append each (a separator inside a line splits it either way),
-    // at a fraction of the cost.
-    qsizetype next = 0;
-    while (next < lines.size() && logsMemo_->document()->isEmpty()) {
-        logsMemo_->appendPlainText(lines.at(next++));
-    }
-    if (next < lines.size()) {
-        logsMemo_->appendPlainText(lines.sliced(next).join(QChar::ParagraphSeparator));
-    }
-    KeepLogViewBounded();
 }
 
 RunObserver& MainWindow::ObserverOfRuns() {
@@ -769,43 +309,13 @@ void MainWindow::ShowRunStatus() {
     }
     RunProgress progress = runProgress_;
     progress.elapsedMs = runClock_.ElapsedMs();
-    QString text = RunProgressText(progress);
-    if (flags_.Stopping()) {
-        text = QStringLiteral("Останавливаем работу · ") + text;
-    } else if (flags_.pauseRequested) {
-        text = QStringLiteral("Пауза · ") + text;
-    }
-    ShowStatus(text);
+    using State = StatusLine::RunState;
+    statusLine_->ShowRun(progress, flags_.Stopping()       ? State::Stopping
+                                   : flags_.pauseRequested ? State::Paused
+                                                           : State::Going);
 }
 
 namespace {
-
-// `text` shortened in its middle to at most `width` pixels as horizontalAdvance measures it,
-// which may give a few pixels more than elidedText allowed for (the "…" of another font).
-QString ElidedInMiddle(const QFontMetrics& metrics, const QString& text, int width) {
-    QString shown = metrics.elidedText(text, Qt::ElideMiddle, width);
-    for (int room = width; metrics.horizontalAdvance(shown) > width && room > 0;) {
-        room -= metrics.horizontalAdvance(shown) - width;
-        shown = metrics.elidedText(text, Qt::ElideMiddle, room);
-    }
-    return shown;
-}
-
-// `lead` followed by `path` in `width` pixels: the path shortened in its middle first, down to a
-// third of the width, then the lead cut at its end.
-QString FitLeadAndPath(const QFontMetrics& metrics, int width, const QString& lead,
-                       const QString& path) {
-    if (metrics.horizontalAdvance(lead + path) <= width) {
-        return lead + path;
-    }
-    const int leadWidth = metrics.horizontalAdvance(lead);
-    const QString shortPath = ElidedInMiddle(
-        metrics, path,
-        std::max(width - leadWidth, std::min(metrics.horizontalAdvance(path), width / 3)));
-    const int leadRoom = width - metrics.horizontalAdvance(shortPath);
-    return (leadWidth <= leadRoom ? lead : metrics.elidedText(lead, Qt::ElideRight, leadRoom)) +
-           shortPath;
-}
 
 std::vector<ListEntry> Entries(const QListWidget* list, bool selectedOnly) {
     std::vector<ListEntry> entries;
@@ -831,7 +341,7 @@ RunInputs MainWindow::CollectRunInputs() const {
         in.selectedKeys = Entries(okvedListBox_, true);
     }
     in.innLines = SplitLines(innsMemo_->toPlainText());
-    in.options = SettingsFromControls();
+    in.options = settings_->FromControls();
     return in;
 }
 
@@ -905,8 +415,8 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
     clockTimer_.stop();
     RunProgress totals = outcome.progress;
     totals.elapsedMs = runClock_.ElapsedMs();
-    ShowFolderStatus(RunEndText(outcome.end, outcome.reason, totals, outcome.tablePath),
-                     outcome.tablePath);
+    statusLine_->ShowWithFolder(RunEndText(outcome.end, outcome.reason, totals, outcome.tablePath),
+                                outcome.tablePath);
     startButton_->setEnabled(true);
     if (outcome.errorEscaped) {
         ShowError(outcome.errorText);
@@ -928,41 +438,7 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
 void MainWindow::SetOptionControlsEnabled(bool enabled) {
     citiesListBox_->setEnabled(enabled);
     modePageControl_->setEnabled(enabled);
-    for (size_t i = 0; i < kSettingKeys.size(); ++i) {
-        if (kSettingKeys[i].lockedDuringRun) {
-            settingControls_[i]->setEnabled(enabled);
-        }
-    }
-}
-
-void MainWindow::ShowStatus(const QString& text) {
-    folderStatus_.reset();
-    statusLabel_->setToolTip(text);  // a line longer than the window
-    statusLabel_->setTextFormat(Qt::PlainText);
-    statusLabel_->setText(text);
-}
-
-void MainWindow::ShowFolderStatus(const QString& text, const QString& path) {
-    const QString shownPath = ShownPath(path);
-    folderStatus_ = FolderStatus{text, text.endsWith(shownPath) ? shownPath : QString()};
-    statusLabel_->setToolTip(text);
-    statusLabel_->setTextFormat(Qt::RichText);
-    FitFolderStatus();
-}
-
-void MainWindow::FitFolderStatus() {
-    static const QString kLink = QStringLiteral("открыть папку");
-    static const QString kBeforeLink = QStringLiteral(" · ");
-    const QFontMetrics metrics = statusLabel_->fontMetrics();
-    // A pixel for each character's rounding, so that the line drawn is never wider than measured.
-    const int width =
-        statusLabel_->contentsRect().width() - metrics.horizontalAdvance(kBeforeLink + kLink) - 2;
-    const QString& text = folderStatus_->text;
-    const QString& path = folderStatus_->path;
-    const QString shown = FitLeadAndPath(metrics, width, text.chopped(path.size()), path);
-    const QString url = QUrl::fromLocalFile(setup_.folder).toString(QUrl::FullyEncoded);
-    statusLabel_->setText(shown.toHtmlEscaped() + kBeforeLink + QStringLiteral("<a href=\"") + url +
-                          QStringLiteral("\">") + kLink + QStringLiteral("</a>"));
+    settings_->EnableLockedControls(enabled);
 }
 
 void MainWindow::ShowAbout() {

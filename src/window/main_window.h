@@ -23,10 +23,16 @@
 #include "directory_client/session.h"
 #include "harvest/run_driver.h"
 #include "net/http_client.h"
+#include "window/application_title.h"
+#include "window/folder_files.h"
 #include "window/log_feeder.h"
+#include "window/log_view.h"
 #include "window/message_boxes.h"
 #include "window/run_clock.h"
+#include "window/setting_binding.h"
+#include "window/status_line.h"
 #include "window/thread_mailbox.h"
+#include "window/window_placement.h"
 #include "window/workbook_opener.h"
 
 class QDateEdit;
@@ -41,11 +47,6 @@ class QSpinBox;
 class QTabWidget;
 
 namespace orgvizor {
-
-inline const QString kApplicationTitle = QStringLiteral("Парсер организаций Orgvizor");
-
-// The log view keeps this many of the last lines (and a line at the top saying so).
-inline constexpr int kLogViewLines = 20000;
 
 struct WindowSetup {
     QString folder;  // the working folder, with its trailing separator
@@ -85,8 +86,12 @@ class WindowLiveSettings : public LiveSettings {
 
 // The main window: the lists, the harvest modes, the options, the run buttons, the log and the
 // progress bar. Controls carry their role names as object names (CitiesListBox, StartButton, ...).
-// The run's log lines reach the log view through the window's LogSink side.
-class MainWindow : public QWidget, private LogSink {
+// It runs the harvest and wires the parts of their own files to the controls: the log view
+// (log_view), the status line (status_line), the list filters (list_filter), the keys
+// (shortcuts), the place on the screens (window_placement), the settings' controls
+// (setting_binding), the working folder's files (folder_files) and the start's checks of the
+// program's folder (folder_checks).
+class MainWindow : public QWidget {
   public:
     explicit MainWindow(const WindowSetup& setup);
     ~MainWindow() override;
@@ -138,56 +143,18 @@ class MainWindow : public QWidget, private LogSink {
     void NameControlsForScreenReaders();
     // A tooltip event over a list: the entry's whole text where it is cut; false for others.
     bool ShowCutEntryTip(QObject* viewport, QEvent* event);
-    // The keys of the run buttons, the account and quitting, named in the buttons' tooltips.
-    void AddShortcuts();
-    // The filter lines above the category and activity-code lists and their counts of selected
-    // entries.
-    void ConnectListFilters();
     // Asks, during a run, whether to stop it and close; true when the user keeps it running.
     bool KeepRunningRatherThanClose();
     // Once the spin boxes have their ranges: widens each caption, label, spin or date box whose
     // whole text does not fit, as far as its neighbours allow, and gives the full text as a
     // tooltip where it still does not; then sets the smallest size that shows every control.
     void FitControlTexts();
-    bool FolderChecksPass();
-    // The frame the window manager gives the window; before it has framed it, an estimate.
-    QMargins FrameMargins() const;
-    // Once the window manager has framed the window: moves it back into its work area when its
-    // frame reaches out.
-    void KeepFrameInWorkArea();
-    void SaveWindowState() const;
-    QListWidget* ListOf(ReferenceList list) const;
-    void FillList(ReferenceList which, const LoadedList& loaded);
-    void BindSettingControls();
-    void ApplySettings(const StoredSettings& settings);
-    void SaveSettings();
-    void WriteSettingsFile();
-    // FormClose until every file is saved, or the user closes without what could not be.
-    void SaveFilesAtClose();
-    void RestoreSelection(ReferenceList which, const SavedSelection& saved);
-    void SaveSelection(ReferenceList which) const;
-    void RestoreInns(const StartupFiles& files);
     RunInputs CollectRunInputs() const;
-    StoredSettings SettingsFromControls() const;
     void SetOptionControlsEnabled(bool enabled);
-    void ClearLog() override;
-    // The lines as AppendLogLine would show them one by one, in one change of the log view.
-    void AppendLines(const QStringList& lines) override;
-    // Drops the oldest lines beyond kLogViewLines, keeping a notice at the top.
-    void KeepLogViewBounded();
     void RunFinished(const RunOutcome& outcome);
     void ShowError(const QString& text);
     // The About box: the program, its version, licence, working folder and libraries.
     void ShowAbout();
-    // The status line on the progress bar: how far the run has come.
-    void ShowStatus(const QString& text);
-    // The status line `text`, which ends with `path` (a folder or the table, or nothing) as
-    // ShownPath writes it, followed by a link that opens the working folder in the file manager.
-    // The link is never cut: where the line is too long, the path is shortened in its middle,
-    // then the rest at its end; the whole line is the tooltip.
-    void ShowFolderStatus(const QString& text, const QString& path);
-    // Fits the folder's status line to the status line's width, again at each change of it.
-    void FitFolderStatus();
     // A message box now, or, during the start, once the window is filled and shown.
     void Say(const QString& title, const QString& text, MessageBoxes::Icon icon);
     void WriteButtonLine(const QString& message);
@@ -203,7 +170,7 @@ class MainWindow : public QWidget, private LogSink {
     QScrollArea* scrollArea_ = nullptr;
     QWidget* content_ = nullptr;
     QSize layoutMinimum_;
-    bool placed_ = false;
+    WindowPlace place_;
 
     QListWidget* citiesListBox_ = nullptr;
     QPushButton* selectAllCitiesButton_ = nullptr;
@@ -222,14 +189,11 @@ class MainWindow : public QWidget, private LogSink {
     QSpinBox* intervalSpinEdit_ = nullptr;
     QPlainTextEdit* logsMemo_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
-    QLabel* statusLabel_ = nullptr;
-    struct FolderStatus {
-        QString text;
-        QString path;  // the end of `text`
-    };
-    std::optional<FolderStatus> folderStatus_;  // the status line that has the folder's link
+    std::unique_ptr<StatusLine> statusLine_;
+    std::unique_ptr<LogView> logView_;
+    std::unique_ptr<SettingBinding> settings_;
+    std::unique_ptr<FolderFiles> files_;
 
-    bool settingsLoading_ = false;
     struct PendingBox {
         QString title;
         QString text;
@@ -237,16 +201,7 @@ class MainWindow : public QWidget, private LogSink {
     };
     bool startingUp_ = false;
     std::vector<PendingBox> startupBoxes_;
-    // The encodings the files that the window writes back are written in, so that the Windows
-    // tool they may come from still reads them: inns.txt keeps the one it was read in, a
-    // selection file windows-1251 when it was read so.
-    TextEncoding innsEncoding_ = TextEncoding::Ansi;
-    std::array<TextEncoding, kReferenceListCount> selectionEncodings_{};
-    // The controls bound to the settings keys, in the order of kSettingKeys.
-    std::array<QWidget*, kSettingKeys.size()> settingControls_{};
     bool filesSavedAtClose_ = false;
-    bool settingsUnsaved_ = false;  // the last write of settings.ini failed
-    bool logViewCut_ = false;       // the log view dropped lines: its first line says so
     // Another account was saved: the store's cookies are the old one's until the next start.
     bool cookiesOfOldAccount_ = false;
     RunProgress runProgress_;  // as the run under way last reported it

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -463,17 +462,7 @@ void MainWindow::BuildControls() {
     modePageControl_->setCurrentIndex(0);
 
     // The status line lies on the progress bar, under the log: it moves no control.
-    statusLabel_ = new QLabel(progressBar_);
-    statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
-    statusLabel_->setOpenExternalLinks(true);  // the working folder, in the file manager
-    // Its width is the bar's: a long line is fitted to it (FitFolderStatus), never widens it.
-    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusLabel_->installEventFilter(this);
-    // The bar's style sheet would give its children the desktop's font.
-    statusLabel_->setFont(font());
-    auto* statusLayout = new QHBoxLayout(progressBar_);
-    statusLayout->setContentsMargins(4, 0, 4, 0);
-    statusLayout->addWidget(statusLabel_);
+    statusLine_ = std::make_unique<StatusLine>(progressBar_, font(), setup_.folder);
 }
 
 void MainWindow::NameControlsForScreenReaders() {

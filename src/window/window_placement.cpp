@@ -1,9 +1,28 @@
 #include "window/window_placement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace orgvizor {
 namespace {
+
+// A frame the window manager has not drawn yet: a title bar and thin borders, generously.
+constexpr QMargins kFrameEstimate(8, 40, 8, 8);
+const QString kGeometryKey = QStringLiteral("MainWindow/geometry");
+const QString kMaximizedKey = QStringLiteral("MainWindow/maximized");
+
+QList<QRect> WorkAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
 
 QSize RoomFor(QMargins frame, QRect workArea) {
     return workArea.size().shrunkBy(frame).expandedTo(QSize(1, 1));
@@ -47,6 +66,68 @@ QRect WorkAreaOf(QRect client, QMargins frame, const QList<QRect>& workAreas, QR
 
 QSize SmallestOnScreen(QSize layoutMinimum, QMargins frame, QRect workArea) {
     return layoutMinimum.boundedTo(RoomFor(frame, workArea));
+}
+
+QMargins WindowPlace::FrameMargins() const {
+    const QWindow* handle = window_.windowHandle();
+    const QMargins known = handle != nullptr ? handle->frameMargins() : QMargins();
+    return known.isNull() ? kFrameEstimate : known;
+}
+
+void WindowPlace::Place(QScreen* screen, QSize layoutMinimum) {
+    window_.winId();  // a window the platform knows, whose frame it may already know
+    std::optional<QRect> saved;
+    bool maximized = false;
+    if (!stateFile_.isEmpty()) {
+        const QSettings state(stateFile_, QSettings::IniFormat);
+        if (state.contains(kGeometryKey)) {
+            saved = state.value(kGeometryKey).toRect();
+            maximized = state.value(kMaximizedKey).toBool();
+        }
+    }
+    const QMargins frame = FrameMargins();
+    const QList<QRect> areas = WorkAreas();
+    const QRect home = screen->availableGeometry();
+    const QRect place = PlaceWindow(window_.size(), frame, home, areas, saved);
+    window_.setMinimumSize(
+        SmallestOnScreen(layoutMinimum, frame, WorkAreaOf(place, frame, areas, home)));
+    window_.setGeometry(place);
+    if (maximized && place == saved) {
+        window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
+    }
+    placed_ = true;
+}
+
+void WindowPlace::Shown(QSize layoutMinimum) {
+    if (placed_) {
+        // The window manager frames the window shortly after it shows.
+        QTimer::singleShot(300, &window_,
+                           [this, layoutMinimum] { KeepFrameInWorkArea(layoutMinimum); });
+    }
+}
+
+void WindowPlace::KeepFrameInWorkArea(QSize layoutMinimum) {
+    if (window_.isMaximized() || window_.isFullScreen() || window_.windowHandle() == nullptr) {
+        return;
+    }
+    const QMargins frame = FrameMargins();
+    const QList<QRect> areas = WorkAreas();
+    const QRect geometry = window_.geometry();
+    const QRect home = WorkAreaOf(geometry, frame, areas, window_.screen()->availableGeometry());
+    const QRect place = PlaceWindow(window_.size(), frame, home, areas, geometry);
+    if (place != geometry) {
+        window_.setMinimumSize(SmallestOnScreen(layoutMinimum, frame, home));
+        window_.setGeometry(place);
+    }
+}
+
+void WindowPlace::Save() const {
+    if (stateFile_.isEmpty()) {
+        return;
+    }
+    QSettings state(stateFile_, QSettings::IniFormat);
+    state.setValue(kGeometryKey, window_.normalGeometry());
+    state.setValue(kMaximizedKey, window_.isMaximized());
 }
 
 }  // namespace orgvizor

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+#include "common/startup_files.h"
+#include "common/text_file.h"
+#include "window/message_boxes.h"
+
+class QListWidget;
+class QPlainTextEdit;
+
+namespace orgvizor {
+
+class SettingBinding;
+
+// What the window reads from the working folder's files at its start and writes back there at
+// its close: the reference lists, their selections (the *-selected files) and the taxpayer
+// numbers (inns.txt); at the close also settings.ini when its last write failed.
+class FolderFiles {
+  public:
+    // A message box now, or, during the start, once the window is filled and shown.
+    using Say = std::function<void(const QString& title, const QString& text, MessageBoxes::Icon)>;
+
+    // `lists` in the order of ReferenceList.
+    FolderFiles(const QString& folder, const std::array<QListWidget*, kReferenceListCount>& lists,
+                QPlainTextEdit* inns, SettingBinding& settings, MessageBoxes& boxes, Say say);
+
+    // The start: a list's entries, its saved selection, the taxpayer numbers; each says what
+    // stood in its way.
+    void FillList(ReferenceList which, const LoadedList& loaded);
+    void RestoreSelection(ReferenceList which, const SavedSelection& saved);
+    void RestoreInns(const StartupFiles& files);
+
+    // Saves the selections and the taxpayer numbers (and the settings, when their last save
+    // failed), each file on its own; returns the messages of those that could not be written.
+    QStringList SaveAll();
+    // SaveAll until every file is saved, or the user closes without what could not be.
+    void SaveAllAtClose();
+
+  private:
+    void ShowError(const QString& text);
+    void SaveSelection(ReferenceList which) const;
+
+    QString folder_;
+    std::array<QListWidget*, kReferenceListCount> lists_;
+    QPlainTextEdit* inns_;
+    SettingBinding& settings_;
+    MessageBoxes& boxes_;
+    Say say_;
+    // The encodings the files are written back in, so that the Windows tool they may come from
+    // still reads them: inns.txt keeps the one it was read in, a selection file windows-1251
+    // when it was read so.
+    TextEncoding innsEncoding_ = TextEncoding::Ansi;
+    std::array<TextEncoding, kReferenceListCount> selectionEncodings_{};
+};
+
+}  // namespace orgvizor

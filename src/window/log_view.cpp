@@ -1,0 +1,87 @@
+#include "window/log_view.h"
+
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace orgvizor {
+namespace {
+
+// A day-long run logs hundreds of thousands of lines: the view keeps the last ones, the log file
+// has them all.
+const QString kLogViewCutNotice = QStringLiteral(
+                                      "… ранние строки здесь не показаны: окно хранит последние %1 "
+                                      "строк лога, весь лог — в файле "
+                                      "log-….txt в рабочей папке")
+                                      .arg(QLocale(QLocale::Russian).toString(kLogViewLines));
+
+}  // namespace
+
+LogView::LogView(QPlainTextEdit* view) : view_(view) {
+    TakeSelectAllKey(view_);
+}
+
+void LogView::TakeSelectAllKey(QPlainTextEdit* view) {
+    view->installEventFilter(this);
+}
+
+bool LogView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {
+            // Select-all is the key's whole effect: taken here so that no combination with
+            // Shift or Alt types a letter over the selection.
+            static_cast<QPlainTextEdit*>(watched)->selectAll();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void LogView::AppendLine(const QString& line) {
+    view_->appendPlainText(line);
+    KeepBounded();
+}
+
+void LogView::ClearLog() {
+    view_->clear();
+    cut_ = false;
+}
+
+void LogView::KeepBounded() {
+    QTextDocument* document = view_->document();
+    const int notice = cut_ ? 1 : 0;
+    const int excess = document->blockCount() - notice - kLogViewLines;
+    if (excess <= 0) {
+        return;
+    }
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, notice);
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
+    cursor.removeSelectedText();
+    if (!cut_) {
+        cursor.insertText(kLogViewCutNotice);
+        cursor.insertBlock();
+        cut_ = true;
+    }
+}
+
+void LogView::AppendLines(const QStringList& lines) {
+    // An append to an empty log starts no new line, so an empty line there leaves nothing:
+    // those go one by one. After that, one append of the lines joined by paragraph separators
+    // makes the same lines as one append each (a separator inside a line splits it either way),
+    // at a fraction of the cost.
+    qsizetype next = 0;
+    while (next < lines.size() && view_->document()->isEmpty()) {
+        view_->appendPlainText(lines.at(next++));
+    }
+    if (next < lines.size()) {
+        view_->appendPlainText(lines.sliced(next).join(QChar::ParagraphSeparator));
+    }
+    KeepBounded();
+}
+
+}  // namespace orgvizor
