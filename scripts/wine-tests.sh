@@ -15,7 +15,8 @@
 #    against the stand-in on loopback: the table byte for byte the expected one, the log the
 #    Linux program's line for line (time stamps, folder and file numbers aside), the workbook
 #    the Linux program's part for part, and what it printed what its log holds; then
-#    again with the lists in windows-1251 in a folder "Мои документы/Сбор 2026".
+#    again with the lists in windows-1251 in a folder "Мои документы/Сбор 2026", and with the
+#    files in UTF-8 without a mark (as Notepad saves them).
 # Wine runs in a fresh prefix in a temporary folder, in the Russian locale (code page 1251, the
 # decimal comma); ORGVIZOR_WINE_TESTS_KEEP=1 keeps that folder. Any failure ends the script with
 # status 1.
@@ -216,6 +217,23 @@ grep -q 'категории \[Охрана\]' "$work/cyrillic-log.txt" ||
 if grep -q '?' "$work/cyrillic-log.txt"; then fail "the log holds characters lost"; fi
 only_file "${cyrillic}/data*.xlsx" >/dev/null
 say "table as expected in $(windows_path "$cyrillic")"
+
+say "the files in UTF-8 without a mark, as Notepad of Windows 10 and 11 saves them"
+notepad="$work/Блокнот"
+mkdir -p "$notepad"
+for file in "$repo"/tests/app/data/folder/*; do
+  sed '1s/^\xEF\xBB\xBF//' "$file" >"$notepad/$(basename "$file")"
+done
+grep -q 'Охрана' "$notepad/selection2.txt" || fail "no UTF-8 selection to test"
+CA_FILE=$(windows_path "$certs/ca.pem") harvest "$notepad" "$(windows_path "$notepad")" \
+  wine "$cli"
+cmp "$(only_file "$notepad/data*.tab")" "$golden" ||
+  fail "the table of the files in UTF-8 without a mark is not the expected one"
+iconv -f CP1251 -t UTF-8 "$(only_file "$notepad/log-*.txt")" >"$work/notepad-log.txt"
+if grep -q 'не найдены в списке' "$work/notepad-log.txt"; then
+  fail "selection lines in UTF-8 without a mark match no entry"
+fi
+say "table as expected of the files in UTF-8 without a mark"
 
 # --- 3. orgvizor.exe -----------------------------------------------------------------------------
 # The window in a folder that holds the lists beside it, as the unpacked zip does, on an X server
