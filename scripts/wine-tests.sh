@@ -15,7 +15,8 @@
 #    against the stand-in on loopback: the table byte for byte the expected one, the log the
 #    Linux program's line for line (time stamps, folder and file numbers aside), the workbook
 #    the Linux program's part for part, and what it printed what its log holds; then
-#    again with the lists in windows-1251 in a folder "Мои документы/Сбор 2026".
+#    again with the lists in windows-1251 in a folder "Мои документы/Сбор 2026", and with the
+#    files in UTF-8 without a mark (as Notepad saves them).
 # Wine runs in a fresh prefix in a temporary folder, in the Russian locale (code page 1251, the
 # decimal comma); ORGVIZOR_WINE_TESTS_KEEP=1 keeps that folder. Any failure ends the script with
 # status 1.
@@ -216,6 +217,52 @@ grep -q 'категории \[Охрана\]' "$work/cyrillic-log.txt" ||
 if grep -q '?' "$work/cyrillic-log.txt"; then fail "the log holds characters lost"; fi
 only_file "${cyrillic}/data*.xlsx" >/dev/null
 say "table as expected in $(windows_path "$cyrillic")"
+
+say "the files in UTF-8 without a mark, as Notepad of Windows 10 and 11 saves them"
+notepad="$work/Блокнот"
+mkdir -p "$notepad"
+for file in "$repo"/tests/app/data/folder/*; do
+  sed '1s/^\xEF\xBB\xBF//' "$file" >"$notepad/$(basename "$file")"
+done
+grep -q 'Охрана' "$notepad/selection2.txt" || fail "no UTF-8 selection to test"
+CA_FILE=$(windows_path "$certs/ca.pem") harvest "$notepad" "$(windows_path "$notepad")" \
+  wine "$cli"
+cmp "$(only_file "$notepad/data*.tab")" "$golden" ||
+  fail "the table of the files in UTF-8 without a mark is not the expected one"
+iconv -f CP1251 -t UTF-8 "$(only_file "$notepad/log-*.txt")" >"$work/notepad-log.txt"
+if grep -q 'не найдены в списке' "$work/notepad-log.txt"; then
+  fail "selection lines in UTF-8 without a mark match no entry"
+fi
+say "table as expected of the files in UTF-8 without a mark"
+
+# Another program (a backup or sync program) holds cookies.txt: without sharing it cannot be
+# read, so the run signs in; with read sharing it cannot be replaced, so the session is not
+# saved. Either way the run goes on, and its log warns.
+holder=$build_dir/tests/orgvizor-file-holder.exe
+for sharing in none read; do
+  say "cookies.txt held by another program, sharing: $sharing"
+  held="$work/held-$sharing"
+  mkdir -p "$held"
+  cp "$repo"/tests/app/data/folder/* "$held/"
+  cp "$work/windows/cookies.txt" "$held/cookies.txt"
+  wine "$holder" "$(windows_path "$held/cookies.txt")" "$sharing" 600 >"$held.holder" 2>&1 &
+  holder_pid=$!
+  for _ in $(seq 100); do grep -q held "$held.holder" && break; sleep 0.2; done
+  grep -q held "$held.holder" || fail "the holder did not hold cookies.txt: $(cat "$held.holder")"
+  CA_FILE=$(windows_path "$certs/ca.pem") harvest "$held" "$(windows_path "$held")" wine "$cli"
+  kill "$holder_pid" 2>/dev/null || true
+  wait "$holder_pid" 2>/dev/null || true
+  cmp "$(only_file "$held/data*.tab")" "$golden" ||
+    fail "the table with cookies.txt held ($sharing) is not the expected one"
+  iconv -f CP1251 -t UTF-8 "$(only_file "$held/log-*.txt")" >"$held-log.txt"
+  grep -q ': Предупреждение: Не удалось .*cookies.txt.*, сессия не сохранена' "$held-log.txt" ||
+    fail "no warning of the session not saved with cookies.txt held ($sharing)"
+  if [ "$sharing" = none ]; then
+    grep -q ': Ошибка: Не удалось открыть файл .*cookies.txt' "$held-log.txt" ||
+      fail "no line of cookies.txt that could not be read"
+  fi
+done
+say "runs with cookies.txt held went on and signed in"
 
 # --- 3. orgvizor.exe -----------------------------------------------------------------------------
 # The window in a folder that holds the lists beside it, as the unpacked zip does, on an X server

@@ -238,6 +238,9 @@ int RunHeadless(const Arguments& args) {
     if (!setup.settingsError.isEmpty()) {
         run.Note(QStringLiteral(": ") + setup.settingsError);
     }
+    for (const QString& text : setup.unmatchedSelections) {
+        run.Note(QStringLiteral(": ") + text);
+    }
 
     std::atomic<bool> finished{false};
     std::atomic<int> stopSignal{0};  // the first signal that asked for a stop

@@ -26,6 +26,7 @@ HeadlessSetup ReadHeadlessSetup(const QString& folder, HarvestMode mode, const Q
         setup.warnings.append(files.innsError);
     }
 
+    setup.unmatchedSelections = UnmatchedSelectionTexts(files);
     setup.settings = files.settings;
     RunInputs& in = setup.inputs;
     in.mode = mode;

@@ -17,6 +17,7 @@ struct HeadlessSetup {
     StoredSettings settings;
     QStringList warnings;
     QString settingsError;  // also goes into the run's log: the run goes on with the defaults
+    QStringList unmatchedSelections;  // the log's texts of UnmatchedSelectionTexts
 };
 
 HeadlessSetup ReadHeadlessSetup(const QString& folder, HarvestMode mode, const QDate& today);

@@ -20,7 +20,7 @@ struct ProfileLine {
 
 bool AsciiCompatible(TextEncoding encoding) {
     return encoding == TextEncoding::Ansi || encoding == TextEncoding::Utf8Bom ||
-           encoding == TextEncoding::Windows1251;
+           encoding == TextEncoding::Utf8 || encoding == TextEncoding::Windows1251;
 }
 
 QByteArray BomOf(TextEncoding encoding) {

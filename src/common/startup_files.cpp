@@ -71,12 +71,51 @@ StartupFiles LoadStartupFiles(const QString& folder, const QDate& today) {
         files.selections[i] = LoadSelection(folder + QString::fromUtf8(kListFiles[i].selectionFile),
                                             kListFiles[i].defaultSelection);
     }
+    for (size_t i = 0; i < kListFiles.size(); ++i) {
+        SavedSelection& selection = files.selections[i];
+        const std::vector<ListEntry>& entries = files.lists[i].entries;
+        if (entries.empty()) {
+            continue;  // a list missing or unreadable is said as such
+        }
+        QSet<QString> known;
+        for (const ListEntry& entry : entries) {
+            known.insert(entry.text.toCaseFolded());
+        }
+        for (const QString& line : selection.lines) {
+            if (!line.trimmed().isEmpty() && !known.contains(line.toCaseFolded())) {
+                selection.unmatched.append(line);
+            }
+        }
+    }
     try {
         files.inns = ReadTextFile(folder + QStringLiteral("inns.txt"));
     } catch (const Error& e) {
         files.innsError = e.text();
     }
     return files;
+}
+
+QStringList UnmatchedSelectionTexts(const StartupFiles& files) {
+    QStringList texts;
+    for (size_t i = 0; i < kListFiles.size(); ++i) {
+        const QStringList& unmatched = files.selections[i].unmatched;
+        if (!unmatched.isEmpty()) {
+            texts.append(QStringLiteral("в ") + QString::fromUtf8(kListFiles[i].selectionFile) +
+                         QStringLiteral(" не найдены в списке: ") +
+                         unmatched.join(QStringLiteral("; ")));
+        }
+    }
+    return texts;
+}
+
+void WriteSelectionFile(const QString& folder, ReferenceList list, const QStringList& lines,
+                        TextEncoding readIn) {
+    // Selections are written in the ANSI code page, as the Windows tool writes them; one read in
+    // a form without a mark keeps it, as whoever wrote it (that tool, Notepad) reads it.
+    const TextEncoding encoding =
+        readIn == TextEncoding::Windows1251 || readIn == TextEncoding::Utf8 ? readIn
+                                                                            : TextEncoding::Ansi;
+    WriteTextLines(folder + QString::fromUtf8(FilesOf(list).selectionFile), lines, encoding);
 }
 
 std::vector<ListEntry> SelectedEntries(const std::vector<ListEntry>& list,

@@ -37,11 +37,13 @@ struct LoadedList {
 };
 
 // A saved selection: the saved lines (the default line when no file exists), the encoding the
-// file was read in, and the error when it exists but cannot be read (nothing is selected then).
+// file was read in, the error when it exists but cannot be read (nothing is selected then), and
+// the saved lines, blank ones aside, that match no entry of a list that has entries.
 struct SavedSelection {
     QStringList lines;
     TextEncoding encoding = TextEncoding::Ansi;
     QString error;
+    QStringList unmatched;
 };
 
 // Everything the programs read from the working folder at start-up. Nothing here throws: a
@@ -61,6 +63,16 @@ struct StartupFiles {
 
 // `folder` ends with its separator; `today` fixes the default dates of the settings.
 StartupFiles LoadStartupFiles(const QString& folder, const QDate& today);
+
+// The log's texts (without the time stamp's ": ") about the saved selections' lines that match
+// no entry, one per selection file that has any: "в selection1.txt не найдены в списке: …".
+QStringList UnmatchedSelectionTexts(const StartupFiles& files);
+
+// Writes a selection's lines (each followed by CR LF) into its file of `folder`, in the encoding
+// the file was read in (SavedSelection::encoding) where that is a form without a mark (UTF-8,
+// windows-1251), else in the ANSI code page. Throws Error on failure.
+void WriteSelectionFile(const QString& folder, ReferenceList list, const QStringList& lines,
+                        TextEncoding readIn);
 
 // The taxpayer-number lines before any file is loaded.
 QStringList DefaultInnLines();

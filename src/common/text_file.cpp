@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cerrno>
 
 #include "common/error.h"
@@ -20,6 +21,10 @@ const QByteArray kWindows1251("WINDOWS-1251");
 QString DecodeUtf16(const QByteArray& bytes, QStringConverter::Encoding encoding) {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
+}
+
+bool IsAscii(const QByteArray& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
 bool IsValidUtf8(const QByteArray& bytes) {
@@ -42,9 +47,13 @@ TextEncoding DetectEncoding(const QByteArray& bytes) {
     }
     // A UTF-8 code page stands for the ANSI code page of a Windows desktop, which on a Russian
     // one is windows-1251: files brought from there have no mark, and their Cyrillic is never
-    // valid UTF-8.
-    if (AnsiCodePageIsUtf8() && !IsValidUtf8(bytes)) {
-        return TextEncoding::Windows1251;
+    // valid UTF-8. Where the code page is another, a file that is valid UTF-8 beyond ASCII is
+    // UTF-8 all the same, as Notepad saves it.
+    if (AnsiCodePageIsUtf8()) {
+        return IsValidUtf8(bytes) ? TextEncoding::Ansi : TextEncoding::Windows1251;
+    }
+    if (!IsAscii(bytes) && IsValidUtf8(bytes)) {
+        return TextEncoding::Utf8;
     }
     return TextEncoding::Ansi;
 }
@@ -58,6 +67,9 @@ QString DecodeAs(const QByteArray& bytes, TextEncoding encoding) {
             return DecodeCharset(bytes, kWindows1251);
         case TextEncoding::Utf8Bom:
             text = QString::fromUtf8(bytes.mid(kUtf8Bom.size()));
+            break;
+        case TextEncoding::Utf8:
+            text = QString::fromUtf8(bytes);
             break;
         case TextEncoding::Utf16LeBom:
             text = DecodeUtf16(bytes.mid(kUtf16LeBom.size()), QStringConverter::Utf16LE);
@@ -89,6 +101,8 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::Utf8Bom:
             return kUtf8Bom + text.toUtf8();
+        case TextEncoding::Utf8:
+            return text.toUtf8();
         case TextEncoding::Utf16LeBom:
             return kUtf16LeBom + QStringEncoder(QStringConverter::Utf16LE).encode(text);
         case TextEncoding::Utf16BeBom:

@@ -15,10 +15,13 @@
 
 namespace orgvizor {
 
-// How a text file is encoded: a byte-order mark names the encoding; without one the ANSI code
-// page applies, except that where that code page is UTF-8, bytes that are not UTF-8 are
-// windows-1251 (a file saved by a Windows program on a Russian desktop).
-enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom, Windows1251 };
+// How a text file is encoded: a byte-order mark names the encoding; without one, bytes beyond
+// ASCII that are valid UTF-8 are UTF-8 (Notepad saves so; windows-1251 text is practically never
+// valid UTF-8), and the ANSI code page applies to the rest, except that where that code page is
+// UTF-8, bytes that are not UTF-8 are windows-1251 (a file saved by a Windows program on a
+// Russian desktop). Where the ANSI code page is UTF-8 itself, a UTF-8 file is Ansi: its bytes are
+// the same. Utf8 is UTF-8 without a mark where the code page is another.
+enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom, Windows1251, Utf8 };
 
 struct TextFileContent {
     QString text;

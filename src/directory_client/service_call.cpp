@@ -60,6 +60,7 @@ namespace {
 constexpr int kPauseAfterFailureMs = 1000;
 constexpr int kPauseAfterOverloadMs = 10000;
 constexpr long kTooManyRequests = 429;
+constexpr long kUnauthorized = 401;
 
 }  // namespace
 
@@ -176,6 +177,12 @@ bool ServiceCaller::Call(const QString& logMessage, const QString& body,
             env_.http.CloseConnection();
             env_.log(QStringLiteral(": ") + ErrorText(e));
             const auto* status = dynamic_cast<const HttpStatusError*>(&e);
+            if (status != nullptr && status->status() == kUnauthorized && renew_) {
+                const std::function<void()> renew = std::move(renew_);
+                renew_ = nullptr;
+                renew();  // its failure ends the run, as the first sign-in's does
+                continue;
+            }
             const bool overloaded = status != nullptr && status->status() == kTooManyRequests;
             env_.clock.SleepUnlessStopped(overloaded ? kPauseAfterOverloadMs : kPauseAfterFailureMs,
                                           env_.flags);

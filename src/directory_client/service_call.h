@@ -88,6 +88,11 @@ class ServiceCaller {
     bool Call(const QString& logMessage, const QString& body, const ServiceMethod& method,
               const std::function<void(const ServiceAnswer& answer)>& decode);
 
+    // What Call does, once in the caller's life, when the service answers HTTP 401 (the session
+    // it took is gone): sign in anew, then go on with the attempts. Without it, or after it, a
+    // 401 is a failed attempt like any other.
+    void SetSessionRenewal(std::function<void()> renew) { renew_ = std::move(renew); }
+
     // Posts without pacing or retry (the sign-in); errors reach the caller (HttpAborted for a
     // stop).
     QString PostOnce(const QString& url, const QString& body, const ServiceMethod& method);
@@ -110,6 +115,7 @@ class ServiceCaller {
     AbortOnStop abortOnStop_;
     uint32_t lastCallTick_ = 0;  // 0 when a run starts
     int failedAttempts_ = 0;
+    std::function<void()> renew_;  // emptied once used
     std::vector<std::pair<const ServiceMethod*, QList<QByteArray>>> headers_;
 };
 

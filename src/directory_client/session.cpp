@@ -119,8 +119,16 @@ void Session::Establish() {
         caller_.env().log(QStringLiteral(
             ": Сохранённая сессия (cookies.txt) принадлежит другому логину, авторизуемся заново"));
     } else if (QFileInfo::exists(CookieFile(folder_))) {
+        std::optional<QStringList> lines;
         try {
-            needSignIn = !RestoreAndTest();
+            lines = ReadTextLines(CookieFile(folder_));
+        } catch (const Error& e) {
+            // A saved session that cannot be read (another program holds cookies.txt) is no
+            // session: the run signs in.
+            caller_.env().log(QStringLiteral(": Ошибка: ") + e.text());
+        }
+        try {
+            needSignIn = !lines || !RestoreAndTest(*lines);
         } catch (const HttpAborted&) {
             throw RunStopped{};
         } catch (const std::exception& e) {
@@ -138,9 +146,12 @@ void Session::Establish() {
     }
 }
 
-bool Session::RestoreAndTest() {
-    const auto lines = ReadTextLines(CookieFile(folder_));
-    for (const QString& line : lines.value_or(QStringList())) {
+void Session::Renew() {
+    SignIn();
+}
+
+bool Session::RestoreAndTest(const QStringList& lines) {
+    for (const QString& line : lines) {
         caller_.env().http.RestoreCookie(line, caller_.env().hosts.app);
     }
     return SessionTest();
@@ -187,13 +198,20 @@ void Session::SignIn() {
             throw SignInFailed{};
         }
         env.log(kSignedIn);
-        SaveCookies();
     } catch (const HttpAborted&) {
         throw RunStopped{};
     } catch (const std::exception& e) {
         env.http.CloseConnection();
         env.log(QStringLiteral(": ") + ErrorText(e));
         throw SignInFailed{ErrorText(e)};
+    }
+    // A session that cannot be saved (another program holds cookies.txt) serves this run from
+    // memory; the next one signs in again.
+    try {
+        SaveCookies();
+    } catch (const std::exception& e) {
+        env.log(QStringLiteral(": Предупреждение: ") + ErrorText(e) +
+                QStringLiteral(", сессия не сохранена"));
     }
 }
 

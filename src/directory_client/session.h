@@ -49,15 +49,21 @@ class Session {
         : caller_(caller), folder_(folder), account_(account), folderName_(folderName) {}
 
     // Restores cookies.txt (unless it was saved for another login), tests the session and signs
-    // in when needed. Throws SignInFailed or RunStopped when the run has to end.
+    // in when needed: also when cookies.txt cannot be read, which the log says. A session that
+    // cannot be saved is a warning in the log. Throws SignInFailed or RunStopped when the run
+    // has to end.
     void Establish();
+
+    // Signs in anew, for a session the service no longer takes (an HTTP 401). Throws as
+    // Establish.
+    void Renew();
 
     // Writes every cookie of the store to cookies.txt, and beside it the note of the account
     // they belong to; an empty store leaves both alone.
     void SaveCookies();
 
   private:
-    bool RestoreAndTest();
+    bool RestoreAndTest(const QStringList& lines);
     bool SessionTest();
     void SignIn();
 

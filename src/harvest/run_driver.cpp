@@ -94,6 +94,8 @@ RunOutcome HarvestRun::Execute() {
     try {
         account_ = Start();
         Session(caller_, deps_.folder, account_, deps_.folderName).Establish();
+        caller_.SetSessionRenewal(
+            [this] { Session(caller_, deps_.folder, account_, deps_.folderName).Renew(); });
         if (inputs_.mode == HarvestMode::Inn && inputs_.innLines.isEmpty()) {
             Log(QStringLiteral(": ИНН для поиска не заданы, завершаем работу"));
             throw NothingToSearch{};

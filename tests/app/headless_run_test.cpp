@@ -260,6 +260,22 @@ TEST_F(HeadlessRun, NumbersOnOneLineAreSearchedEachAndOthersSkippedAloud) {
     EXPECT_EQ(service.Mismatches(), QStringList());
 }
 
+// Saved selection lines that match no entry of their list (a list renamed, a file in a form
+// read wrongly) select nothing; the log says which, once the run starts.
+TEST_F(HeadlessRun, SavedSelectionLinesThatMatchNoEntryAreLogged) {
+    StandIn service(ServiceData());
+    UseInns("7700000001");
+    folder_.Write("selection1.txt", testing::ReadTestFile(folder_.File("selection1.txt")) +
+                                        "(99) Нигде\r\n\r\nРњРѕСЃРєРІР°\r\n");
+    const CliResult run = RunCli(folder_, "inn", service);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList log = run.LogMessages();
+    EXPECT_EQ(log.filter("не найдены в списке"),
+              QStringList{": в selection1.txt не найдены в списке: (99) Нигде; РњРѕСЃРєРІР°"});
+    EXPECT_EQ(log.filter("не найдены в списке").size(), 1);
+    EXPECT_EQ(TableLines().size(), 2);  // the header and the company
+}
+
 // One program at a time in a folder: a second one says which program holds it and does
 // nothing; the lock of a program that has ended is taken over.
 TEST_F(HeadlessRun, AFolderInUseIsLeftAloneAndAStaleLockTakenOver) {

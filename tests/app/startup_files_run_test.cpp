@@ -2,8 +2,6 @@
 // named pipes, empty or junk: it says what the window would say, and runs (or, for a file the
 // run needs, ends the run with the reason).
 
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
 #include "support/standin_fixture.h"
@@ -25,31 +23,16 @@ TEST_P(StartupFilesRun, SaysWhatTheFileNeedsAndRuns) {
     folder.Write("inns.txt", "7799999999");  // found nowhere: the run is short
     ASSERT_TRUE(PutIntoState(folder.path(), c.file, c.state));
 
-    CliOptions options;
-    if (c.said == Said::RunLogs) {
-        // The run goes on without what the file holds (cookies.txt: no session, so its searches
-        // fail until the user stops it): stopped once it has said why.
-        options.whileRunning = [](QProcess& cli) {
-            while (!cli.waitForFinished(50)) {
-                if (QString::fromUtf8(cli.peek(1 << 20)).contains(": Ошибка: Не удалось")) {
-                    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
-                    return;
-                }
-            }
-        };
-    }
-    const CliResult run = RunCli(folder, "inn", service, options);
+    // A file the run logs and goes on without (cookies.txt: no saved session, so it signs in).
+    const CliResult run = RunCli(folder, "inn", service);
 
     const QString cannotOpen = CannotOpenMessage(folder.path(), c);
-    // How the run ended: an error, a stop (by the test), or its end.
+    // How the run ended: an error, or its end.
     QString ended = QStringLiteral("Готово: записано 0 · пропущено 0 · ");
     int status = 0;
     if (c.said == Said::RunEnds) {
         ended = "Ошибка: " + cannotOpen + " · записано 0 · пропущено 0 · ";
         status = 1;
-    } else if (c.said == Said::RunLogs) {
-        ended = "Остановлено: записано 0 · пропущено 0 · ";
-        status = 128 + SIGINT;
     }
     EXPECT_EQ(run.exitCode, status) << run.err.toStdString();
     QStringList said = run.err.split('\n', Qt::SkipEmptyParts);
@@ -71,6 +54,7 @@ TEST_P(StartupFilesRun, SaysWhatTheFileNeedsAndRuns) {
             EXPECT_EQ(said, QStringList());
             EXPECT_TRUE(run.LogMessages().contains(": Ошибка: " + cannotOpen))
                 << run.out.toStdString();
+            EXPECT_EQ(run.LogMessages().count(": Авторизовались успешно"), 1);
             break;
     }
     if (QByteArray(c.file) == "settings.ini" && c.said == Said::CannotOpen) {

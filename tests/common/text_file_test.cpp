@@ -42,10 +42,10 @@ TEST(TextFile, ByteOrderMarksSelectTheEncoding) {
 
 // Files as users bring them, Windows programs' among them: each reads as its text and, written
 // back in the encoding it was read in, gives the same bytes.
-// Without a mark the desktop's code page applies. A UTF-8 one (the Linux desktops) takes a file
-// that is not valid UTF-8 for windows-1251, the code page of the Russian Windows desktops such
-// files come from; on those the code page is windows-1251 itself, which reads every file without
-// a mark, UTF-8 ones too, as the Windows tool reads them.
+// Without a mark a file valid as UTF-8 is UTF-8 (Notepad of Windows 10 and 11 saves so), and the
+// desktop's code page applies to the rest. A UTF-8 one (the Linux desktops) takes a file that is
+// not valid UTF-8 for windows-1251, the code page of the Russian Windows desktops such files come
+// from; on those the code page is windows-1251 itself.
 TEST(TextFile, FilesInEveryEncodingReadAndWriteBackUnchanged) {
     const bool utf8Desktop = AnsiCodePageIsUtf8();
     ASSERT_TRUE(utf8Desktop || AnsiCodePageName() == "windows-1251")
@@ -61,9 +61,8 @@ TEST(TextFile, FilesInEveryEncodingReadAndWriteBackUnchanged) {
         QString text;
     } cases[] = {
         {"utf8-mark", "\xEF\xBB\xBF" + cities.toUtf8(), TextEncoding::Utf8Bom, cities},
-        // "М" in UTF-8 is "Рњ" in windows-1251.
-        {"utf8", utf8Desktop ? cities.toUtf8() : QByteArray("\xD0\x9C"), TextEncoding::Ansi,
-         utf8Desktop ? cities : QStringLiteral("Рњ")},
+        // Where the code page is UTF-8, that is the file's: its bytes are the same.
+        {"utf8", cities.toUtf8(), utf8Desktop ? TextEncoding::Ansi : TextEncoding::Utf8, cities},
         {"utf16le-mark", "\xFF\xFE" + QByteArray(utf16le.encode(cities)), TextEncoding::Utf16LeBom,
          cities},
         {"utf16be-mark", "\xFE\xFF" + QByteArray(utf16be.encode(cities)), TextEncoding::Utf16BeBom,
