@@ -45,9 +45,13 @@ class NlohmannStopFinder {
         stop.position = position;
         stop.lastToken = lastToken;
         stop.id = error.id;
-        const std::string_view what = error.what();
-        stop.lexical = what.find("; last read: '") != std::string_view::npos;
-        stop.inString = what.find("invalid string") != std::string_view::npos;
+        // "... syntax error while parsing value - " and what the lexer said ("invalid ...") or
+        // the parser ("unexpected ..."), then the text of the token, which may hold anything.
+        std::string_view what = error.what();
+        const size_t said = what.find(" - ");
+        what = said == std::string_view::npos ? std::string_view() : what.substr(said + 3);
+        stop.lexical = what.starts_with("invalid ");
+        stop.inString = what.starts_with("invalid string");
         return false;
     }
     NlohmannStop stop;
@@ -106,8 +110,8 @@ inline std::string StopDiffersFromNlohmann(std::string_view text, const JsonStop
     if (stop.kind == JsonStopKind::None) {
         return describe("refused JSON taken");
     }
-    const size_t tokenStart = TokenStart(text, expected);
     if (expected.id == 406) {
+        const size_t tokenStart = TokenStart(text, expected);
         const bool atOrAfter = (stop.kind == JsonStopKind::OutOfRange && stop.at == tokenStart) ||
                                (stop.kind != JsonStopKind::OutOfRange && stop.at > tokenStart);
         return atOrAfter ? std::string() : describe("a number out of range");
@@ -126,7 +130,7 @@ inline std::string StopDiffersFromNlohmann(std::string_view text, const JsonStop
                    ? std::string()
                    : describe("a fault inside a token");
     }
-    return stop.kind == JsonStopKind::Unexpected && stop.at == tokenStart
+    return stop.kind == JsonStopKind::Unexpected && stop.at == TokenStart(text, expected)
                ? std::string()
                : describe("a token out of place");
 }
