@@ -280,7 +280,7 @@ class JsonReading {
         size_t pending;  // where its elements begin on pending_ (arrays)
     };
 
-    bool Fail(JsonStopKind kind, const unsigned char* at) {
+    [[gnu::cold]] [[gnu::noinline]] bool Fail(JsonStopKind kind, const unsigned char* at) {
         stop_.kind = kind;
         stop_.at = static_cast<size_t>(at - begin_);
         return false;
@@ -289,7 +289,7 @@ class JsonReading {
 
     // A token stands at p_ where none of its kind may: it is read to its end as nlohmann's
     // parser reads it before judging it, so that one the text cuts short counts as cut off.
-    bool StopAtToken() {
+    [[gnu::cold]] [[gnu::noinline]] bool StopAtToken() {
         const unsigned char* start = p_;
         bool escaped = false;
         switch (*p_) {
@@ -490,7 +490,10 @@ class JsonReading {
     }
 
     bool ReadWord(std::string_view word, JsonKind kind) {
-        if (!SkipWord(word)) {
+        if (static_cast<size_t>(end_ - p_) >= word.size() &&
+            std::memcmp(p_, word.data(), word.size()) == 0) {
+            p_ += word.size();
+        } else if (!SkipWord(word)) {
             return false;
         }
         AddToken(kind);
@@ -498,8 +501,9 @@ class JsonReading {
     }
 
     // After the opening quote: checks the characters up to the closing quote (left at p_); the
-    // escapes are only checked here and decoded when the string is asked for.
-    bool SkipString(bool& escaped) {
+    // escapes are only checked here and decoded when the string is asked for. This and the
+    // number's scan are inlined where they are read, as the reader's inner loops.
+    [[gnu::always_inline]] bool SkipString(bool& escaped) {
         for (;;) {
             // Plain characters and two-byte letters (Cyrillic) by a table; any other byte
             // (a longer sequence, the end, an escape, a control character) looked at below.
@@ -657,7 +661,7 @@ class JsonReading {
         return (second >= 0xDC00 && second <= 0xDFFF) || Fail(JsonStopKind::BadString, p_ - 1);
     }
 
-    bool SkipDigits() {
+    [[gnu::always_inline]] bool SkipDigits() {
         const unsigned char* start = p_;
         while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
             ++p_;
@@ -670,7 +674,8 @@ class JsonReading {
 
     // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? from p_; `integerEnd` is where its
     // integer part ends and `whole` whether it is all there is.
-    bool SkipNumber(const unsigned char** integerEnd = nullptr, bool* whole = nullptr) {
+    [[gnu::always_inline]] bool SkipNumber(const unsigned char** integerEnd = nullptr,
+                                           bool* whole = nullptr) {
         if (*p_ == '-') {
             ++p_;
         }
