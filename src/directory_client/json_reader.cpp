@@ -173,30 +173,61 @@ constexpr std::array<CharacterClass, 256> MakeCharacterClasses() {
 
 constexpr std::array<CharacterClass, 256> kCharacterClasses = MakeCharacterClasses();
 
+// The magnitude of a whole number's digits, or nothing when it passes 64 bits.
+std::optional<uint64_t> Magnitude(const unsigned char* digits, const unsigned char* end) {
+    std::uint64_t magnitude = 0;
+    for (const unsigned char* d = digits; d != end; ++d) {
+        if (__builtin_mul_overflow(magnitude, 10u, &magnitude) ||
+            __builtin_add_overflow(magnitude, static_cast<unsigned>(*d - '0'), &magnitude)) {
+            return std::nullopt;
+        }
+    }
+    return magnitude;
+}
+
+constexpr uint64_t kLowestMagnitude =
+    static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
+
+// False when the number does not fit its integer type: it is then read as a double.
+bool FitsWhole(const unsigned char* digits, const unsigned char* end, bool negative) {
+    const auto magnitude = Magnitude(digits, end);
+    return magnitude && (!negative || *magnitude <= kLowestMagnitude);
+}
+
+double ParseFloat(std::string_view text) {
+    const std::string number(text);  // strtod wants the number's end marked
+    return ParseCNumber(number.c_str());
+}
+
 }  // namespace
 
-// Reads a text into a document in one pass without recursion: the open containers wait on a
-// stack, and the elements of the open arrays on another until their array closes.
+// Reads a text in one pass without recursion: the open containers wait on a stack, and the
+// elements of the open arrays on another until their array closes. With kKeepValues it fills a
+// document's values; without, it only finds where and why the text stops being JSON.
+template <bool kKeepValues>
 class JsonReading {
   public:
-    explicit JsonReading(JsonDocument& document)
-        : document_(document),
-          tokens_(document.tokens_),
-          p_(reinterpret_cast<const unsigned char*>(document.text_.constData())),
-          begin_(p_),
-          end_(p_ + document.text_.size()) {
-        // Room for about one value in six bytes, as in the service's answers, so that one
-        // allocation a list is the rule; a longer text grows its lists.
-        const auto bytes = static_cast<size_t>(document.text_.size());
-        tokens_.reserve(std::min<size_t>(bytes / 6 + 4, 1 << 16));
-        document.elements_.reserve(std::min<size_t>(bytes / 16 + 4, 1 << 14));
+    JsonReading(const unsigned char* begin, const unsigned char* end, JsonDocument* document)
+        : document_(document), p_(begin), begin_(begin), end_(end) {
         open_.reserve(16);
-        pending_.reserve(64);
+        if constexpr (kKeepValues) {
+            // Room for about one value in six bytes, as in the service's answers, so that one
+            // allocation a list is the rule; a longer text grows its lists.
+            const auto bytes = static_cast<size_t>(end - begin);
+            document->tokens_.reserve(std::min<size_t>(bytes / 6 + 4, 1 << 16));
+            document->elements_.reserve(std::min<size_t>(bytes / 16 + 4, 1 << 14));
+            pending_.reserve(64);
+        }
     }
 
+    const JsonStop& Stop() const { return stop_; }
+    bool EndedAtNul() const { return endedAtNul_; }
+
     bool Read() {
-        if (document_.text_.size() >= qsizetype(std::numeric_limits<uint32_t>::max()) ||
-            !SkipByteOrderMark()) {
+        if (end_ - begin_ >= std::ptrdiff_t(std::numeric_limits<uint32_t>::max())) {
+            return Fail(JsonStopKind::TooLong, begin_);
+        }
+        if (!SkipByteOrderMark()) {
             return false;
         }
         for (;;) {
@@ -212,11 +243,14 @@ class JsonReading {
                 SkipBlanks();
                 if (open_.empty()) {
                     // A NUL byte ends the text, as it does for nlohmann's reader.
-                    document_.endedAtNul_ = p_ != end_ && *p_ == 0 && p_ + 1 != end_;
-                    return p_ == end_ || *p_ == 0;
+                    if (p_ != end_ && *p_ != 0) {
+                        return StopAtToken();
+                    }
+                    endedAtNul_ = p_ != end_ && p_ + 1 != end_;
+                    return outOfRange_ == nullptr || Fail(JsonStopKind::OutOfRange, outOfRange_);
                 }
                 if (p_ == end_) {
-                    return false;
+                    return Ended();
                 }
                 const bool inObject = !open_.back().array;
                 if (*p_ == ',') {
@@ -227,7 +261,7 @@ class JsonReading {
                     break;  // to the next value
                 }
                 if (*p_ != (inObject ? '}' : ']')) {
-                    return false;
+                    return StopAtToken();
                 }
                 ++p_;
                 Close();
@@ -246,14 +280,65 @@ class JsonReading {
         size_t pending;  // where its elements begin on pending_ (arrays)
     };
 
+    [[gnu::cold]] [[gnu::noinline]] bool Fail(JsonStopKind kind, const unsigned char* at) {
+        stop_.kind = kind;
+        stop_.at = static_cast<size_t>(at - begin_);
+        return false;
+    }
+    bool Ended() { return Fail(JsonStopKind::TextEnded, end_); }
+
+    // A token stands at p_ where none of its kind may: it is read to its end as nlohmann's
+    // parser reads it before judging it, so that one the text cuts short counts as cut off.
+    [[gnu::cold]] [[gnu::noinline]] bool StopAtToken() {
+        const unsigned char* start = p_;
+        bool escaped = false;
+        switch (*p_) {
+            case '"':
+                ++p_;
+                if (!SkipString(escaped)) {
+                    return false;
+                }
+                break;
+            case 't':
+                if (!SkipWord("true")) {
+                    return false;
+                }
+                break;
+            case 'f':
+                if (!SkipWord("false")) {
+                    return false;
+                }
+                break;
+            case 'n':
+                if (!SkipWord("null")) {
+                    return false;
+                }
+                break;
+            default:
+                if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) {
+                    if (!SkipNumber()) {
+                        return false;
+                    }
+                }
+                break;  // anything else is a token of one byte, or starts none
+        }
+        return Fail(JsonStopKind::Unexpected, start);
+    }
+
     bool SkipByteOrderMark() {
         if (p_ == end_ || *p_ != 0xEF) {
             return true;
         }
-        if (end_ - p_ < 3 || p_[1] != 0xBB || p_[2] != 0xBF) {
-            return false;
+        for (const unsigned char c : {0xBB, 0xBF}) {
+            ++p_;
+            if (p_ == end_) {
+                return Ended();
+            }
+            if (*p_ != c) {
+                return Fail(JsonStopKind::Unexpected, p_);
+            }
         }
-        p_ += 3;
+        ++p_;
         return true;
     }
 
@@ -268,37 +353,54 @@ class JsonReading {
 
     // A new token for a value; an array's element is noted for its array.
     uint32_t AddToken(JsonKind kind, uint32_t at = 0, uint32_t count = 0) {
-        const auto index = static_cast<uint32_t>(tokens_.size());
-        if (!open_.empty() && open_.back().array) {
-            pending_.push_back(index);
+        if constexpr (!kKeepValues) {
+            return 0;
+        } else {
+            auto& tokens = document_->tokens_;
+            const auto index = static_cast<uint32_t>(tokens.size());
+            if (!open_.empty() && open_.back().array) {
+                pending_.push_back(index);
+            }
+            JsonDocument::Token token;
+            token.at = at;
+            token.count = count;
+            token.end = index + 1;
+            token.kind = kind;
+            tokens.push_back(token);
+            return index;
         }
-        JsonDocument::Token token;
-        token.at = at;
-        token.count = count;
-        token.end = index + 1;
-        token.kind = kind;
-        tokens_.push_back(token);
-        return index;
     }
 
     bool ReadKey() {
         SkipBlanks();
-        if (p_ == end_ || *p_ != '"') {
-            return false;
+        if (p_ == end_) {
+            return Ended();
+        }
+        if (*p_ != '"') {
+            return StopAtToken();
         }
         ++p_;
-        const auto index = static_cast<uint32_t>(tokens_.size());
-        JsonDocument::Token token;
-        token.end = index + 1;
-        token.kind = JsonKind::String;
-        tokens_.push_back(token);  // never an array's element
+        uint32_t index = 0;
+        if constexpr (kKeepValues) {
+            auto& tokens = document_->tokens_;
+            index = static_cast<uint32_t>(tokens.size());
+            JsonDocument::Token token;
+            token.end = index + 1;
+            token.kind = JsonKind::String;
+            tokens.push_back(token);  // never an array's element
+        }
         if (!ReadString(index)) {
             return false;
         }
-        ++tokens_[open_.back().token].count;
+        if constexpr (kKeepValues) {
+            ++document_->tokens_[open_.back().token].count;
+        }
         SkipBlanks();
-        if (p_ == end_ || *p_ != ':') {
-            return false;
+        if (p_ == end_) {
+            return Ended();
+        }
+        if (*p_ != ':') {
+            return StopAtToken();
         }
         ++p_;
         return true;
@@ -307,6 +409,7 @@ class JsonReading {
     Step ReadValue() {
         SkipBlanks();
         if (p_ == end_) {
+            Ended();
             return Step::Failed;
         }
         bool read = false;
@@ -328,7 +431,7 @@ class JsonReading {
                 read = ReadWord("null", JsonKind::Null);
                 break;
             default:
-                read = ReadNumber();
+                read = *p_ == '-' || (*p_ >= '0' && *p_ <= '9') ? ReadNumber() : StopAtToken();
                 break;
         }
         return read ? Step::Whole : Step::Failed;
@@ -336,6 +439,7 @@ class JsonReading {
 
     Step OpenContainer() {
         if (open_.size() >= size_t(kMaxJsonDepth)) {
+            Fail(JsonStopKind::TooDeep, p_);
             return Step::Failed;
         }
         const bool object = *p_++ == '{';
@@ -356,34 +460,50 @@ class JsonReading {
     void Close() {
         const Open open = open_.back();
         open_.pop_back();
-        JsonDocument::Token& token = tokens_[open.token];
-        token.end = static_cast<uint32_t>(tokens_.size());
-        if (token.kind == JsonKind::Array) {
-            auto& elements = document_.elements_;
-            token.at = static_cast<uint32_t>(elements.size());
-            token.count = static_cast<uint32_t>(pending_.size() - open.pending);
-            elements.insert(elements.end(),
-                            pending_.begin() + static_cast<std::ptrdiff_t>(open.pending),
-                            pending_.end());
-            pending_.resize(open.pending);
+        if constexpr (kKeepValues) {
+            JsonDocument::Token& token = document_->tokens_[open.token];
+            token.end = static_cast<uint32_t>(document_->tokens_.size());
+            if (token.kind == JsonKind::Array) {
+                auto& elements = document_->elements_;
+                token.at = static_cast<uint32_t>(elements.size());
+                token.count = static_cast<uint32_t>(pending_.size() - open.pending);
+                elements.insert(elements.end(),
+                                pending_.begin() + static_cast<std::ptrdiff_t>(open.pending),
+                                pending_.end());
+                pending_.resize(open.pending);
+            }
         }
     }
 
+    // The rest of a word whose first letter is at p_.
+    bool SkipWord(std::string_view word) {
+        for (const char c : word) {
+            if (p_ == end_) {
+                return Ended();
+            }
+            if (*p_ != static_cast<unsigned char>(c)) {
+                return Fail(JsonStopKind::Unexpected, p_);
+            }
+            ++p_;
+        }
+        return true;
+    }
+
     bool ReadWord(std::string_view word, JsonKind kind) {
-        if (static_cast<size_t>(end_ - p_) < word.size() ||
-            std::string_view(reinterpret_cast<const char*>(p_), word.size()) != word) {
+        if (static_cast<size_t>(end_ - p_) >= word.size() &&
+            std::memcmp(p_, word.data(), word.size()) == 0) {
+            p_ += word.size();
+        } else if (!SkipWord(word)) {
             return false;
         }
-        p_ += word.size();
         AddToken(kind);
         return true;
     }
 
-    // After the opening quote: checks the characters and notes where they are; the escapes are
-    // only checked here and decoded when the string is asked for.
-    bool ReadString(uint32_t index) {
-        const uint32_t at = Offset();
-        bool escaped = false;
+    // After the opening quote: checks the characters up to the closing quote (left at p_); the
+    // escapes are only checked here and decoded when the string is asked for. This and the
+    // number's scan are inlined where they are read, as the reader's inner loops.
+    [[gnu::always_inline]] bool SkipString(bool& escaped) {
         for (;;) {
             // Plain characters and two-byte letters (Cyrillic) by a table; any other byte
             // (a longer sequence, the end, an escape, a control character) looked at below.
@@ -397,27 +517,23 @@ class JsonReading {
                     break;
                 }
             }
-            if (p_ != end_ && *p_ >= 0x80) {
-                const int length = MultiByteLength();
-                if (length == 0) {
+            if (p_ == end_) {
+                return Ended();
+            }
+            if (*p_ >= 0x80) {
+                if (!SkipMultiByte()) {
                     return false;
                 }
-                p_ += length;
                 continue;
             }
-            if (p_ != end_ && *p_ >= 0x20 && *p_ != '"' && *p_ != '\\') {
+            if (*p_ >= 0x20 && *p_ != '"' && *p_ != '\\') {
                 ++p_;  // the last byte of the text, plain: the text cannot end here anyway
                 continue;
             }
-            if (p_ == end_ || *p_ < 0x20) {
-                return false;
+            if (*p_ < 0x20) {
+                return Fail(JsonStopKind::BadString, p_);
             }
             if (*p_ == '"') {
-                JsonDocument::Token& token = tokens_[index];
-                token.at = at;
-                token.count = Offset() - at;
-                token.escaped = escaped;
-                ++p_;
                 return true;
             }
             if (!CheckEscape()) {
@@ -427,8 +543,25 @@ class JsonReading {
         }
     }
 
-    // The length of the well-formed UTF-8 sequence of two to four bytes here (RFC 3629), or 0.
-    int MultiByteLength() const {
+    // After the opening quote: a string, its place noted in its token.
+    bool ReadString([[maybe_unused]] uint32_t index) {
+        const uint32_t at = Offset();
+        bool escaped = false;
+        if (!SkipString(escaped)) {
+            return false;
+        }
+        if constexpr (kKeepValues) {
+            JsonDocument::Token& token = document_->tokens_[index];
+            token.at = at;
+            token.count = Offset() - at;
+            token.escaped = escaped;
+        }
+        ++p_;  // the closing quote
+        return true;
+    }
+
+    // The well-formed UTF-8 sequence of two to four bytes here (RFC 3629).
+    bool SkipMultiByte() {
         const unsigned char lead = *p_;
         int length = 0;
         unsigned char low = 0x80;
@@ -444,25 +577,28 @@ class JsonReading {
             low = lead == 0xF0 ? 0x90 : 0x80;
             high = lead == 0xF4 ? 0x8F : 0xBF;
         } else {
-            return 0;
+            return Fail(JsonStopKind::BadString, p_);
         }
-        if (end_ - p_ < length || p_[1] < low || p_[1] > high) {
-            return 0;
-        }
-        for (int i = 2; i < length; ++i) {
-            if (p_[i] < 0x80 || p_[i] > 0xBF) {
-                return 0;
+        for (int i = 1; i < length; ++i) {
+            const unsigned char* byte = p_ + i;
+            if (byte == end_) {
+                return Ended();
+            }
+            if (*byte < (i == 1 ? low : 0x80) || *byte > (i == 1 ? high : 0xBF)) {
+                return Fail(JsonStopKind::BadString, byte);
             }
         }
-        return length;
+        p_ += length;
+        return true;
     }
 
+    // At a backslash.
     bool CheckEscape() {
-        ++p_;  // the backslash
+        ++p_;
         if (p_ == end_) {
-            return false;
+            return Ended();
         }
-        switch (*p_++) {
+        switch (*p_) {
             case '"':
             case '\\':
             case '/':
@@ -471,78 +607,97 @@ class JsonReading {
             case 'n':
             case 'r':
             case 't':
+                ++p_;
                 return true;
             case 'u':
+                ++p_;
                 return CheckUnicodeEscape();
             default:
-                return false;
+                return Fail(JsonStopKind::BadString, p_);
         }
     }
 
-    // After "\u": four hex digits, or -1.
-    int ReadCodeUnit() {
-        if (end_ - p_ < 4) {
-            return -1;
+    // After "\u": four hex digits.
+    bool ReadCodeUnit(int& unit) {
+        unit = 0;
+        for (int i = 0; i < 4; ++i, ++p_) {
+            if (p_ == end_) {
+                return Ended();
+            }
+            const int digit = HexDigit(*p_);
+            if (digit < 0) {
+                return Fail(JsonStopKind::BadString, p_);
+            }
+            unit = unit * 16 + digit;
         }
-        const int unit = CodeUnitAt(p_);
-        if (unit >= 0) {
-            p_ += 4;
-        }
-        return unit;
+        return true;
     }
 
     // A surrogate is taken only as the first of a pair of escapes.
     bool CheckUnicodeEscape() {
-        const int unit = ReadCodeUnit();
-        if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) {
+        int unit = 0;
+        if (!ReadCodeUnit(unit)) {
             return false;
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return Fail(JsonStopKind::BadString, p_ - 1);
         }
         if (unit < 0xD800 || unit > 0xDBFF) {
             return true;
         }
-        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') {
+        for (const unsigned char c : {'\\', 'u'}) {
+            if (p_ == end_) {
+                return Ended();
+            }
+            if (*p_ != c) {
+                return Fail(JsonStopKind::BadString, p_);
+            }
+            ++p_;
+        }
+        int second = 0;
+        if (!ReadCodeUnit(second)) {
             return false;
         }
-        p_ += 2;
-        const int second = ReadCodeUnit();
-        return second >= 0xDC00 && second <= 0xDFFF;
+        return (second >= 0xDC00 && second <= 0xDFFF) || Fail(JsonStopKind::BadString, p_ - 1);
     }
 
-    bool SkipDigits() {
+    [[gnu::always_inline]] bool SkipDigits() {
         const unsigned char* start = p_;
         while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
             ++p_;
         }
-        return p_ != start;
+        if (p_ != start) {
+            return true;
+        }
+        return p_ == end_ ? Ended() : Fail(JsonStopKind::Unexpected, p_);
     }
 
-    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-    bool ReadNumber() {
-        const unsigned char* start = p_;
-        const bool negative = *p_ == '-';
-        if (negative) {
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? from p_; `integerEnd` is where its
+    // integer part ends and `whole` whether it is all there is.
+    [[gnu::always_inline]] bool SkipNumber(const unsigned char** integerEnd = nullptr,
+                                           bool* whole = nullptr) {
+        if (*p_ == '-') {
             ++p_;
         }
-        if (p_ == end_ || *p_ < '0' || *p_ > '9') {
+        if (p_ != end_ && *p_ == '0') {
+            ++p_;
+        } else if (!SkipDigits()) {
             return false;
         }
-        if (*p_ == '0') {
-            ++p_;
-        } else {
-            SkipDigits();
+        if (integerEnd != nullptr) {
+            *integerEnd = p_;
         }
-        const unsigned char* integerEnd = p_;
-        bool whole = true;
+        bool integer = true;
         if (p_ != end_ && *p_ == '.') {
             ++p_;
-            whole = false;
+            integer = false;
             if (!SkipDigits()) {
                 return false;
             }
         }
         if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
             ++p_;
-            whole = false;
+            integer = false;
             if (p_ != end_ && (*p_ == '+' || *p_ == '-')) {
                 ++p_;
             }
@@ -550,63 +705,66 @@ class JsonReading {
                 return false;
             }
         }
+        if (whole != nullptr) {
+            *whole = integer;
+        }
+        return true;
+    }
+
+    // A number out of the double range is noted and read on: a text that is wrong or cut off
+    // after it is said to be so.
+    bool ReadNumber() {
+        const unsigned char* start = p_;
+        const bool negative = *p_ == '-';
+        const unsigned char* integerEnd = nullptr;
+        bool whole = true;
+        if (!SkipNumber(&integerEnd, &whole)) {
+            return false;
+        }
         const std::string_view text(reinterpret_cast<const char*>(start),
                                     static_cast<size_t>(p_ - start));
         JsonKind kind = JsonKind::Float;
         if (whole && FitsWhole(start + (negative ? 1 : 0), integerEnd, negative)) {
             kind = negative ? JsonKind::Integer : JsonKind::Unsigned;
-        } else if (!std::isfinite(ParseFloat(text))) {
-            return false;  // beyond the double range
+        } else if (!std::isfinite(ParseFloat(text)) && outOfRange_ == nullptr) {
+            outOfRange_ = start;
         }
         AddToken(kind, static_cast<uint32_t>(start - begin_), static_cast<uint32_t>(text.size()));
         return true;
     }
 
-  public:
-    // The magnitude of a whole number's digits, or nothing when it passes 64 bits.
-    static std::optional<uint64_t> Magnitude(const unsigned char* digits,
-                                             const unsigned char* end) {
-        std::uint64_t magnitude = 0;
-        for (const unsigned char* d = digits; d != end; ++d) {
-            if (__builtin_mul_overflow(magnitude, 10u, &magnitude) ||
-                __builtin_add_overflow(magnitude, static_cast<unsigned>(*d - '0'), &magnitude)) {
-                return std::nullopt;
-            }
-        }
-        return magnitude;
-    }
-
-    static constexpr uint64_t kLowestMagnitude =
-        static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + 1;
-
-    // False when the number does not fit its integer type: it is then read as a double.
-    static bool FitsWhole(const unsigned char* digits, const unsigned char* end, bool negative) {
-        const auto magnitude = Magnitude(digits, end);
-        return magnitude && (!negative || *magnitude <= kLowestMagnitude);
-    }
-
-    static double ParseFloat(std::string_view text) {
-        const std::string number(text);  // strtod wants the number's end marked
-        return ParseCNumber(number.c_str());
-    }
-
-  private:
-    JsonDocument& document_;
-    std::vector<JsonDocument::Token>& tokens_;
+    JsonDocument* document_;
     const unsigned char* p_;
     const unsigned char* const begin_;
     const unsigned char* const end_;
     std::vector<Open> open_;
-    std::vector<uint32_t> pending_;  // the elements of the open arrays, innermost last
+    std::vector<uint32_t> pending_;              // the elements of the open arrays, innermost last
+    const unsigned char* outOfRange_ = nullptr;  // the first number beyond the double range
+    JsonStop stop_;
+    bool endedAtNul_ = false;
 };
 
-std::optional<JsonDocument> JsonDocument::Read(QByteArray text) {
+std::optional<JsonDocument> JsonDocument::Read(QByteArray text, JsonStop* stop) {
     JsonDocument document;
     document.text_ = std::move(text);
-    if (!JsonReading(document).Read()) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(document.text_.constData());
+    JsonReading<true> reading(begin, begin + document.text_.size(), &document);
+    const bool read = reading.Read();
+    if (stop != nullptr) {
+        *stop = reading.Stop();
+    }
+    if (!read) {
         return std::nullopt;
     }
+    document.endedAtNul_ = reading.EndedAtNul();
     return document;
+}
+
+JsonStop JsonDocument::Check(QByteArrayView text) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    JsonReading<false> reading(begin, begin + text.size(), nullptr);
+    reading.Read();
+    return reading.Stop();
 }
 
 std::string_view JsonValue::Raw() const {
@@ -679,19 +837,19 @@ std::string JsonValue::StringValue() const {
 uint64_t JsonValue::UnsignedValue() const {
     const std::string_view raw = Raw();
     const auto* digits = reinterpret_cast<const unsigned char*>(raw.data());
-    return *JsonReading::Magnitude(digits, digits + raw.size());
+    return *Magnitude(digits, digits + raw.size());
 }
 
 int64_t JsonValue::IntegerValue() const {
     const std::string_view raw = Raw();  // "-" and digits
     const auto* digits = reinterpret_cast<const unsigned char*>(raw.data()) + 1;
-    const uint64_t magnitude = *JsonReading::Magnitude(digits, digits + raw.size() - 1);
-    return magnitude == JsonReading::kLowestMagnitude ? std::numeric_limits<int64_t>::min()
-                                                      : -static_cast<int64_t>(magnitude);
+    const uint64_t magnitude = *Magnitude(digits, digits + raw.size() - 1);
+    return magnitude == kLowestMagnitude ? std::numeric_limits<int64_t>::min()
+                                         : -static_cast<int64_t>(magnitude);
 }
 
 double JsonValue::FloatValue() const {
-    return JsonReading::ParseFloat(Raw());
+    return ParseFloat(Raw());
 }
 
 void JsonValue::AppendCompactText(std::string& out) const {

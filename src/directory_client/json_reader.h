@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +28,28 @@ enum class JsonKind : uint8_t {
 };
 
 class JsonDocument;
+
+// Why reading a text stopped short of whole JSON.
+enum class JsonStopKind : uint8_t {
+    None,        // the text is whole JSON
+    TextEnded,   // the text ended inside a value (a token cut short, none at all): cut off
+    Unexpected,  // a token that cannot stand there, or a byte that starts none
+    BadString,   // a string's control character, escape, lone surrogate or invalid UTF-8
+    OutOfRange,  // a number beyond the double range in a text otherwise well-formed
+    TooDeep,     // containers nested deeper than kMaxJsonDepth
+    TooLong      // a text of 4 GiB or more
+};
+
+// Where and why reading a text stopped. `at` is the byte offset where reading stopped: the end of
+// the text when it ended, the first byte of a token that cannot stand there, the byte of a
+// string that makes it invalid (the last digit of a surrogate's escape), the first byte of a
+// number out of range, the bracket too deep; 0 for a text too long. As nlohmann's parser reads
+// tokens whole before judging them, a token that cannot stand where it is but runs to the end
+// of the text unfinished counts as TextEnded, as it does there.
+struct JsonStop {
+    JsonStopKind kind = JsonStopKind::None;
+    size_t at = 0;
+};
 
 // A value of a document read by JsonDocument::Read. A small view: it refers to its document
 // and is valid as long as the document lives where it is (not moved).
@@ -96,8 +119,12 @@ class JsonDocument {
     // characters in strings, lone surrogates, numbers out of the double range and anything
     // after the value are refused (a NUL byte ends the text, as it does for nlohmann), and so
     // is a text of 4 GiB or more (its values are placed by 32-bit offsets; answers are cut off
-    // far below). Numbers read the same in every locale. Nothing when the text is not JSON.
-    static std::optional<JsonDocument> Read(QByteArray text);
+    // far below). Numbers read the same in every locale. Nothing when the text is not JSON;
+    // then `stop`, when given, says where and why reading stopped (otherwise it is None).
+    static std::optional<JsonDocument> Read(QByteArray text, JsonStop* stop = nullptr);
+    // Where and why Read would stop, found in the same one pass without keeping any value: the
+    // memory it takes is that of the containers open at a time, whatever the text's size.
+    static JsonStop Check(QByteArrayView text);
 
     JsonDocument(JsonDocument&&) = default;
     JsonDocument& operator=(JsonDocument&&) = default;
@@ -110,6 +137,7 @@ class JsonDocument {
 
   private:
     friend class JsonValue;
+    template <bool kKeepValues>
     friend class JsonReading;
     JsonDocument() = default;
 

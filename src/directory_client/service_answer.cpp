@@ -1,7 +1,5 @@
 #include "directory_client/service_answer.h"
 
-#include <nlohmann/json.hpp>
-#include <string>
 #include <utility>
 
 #include "common/text_codec.h"
@@ -16,6 +14,34 @@ bool BracketsClosed(const BracketPass& pass) {
     return pass.depth <= 0 && !pass.inString;
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Above this size an answer is checked before its values are read: one that is cut off or
+// broken then never takes the memory of its values (the service's answers are some kilobytes).
+constexpr qsizetype kCheckedFirstBytes = qsizetype(1) << 20;
+
+// Whether the text made of bytes that were read as UTF-8 can be JSON where the bytes are not:
+// only when the bytes held something that their decoding replaces (invalid UTF-8, a second
+// byte-order mark); bytes that the reader took to their end, to a container too deep, or whole
+// but for a number out of range, are valid UTF-8 as far as the reader went.
+bool TextMayReadOtherwise(const JsonStop& stop) {
+    return stop.kind != JsonStopKind::TextEnded && stop.kind != JsonStopKind::TooDeep &&
+           stop.kind != JsonStopKind::OutOfRange;
+}
+
+// The text read into a document, when it is whole JSON; a large one checked first.
+std::optional<JsonDocument> ReadWhole(QByteArray text, JsonStop& stop) {
+    if (text.size() > kCheckedFirstBytes) {
+        stop = JsonDocument::Check(text);
+        if (stop.kind != JsonStopKind::None) {
+            return std::nullopt;
+        }
+    }
+    return JsonDocument::Read(std::move(text), &stop);
+}
+
 }  // namespace
 
 AnswerDefect DefectOf(const QString& text) {
@@ -26,21 +52,17 @@ AnswerDefect DefectOf(const QString& text) {
     if (BracketsClosed(pass)) {
         return AnswerDefect::None;
     }
-    using Json = nlohmann::ordered_json;
-    const std::string bytes = text.toStdString();
-    const size_t start = bytes.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos || (bytes[start] != '{' && bytes[start] != '[') ||
-        Json::accept(bytes)) {
+    const QByteArray bytes = text.toUtf8();
+    qsizetype start = 0;
+    while (start < bytes.size() && IsBlank(bytes[start])) {
+        ++start;
+    }
+    if (start == bytes.size() || (bytes[start] != '{' && bytes[start] != '[')) {
         return AnswerDefect::None;
     }
-    try {
-        const Json complete = Json::parse(bytes);
-        (void)complete;
-    } catch (const Json::parse_error& e) {
-        // The parser stops where the text stops only when nothing was wrong before the end.
-        return e.byte > bytes.size() ? AnswerDefect::CutOff : AnswerDefect::None;
-    }
-    return AnswerDefect::None;
+    // The reader stops where the text stops only when nothing was wrong before the end.
+    return JsonDocument::Check(bytes).kind == JsonStopKind::TextEnded ? AnswerDefect::CutOff
+                                                                      : AnswerDefect::None;
 }
 
 ServiceAnswer::ServiceAnswer(QByteArray bytes, QByteArray charset)
@@ -57,16 +79,20 @@ const QString& ServiceAnswer::Text() const {
 
 // Valid UTF-8 reads the same from the bytes as from the text made of them (which is what the
 // JSON is defined by); bytes that are not read as UTF-8, or hold invalid UTF-8 (which the text
-// has replaced), go the way through the text.
+// has replaced), go the way through the text, unless where the reader stopped shows that the
+// text cannot read otherwise.
 const std::optional<JsonDocument>& ServiceAnswer::Json() const {
     if (!json_) {
         std::optional<JsonDocument> read;
+        JsonStop stop;
+        bool again = true;
         if (DecodedAsUtf8(charset_)) {
-            read = JsonDocument::Read(bytes_);
+            read = ReadWhole(bytes_, stop);
             jsonOfBytes_ = read.has_value();
+            again = !read && TextMayReadOtherwise(stop);
         }
-        if (!read) {
-            read = JsonDocument::Read(Text().toUtf8());
+        if (again) {
+            read = ReadWhole(Text().toUtf8(), stop);
         }
         json_.emplace(std::move(read));
     }

@@ -7,15 +7,26 @@
 #include <thread>
 #include <vector>
 
+#include "support/json_stop_oracle.h"
 #include "support/same_json.h"
 
 namespace orgvizor {
 namespace {
 
 // What nlohmann's own parser makes of the text (the reference), next to ours.
+// Where and why the reader stops is where and why nlohmann's parser stops, whether the values
+// are kept or not.
 void ExpectReadAsJsonParseReadsIt(const std::string& text) {
     const Json expected = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     const auto read = ReadJson(text);
+    const QByteArray bytes(text.data(), qsizetype(text.size()));
+    JsonStop stop;
+    const bool whole = JsonDocument::Read(bytes, &stop).has_value();
+    EXPECT_EQ(StopDiffersFromNlohmann(text, stop), "") << text;
+    const JsonStop checked = JsonDocument::Check(bytes);
+    EXPECT_EQ(checked.kind, stop.kind) << text;
+    EXPECT_EQ(checked.at, stop.at) << text;
+    EXPECT_EQ(whole, stop.kind == JsonStopKind::None) << text;
     if (expected.is_discarded()) {
         EXPECT_FALSE(read.has_value()) << "accepted: " << text;
         return;
@@ -102,6 +113,74 @@ TEST(JsonReader, ReadsWhatJsonParseReadsAndRefusesWhatItRefuses) {
     ExpectReadAsJsonParseReadsIt(std::string("[1]\0", 4));       // a NUL ends the text
     ExpectReadAsJsonParseReadsIt(std::string("[1]\0]", 5));
     ExpectReadAsJsonParseReadsIt(std::string("[1\0]", 4));
+}
+
+// Where and why reading stops, for each kind: the offset of the end for a text that ended, of a
+// token's first byte for one out of place, of the byte that spoils a string.
+TEST(JsonReader, SaysWhereAndWhyItStopped) {
+    using enum JsonStopKind;
+    const struct {
+        std::string text;
+        JsonStopKind kind;
+        size_t at;
+    } cases[] = {
+        {R"({"a":[1,"x"]})", None, 0},
+        {std::string("[1]\0[", 5), None, 0},  // a NUL ends the text
+        {R"({"a":"Ром)", TextEnded, 12},      // in a string
+        {R"({"a":"x\)", TextEnded, 8},        // in an escape
+        {R"(["\u12)", TextEnded, 6},
+        {R"(["\ud800)", TextEnded, 8},  // before the second of a pair
+        {"[\"\xD0", TextEnded, 3},      // in a character's bytes
+        {R"({"a":1.)", TextEnded, 7},   // in a number
+        {R"([-)", TextEnded, 2},
+        {R"([1e+)", TextEnded, 4},
+        {R"([tr)", TextEnded, 3},   // in a word
+        {R"([1)", TextEnded, 2},    // in an array
+        {R"({"a")", TextEnded, 4},  // in an object
+        {R"({"a":)", TextEnded, 5},
+        {"", TextEnded, 0},  // no value at all
+        {" \n", TextEnded, 2},
+        {"\xEF\xBB", TextEnded, 2},   // in a byte-order mark
+        {R"([[1]"x)", TextEnded, 6},  // a token out of place, cut short itself
+        {R"({"a":1}"ab)", TextEnded, 10},
+        {R"([1 2.)", TextEnded, 5},
+        {R"({"a":1}x)", Unexpected, 7},  // after a whole value
+        {R"({"a":1}[)", Unexpected, 7},
+        {R"({"a":1} "b")", Unexpected, 8},
+        {R"([1 23])", Unexpected, 3},  // a token out of place
+        {R"({"a" "b"})", Unexpected, 5},
+        {R"([1,])", Unexpected, 3},
+        {"<html>", Unexpected, 0},
+        {"[tx]", Unexpected, 2},
+        {"[1.x]", Unexpected, 3},
+        {std::string("[1\0]", 4), Unexpected, 2},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{}", Unexpected, 3},
+        {R"(["\x"])", BadString, 3},  // bad escapes
+        {R"(["\u12x4"])", BadString, 6},
+        {R"(["\udc00"])", BadString, 7},
+        {R"(["\ud800\u0041"])", BadString, 13},
+        {R"(["\ud800x"])", BadString, 8},
+        {"[\"a\tb\"]", BadString, 3},   // a control character
+        {"[\"\xC3(\"]", BadString, 3},  // bad UTF-8
+        {"[\"\xFF\"]", BadString, 2},
+        {"[\"\xED\xA0\x80\"]", BadString, 3},
+        {R"([1e999])", OutOfRange, 1},  // a number beyond a double
+        {R"([0,-1e999,1e999])", OutOfRange, 3},
+        {R"({"a":1e999,"b":[)", TextEnded, 16},  // and then cut off
+        {R"([1e999 x])", Unexpected, 7},
+        {std::string(600, '['), TooDeep, 512},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes(c.text.data(), qsizetype(c.text.size()));
+        JsonStop stop;
+        EXPECT_EQ(JsonDocument::Read(bytes, &stop).has_value(), c.kind == None) << c.text;
+        EXPECT_EQ(stop.kind, c.kind) << c.text;
+        EXPECT_EQ(stop.at, c.at) << c.text;
+        const JsonStop checked = JsonDocument::Check(bytes);
+        EXPECT_EQ(checked.kind, c.kind) << c.text;
+        EXPECT_EQ(checked.at, c.at) << c.text;
+        EXPECT_EQ(StopDiffersFromNlohmann(c.text, stop), "") << c.text;
+    }
 }
 
 // Every cut, and seeded changes of bytes, of a real answer: each must be read or refused as

@@ -64,6 +64,37 @@ TEST(Answers, CutOffJsonIsToldFromTextThatIsNoJson) {
         {R"({"a":"}]\"x"})", false},
         {R"({"a":"\\"})", false},  // an escaped backslash ends no string
         {R"({"a":"\\)", true},
+        {R"({"a":"x\)", true},  // cut off in an escape
+        {R"(["\u12)", true},
+        {R"(["\uD800)", true},  // before the second of a pair
+        {R"(["\uD800\u)", true},
+        {"[\"\xD0", true},     // in a character's bytes (its text ends in a replacement)
+        {R"({"a":1.)", true},  // in a number
+        {R"({"a":-)", true},
+        {R"({"a":1e+)", true},
+        {R"({"a":tr)", true},  // in a word
+        {"[1,", true},         // in an array, in an object
+        {R"({"a")", true},
+        {R"({"a":)", true},
+        {"\t{", true},
+        {R"({"a":1e999,"b":[)", true},  // a number beyond a double, then cut off
+        {"[1e999", true},
+        {R"([[1]"x)", true},  // a token out of place that the end cuts short itself
+        {R"({"a":1}"ab)", true},
+        {R"([1 2.)", true},
+        {"[1 2", false},  // a whole token out of place
+        {R"({"a":1}[)", false},
+        {R"({"a" "b")", false},
+        {"{1", false},
+        {"[1e999 x", false},
+        {"   ", false},
+        {"<html>[", false},
+        {R"(["\x)", false},  // bad escapes before the end
+        {R"({"a":"\x","b":[)", false},
+        {R"(["a\u00zz",[)", false},
+        {R"(["\uDC00)", false},
+        {R"(["\uD800\uD800",[)", false},
+        {"[\"a\n\",[", false},  // a control character
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsCutOffJson(QString::fromUtf8(c.text)), c.cutOff) << c.text;

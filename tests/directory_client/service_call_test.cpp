@@ -119,6 +119,54 @@ TEST_F(ServiceCallTest, AnAnswerNestedTooDeepIsAFailedAttempt) {
     EXPECT_EQ(requests_, 2u);
 }
 
+// What each kind of answer that is no whole JSON comes to: one cut off on its way (in a string,
+// a number, a word, an array or object, also after a number beyond a double) is a failed
+// attempt, asked again; one wrong before its end, or no JSON at all, is an answer, for its
+// decoder to judge.
+TEST_F(ServiceCallTest, AnAnswerCutOffIsAFailedAttemptAndOneWrongBeforeItsEndIsAnAnswer) {
+    const QStringList cutOff{": x", ": Ответ сервиса оборван", ": x"};
+    const QStringList answered{": x"};
+    const struct {
+        std::string body;
+        QStringList log;
+    } cases[] = {
+        {R"({"result":{"d":[[1,"ООО «Ром)", cutOff},
+        {R"({"result":{"d":[[1,"x\)", cutOff},
+        {R"({"result":{"d":[["\uD83D)", cutOff},
+        {R"({"result":{"d":[[152.)", cutOff},
+        {R"({"result":{"d":[[tr)", cutOff},
+        {R"({"result":{"d":[[1],)", cutOff},
+        {R"({"result":{"d")", cutOff},
+        {R"({"result":{"n":1e999,"d":[[1)", cutOff},
+        {R"({"result":{"n":-1e400,"d":[[1)", cutOff},
+        {R"({"result":{}}"more)", cutOff},
+        {R"({"result":{}}x)", answered},
+        {R"({"result":{}}[)", answered},
+        {R"({"result" 1,"d":[)", answered},
+        {R"({"result":{"d":["\x",[)", answered},
+        {R"({"result":{"d":["\uDC00",[)", answered},
+        {"{\"result\":{\"d\":[\"\xC3(\",[1", cutOff},  // bad UTF-8, replaced in the text
+        {R"({"result":{"n":1e999 ,"d":[[1 2)", answered},
+        {"<html><body>[502]", answered},
+        {"Internal error", answered},
+        {" ", answered},
+    };
+    for (const auto& c : cases) {
+        requests_ = 0;
+        bodies_ = {c.body};
+        log_.clear();
+        ServiceCaller caller = Caller();
+        QByteArray decoded;
+        EXPECT_TRUE(caller.Call(": x", "{}", methods::kCardRead, [&](const ServiceAnswer& answer) {
+            decoded = answer.Text().toUtf8();
+        })) << c.body;
+        EXPECT_EQ(log_, c.log) << c.body;
+        const bool failed = c.log.size() > 1;
+        EXPECT_EQ(decoded.toStdString(), failed ? "answer 1" : c.body);
+        EXPECT_EQ(requests_, failed ? 2u : 1u) << c.body;
+    }
+}
+
 // A service answer beyond 64 MiB is cut off there as a failed attempt (a hostile or broken
 // service cannot take the machine's memory), and the client serves the next attempt as ever.
 TEST_F(ServiceCallTest, AnAnswerBeyondTheLimitIsAFailedAttemptAndTheClientGoesOn) {
