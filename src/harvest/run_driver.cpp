@@ -307,6 +307,10 @@ void HarvestRun::WalkSearchPage(const ServiceAnswer& answer, const NamedCode& re
     deps_.observer.ProgressChanged(count, 0);
     for (int i = 0; i < count; ++i) {
         deps_.observer.ProgressChanged(count, i + 1);
+        // A row that needs no call (taken already, skipped) meets no other stop check.
+        if (deps_.flags.Stopping()) {
+            throw RunStopped{};
+        }
         ProcessCompany(DecodeSearchRow(page->index, rows[static_cast<size_t>(i)]), region, key);
     }
     if (count < kFullPageRows) {
