@@ -187,9 +187,16 @@ void Session::SignIn() {
             throw SignInFailed{};
         }
         env.log(kSignedIn);
-        SaveCookies();
+        try {
+            SaveCookies();
+        } catch (const std::exception& e) {
+            env.log(QStringLiteral(": ") + ErrorText(e));
+            throw FileWriteError(ErrorText(e));  // signed in: a file of the run is what failed
+        }
     } catch (const HttpAborted&) {
         throw RunStopped{};
+    } catch (const FileWriteError&) {
+        throw;
     } catch (const std::exception& e) {
         env.http.CloseConnection();
         env.log(QStringLiteral(": ") + ErrorText(e));
