@@ -10,11 +10,8 @@
 #include <QDate>
 #include <QThread>
 
-#include "app/headless_inputs.h"
 #include "common/folder_lock.h"
-#include "harvest/run_driver.h"
-#include "standin_fixture.h"
-#include "support/fake_clock.h"
+#include "in_process_run.h"
 
 namespace orgvizor::testing {
 namespace {
@@ -147,12 +144,6 @@ TEST(ExitStatus, EachRowOfTheTableIsWhatTheProgramGives) {
     }
 }
 
-class NoPause : public LiveSettings {
-  public:
-    int IntervalSeconds() const override { return 0; }
-    int ScanPagesLimit() const override { return 1; }
-};
-
 // Asks for the stop when the workbook's making begins, where no signal can be timed from outside
 // (the conversion of a short table takes milliseconds).
 class StopAtWorkbook : public RunObserver {
@@ -173,22 +164,12 @@ class StopAtWorkbook : public RunObserver {
 TEST(ExitStatus, AStopWhileTheWorkbookIsMadeEndsTheRunAsStopped) {
     StandIn service(ServiceData());
     WorkFolder folder;
-    folder.CopyFrom(SourcePath("tests/app/data/folder"));
-    folder.Write("inns.txt", "7700000001\r\n");
-    folder.Write("settings.ini", "[Settings]\r\nInterval=0\r\nScanSites=0\r\n");
-    const HeadlessSetup setup =
-        ReadHeadlessSetup(folder.path(), HarvestMode::Inn, QDate::currentDate());
-    HttpClient http;
+    PrepareInnSearch(folder, "7700000001\r\n");
     RunFlags flags;
-    NoPause live;
     FakeClock clock;
     StopAtWorkbook observer(flags);
-    ServiceHosts hosts;
-    hosts.app = hosts.auth = service.Host();
-    hosts.site = "sbis.ru";
-    hosts.caFile = ORGVIZOR_TEST_CERTS "/ca.pem";
-    RunDependencies deps{http, clock, flags, live, observer, hosts, folder.path()};
-    const RunOutcome outcome = HarvestRun(deps, setup.inputs).Execute();
+    const RunOutcome outcome =
+        RunInProcess(service, folder, HarvestMode::Inn, observer, flags, clock);
     EXPECT_EQ(outcome.end, RunEnd::Stopped) << outcome.errorText.toStdString();
     EXPECT_EQ(outcome.rowsWritten, 1);
     EXPECT_EQ(folder.Matching("data*.xlsx").size(), 1);

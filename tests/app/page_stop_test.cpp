@@ -7,19 +7,10 @@
 #include <QDate>
 #include <QJsonArray>
 
-#include "app/headless_inputs.h"
-#include "harvest/run_driver.h"
-#include "standin_fixture.h"
-#include "support/fake_clock.h"
+#include "in_process_run.h"
 
 namespace orgvizor::testing {
 namespace {
-
-class NoPause : public LiveSettings {
-  public:
-    int IntervalSeconds() const override { return 0; }
-    int ScanPagesLimit() const override { return 1; }
-};
 
 // Asks for the stop as the page's first row comes up, as a user's stop may come at any row.
 class StopAtFirstRow : public RunObserver {
@@ -61,24 +52,14 @@ TEST(PageStop, NoRowOfThePageIsPassedOverAfterTheStop) {
     const QString inn = QStringLiteral("7799999999");
     StandIn service(OneNumberPage(inn));
     WorkFolder folder;
-    folder.CopyFrom(SourcePath("tests/app/data/folder"));
-    folder.Write("inns.txt", inn.toUtf8() + "\r\n");
+    PrepareInnSearch(folder, inn.toUtf8() + "\r\n");
     folder.Write("skip.txt", inn.toUtf8() + "\r\n");  // every row of the page needs no call
-    folder.Write("settings.ini", "[Settings]\r\nInterval=0\r\nScanSites=0\r\n");
 
-    const HeadlessSetup setup =
-        ReadHeadlessSetup(folder.path(), HarvestMode::Inn, QDate::currentDate());
-    HttpClient http;
     RunFlags flags;
-    NoPause live;
     FakeClock clock;
     StopAtFirstRow observer(flags);
-    ServiceHosts hosts;
-    hosts.app = hosts.auth = service.Host();
-    hosts.site = "sbis.ru";
-    hosts.caFile = ORGVIZOR_TEST_CERTS "/ca.pem";
-    RunDependencies deps{http, clock, flags, live, observer, hosts, folder.path()};
-    const RunOutcome outcome = HarvestRun(deps, setup.inputs).Execute();
+    const RunOutcome outcome =
+        RunInProcess(service, folder, HarvestMode::Inn, observer, flags, clock);
 
     EXPECT_EQ(outcome.end, RunEnd::Stopped) << outcome.errorText.toStdString();
     EXPECT_EQ(outcome.rowsWritten, 0);

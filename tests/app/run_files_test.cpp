@@ -8,19 +8,10 @@
 #include <QFile>
 #include <QJsonArray>
 
-#include "app/headless_inputs.h"
-#include "harvest/run_driver.h"
-#include "standin_fixture.h"
-#include "support/fake_clock.h"
+#include "in_process_run.h"
 
 namespace orgvizor::testing {
 namespace {
-
-class NoPause : public LiveSettings {
-  public:
-    int IntervalSeconds() const override { return 0; }
-    int ScanPagesLimit() const override { return 1; }
-};
 
 // Plants a file under the log's name as the run reaches its end, where that name is taken.
 class PlantingObserver : public RunObserver {
@@ -57,17 +48,9 @@ TEST(RunFiles, ATakenNameIsPassedOverAndNothingIsOverwritten) {
         WriteFileBytes(plantedLog, earlier);
     });
 
-    const HeadlessSetup setup =
-        ReadHeadlessSetup(folder.path(), HarvestMode::Inn, QDate::currentDate());
-    HttpClient http;
     RunFlags flags;
-    NoPause live;
-    ServiceHosts hosts;
-    hosts.app = hosts.auth = service.Host();
-    hosts.site = "sbis.ru";
-    hosts.caFile = ORGVIZOR_TEST_CERTS "/ca.pem";
-    RunDependencies deps{http, clock, flags, live, observer, hosts, folder.path()};
-    const RunOutcome outcome = HarvestRun(deps, setup.inputs).Execute();
+    const RunOutcome outcome =
+        RunInProcess(service, folder, HarvestMode::Inn, observer, flags, clock);
 
     EXPECT_FALSE(outcome.errorEscaped) << outcome.errorText.toStdString();
     EXPECT_EQ(outcome.rowsWritten, 1);
