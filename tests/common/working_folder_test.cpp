@@ -116,6 +116,7 @@ TEST(WorkingFolder, AShippedListThatCannotBeReadIsNamedWithTheReason) {
         "Не удалось открыть файл " + ShownPath(installed.share + "okved.txt") + ": Это каталог");
 }
 
+#ifndef _WIN32  // Windows names folders by wide text: no bytes are lost in its names
 // "Приве" in windows-1251: bytes that are no UTF-8, as a folder unpacked from a Windows archive
 // is named.
 const QByteArray kWindows1251Name("\xcf\xf0\xe8\xe2\xe5");
@@ -143,6 +144,7 @@ TEST(WorkingFolder, AnEnvironmentFolderIsTakenAsItsBytes) {
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(parent + kWindows1251Name)));
     EXPECT_EQ(ShownPath(folder.path + "log-1.txt"), QFile::decodeName(named) + "/log-1.txt");
 }
+#endif
 
 }  // namespace
 }  // namespace orgvizor
