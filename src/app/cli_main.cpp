@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "app/console_text.h"
 #include "app/headless_inputs.h"
@@ -21,6 +22,7 @@
 #include "harvest/run_driver.h"
 #include "platform/documents_folder.h"
 #include "platform/stop_signals.h"
+#include "platform/system_paths.h"
 
 namespace orgvizor {
 namespace {
@@ -49,6 +51,7 @@ struct Arguments {
     enum class Action { Run, Help, Version };
     Action action = Action::Run;
     QString folder;
+    qsizetype folderArgument = 0;  // where --dir's value is among the arguments
     HarvestMode mode = HarvestMode::Categories;
 };
 
@@ -69,6 +72,7 @@ bool ParseArguments(const QStringList& args, Arguments& parsed) {
         const QString value = args.at(++i);
         if (arg == QLatin1String("--dir")) {
             parsed.folder = value;
+            parsed.folderArgument = i;
         } else if (arg == QLatin1String("--mode")) {
             if (value == QLatin1String("categories")) {
                 parsed.mode = HarvestMode::Categories;
@@ -294,12 +298,19 @@ int RunHeadless(const Arguments& args) {
 }  // namespace orgvizor
 
 int main(int argc, char* argv[]) {
+    // The arguments as the system passed them, before anything takes them as text.
+    const std::vector<QByteArray> argumentBytes(argv, argv + argc);
     QCoreApplication app(argc, argv);
     orgvizor::AnsiCodePageName();  // settle the code page before any thread starts
     orgvizor::Arguments args;
     if (!orgvizor::ParseArguments(QCoreApplication::arguments(), args)) {
         orgvizor::WriteText(stderr, orgvizor::UsageText());
         return 2;
+    }
+    if (args.folderArgument > 0 &&
+        args.folderArgument < static_cast<qsizetype>(argumentBytes.size())) {
+        args.folder = orgvizor::FolderFromArgument(
+            args.folder, argumentBytes[static_cast<size_t>(args.folderArgument)]);
     }
     switch (args.action) {
         case orgvizor::Arguments::Action::Help:

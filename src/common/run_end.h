@@ -22,7 +22,10 @@ struct SignInFailed {
 // after the rows written so far.
 struct CardAccessMissing {};
 
-// No taxpayer numbers to search: the run ends before a table is opened.
-struct NothingToSearch {};
+// No taxpayer numbers to search: the run ends before a table is opened. The reason is the run's
+// end's, in the user's words.
+struct NothingToSearch {
+    QString reason;
+};
 
 }  // namespace orgvizor

@@ -2,10 +2,12 @@
 
 #include <QDir>
 
+#include "platform/system_paths.h"
+
 namespace orgvizor {
 
 QString ShownPath(const QString& path) {
-    return QDir::toNativeSeparators(path);
+    return QDir::toNativeSeparators(KnownPath(path));
 }
 
 }  // namespace orgvizor

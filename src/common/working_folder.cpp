@@ -10,6 +10,7 @@
 #include "common/file_error.h"
 #include "common/startup_files.h"
 #include "common/text_file.h"
+#include "platform/system_paths.h"
 
 namespace orgvizor {
 namespace {
@@ -48,7 +49,10 @@ WorkingFolder ChooseWorkingFolder(const QString& executableFolder,
 }
 
 WorkingFolder ChooseWorkingFolder(const QString& executableFolder) {
-    return ChooseWorkingFolder(executableFolder, qEnvironmentVariable("ORGVIZOR_DIR"));
+    if (HoldsReferenceLists(executableFolder) && FolderWritable(executableFolder)) {
+        return {executableFolder, true, {}};  // ORGVIZOR_DIR is not read, nor its folder made
+    }
+    return ChooseWorkingFolder(executableFolder, FolderFromEnvironment("ORGVIZOR_DIR"));
 }
 
 void PrepareWorkingFolder(const WorkingFolder& folder) {

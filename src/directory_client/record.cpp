@@ -35,24 +35,26 @@ FieldIndex::FieldIndex(JsonValue descriptions) {
     if (!descriptions.IsArray()) {
         return;  // no fields: every lookup fails
     }
-    names_.reserve(descriptions.Size());
+    positions_.reserve(static_cast<qsizetype>(descriptions.Size()));
+    size_t position = 0;
     for (const JsonValue entry : descriptions.Items()) {
         const auto name = MemberOf(entry, "n");
-        names_.push_back(name ? TextForm(*name) : QString());
+        const QString folded = name ? TextForm(*name).toCaseFolded() : QString();
+        if (!positions_.contains(folded)) {
+            positions_.insert(folded, position);
+        }
+        ++position;
     }
 }
 
-// Qt folds each character as toCaseFolded does (one for one), without making folded copies.
-// Texts of different lengths never compare equal that way, and equal texts always do, so the
-// two cheap checks first only spare folding.
+// toCaseFolded folds each character one for one, as QString::compare with Qt::CaseInsensitive
+// does: two names are equal but for case exactly when their folded texts are equal.
 std::optional<size_t> FieldIndex::Find(const QString& name) const {
-    for (size_t i = 0; i < names_.size(); ++i) {
-        if (names_[i].size() == name.size() &&
-            (names_[i] == name || QString::compare(names_[i], name, Qt::CaseInsensitive) == 0)) {
-            return i;
-        }
+    const auto found = positions_.constFind(name.toCaseFolded());
+    if (found == positions_.constEnd()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return *found;
 }
 
 bool FieldIndex::Has(const QString& name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -28,7 +29,9 @@ JsonValue ValueOrNull(const std::optional<JsonValue>& value);
 QString TextForm(JsonValue value);
 
 // The field positions of a record, built from its "s" list of {"t":...,"n":...} entries.
-// Names compare without regard to letter case; the first entry of a name counts.
+// Names compare without regard to letter case (each character folded as QChar::toCaseFolded
+// does, as QString::compare with Qt::CaseInsensitive); the first entry of a name counts. The
+// names are indexed once, so that a look-up costs the same whatever their number.
 class FieldIndex {
   public:
     explicit FieldIndex(JsonValue descriptions);
@@ -48,7 +51,7 @@ class FieldIndex {
   private:
     std::optional<size_t> Find(const QString& name) const;
 
-    std::vector<QString> names_;
+    QHash<QString, size_t> positions_;  // by case-folded name: its first entry
 };
 
 // Element `index` of an array. Throws Error when the value is not an array or is too short.

@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "common/run_end.h"
+#include "harvest/company_row.h"
 #include "harvest/tab_text_reader.h"
 
 namespace orgvizor {
@@ -29,20 +30,39 @@ QString ExportedCompanyKey(const QString& cardLink) {
     return key;
 }
 
+QString UnnumberedCompanyKey(const QString& cardLink, const QString& name, const QString& address) {
+    const qsizetype at = cardLink.indexOf(kCardPath);
+    if (at < 0 || !ExportedCompanyKey(cardLink).isEmpty()) {
+        return {};
+    }
+    // No key of a number holds a tab: the two kinds never meet.
+    return cardLink.mid(at + kCardPath.size()) + QLatin1Char('\t') + name + QLatin1Char('\t') +
+           address;
+}
+
 void ReadTableCompanies(const QString& path, ExportedInns& exported,
                         const std::function<bool()>& stopRequested) {
-    static const std::string kCardHeader = "Карточка компании";
     TabTextReader reader(path, kRowBounds, stopRequested);
     if (!reader.Next()) {
         return;
     }
-    size_t column = 0;
-    while (column < reader.fieldCount() && reader.field(column) != kCardHeader) {
-        ++column;
-    }
+    const auto columnOf = [&reader](Column wanted) {
+        const std::string header = ColumnNames()[static_cast<size_t>(wanted)].toStdString();
+        size_t column = 0;
+        while (column < reader.fieldCount() && reader.field(column) != header) {
+            ++column;
+        }
+        return column;
+    };
+    const size_t column = columnOf(kCardLink);
     if (column == reader.fieldCount()) {
         return;  // not a result table
     }
+    const size_t nameColumn = columnOf(kName);
+    const size_t addressColumn = columnOf(kAddress);
+    const auto text = [&reader](size_t at) {
+        return at < reader.fieldCount() ? QString::fromStdString(reader.field(at)) : QString();
+    };
     while (reader.Next()) {
         if (reader.lineTooLong()) {
             ++exported.longLines;
@@ -51,7 +71,11 @@ void ReadTableCompanies(const QString& path, ExportedInns& exported,
         if (!reader.lineEnded() || column >= reader.fieldCount()) {
             continue;
         }
-        const QString key = ExportedCompanyKey(QString::fromStdString(reader.field(column)));
+        const QString cardLink = QString::fromStdString(reader.field(column));
+        QString key = ExportedCompanyKey(cardLink);
+        if (key.isEmpty()) {
+            key = UnnumberedCompanyKey(cardLink, text(nameColumn), text(addressColumn));
+        }
         if (!key.isEmpty()) {
             exported.companies.insert(key);
         }

@@ -10,7 +10,7 @@
 namespace orgvizor {
 
 struct ExportedInns {
-    QSet<QString> companies;  // ExportedCompanyKey of each row's card link
+    QSet<QString> companies;  // each row's ExportedCompanyKey, or else UnnumberedCompanyKey
     int tables = 0;           // the tables read
     int longLines = 0;        // lines left out for going over the bounds of a table's line
 };
@@ -19,6 +19,12 @@ struct ExportedInns {
 // names the taxpayer number and, for an establishment with one, the KPP ("7700000001/770001001").
 // Empty for a company without a taxpayer number, which no key tells apart from another.
 QString ExportedCompanyKey(const QString& cardLink);
+
+// What tells a company without a taxpayer number from another: its card link, which it shares
+// with every such company (".../contragents/null", with its KPP when it has one), together with
+// its name and address as the table holds them (TableText). Empty for a link that names a number,
+// or that is no card link.
+QString UnnumberedCompanyKey(const QString& cardLink, const QString& name, const QString& address);
 
 // What the reading of earlier tables may use: the tables are the folder's, and may be anything.
 struct ExportedReading {

@@ -1,6 +1,7 @@
 #include "harvest/passed_over.h"
 
 #include "harvest/exported_inns.h"
+#include "harvest/result_table.h"
 
 namespace orgvizor {
 
@@ -24,6 +25,14 @@ QString CompaniesPassedOver::Why(const SearchRow& company, const QString& cardLi
     if (!earlierKey.isEmpty() && earlierTables_.contains(earlierKey)) {
         return QStringLiteral(": ИНН ") + company.inn +
                QStringLiteral(" выгружен ранее, не выгружаем");
+    }
+    // Without a number, the card link is every such company's: its name and address tell it.
+    const QString unnumberedKey =
+        UnnumberedCompanyKey(cardLink, TableText(company.name), TableText(company.address));
+    if (!unnumberedKey.isEmpty() && earlierTables_.contains(unnumberedKey)) {
+        return QStringLiteral(": Компания ") + company.name +
+               QStringLiteral(" без ИНН выгружена ранее (совпали карточка ") + cardLink +
+               QStringLiteral(", название и адрес), не выгружаем");
     }
     return {};
 }

@@ -22,6 +22,10 @@ QString JoinFields(const QStringList& fields) {
 
 }  // namespace
 
+QString TableText(const QString& value) {
+    return QuotesToApostrophes(FlattenLineBreaks(value));
+}
+
 QString HeaderLine(bool withFleet) {
     const auto& names = ColumnNames();
     const int count = withFleet ? kFleetColumnCount : kBaseColumnCount;
@@ -42,9 +46,9 @@ QString AssembleRowLine(const CompanyRow& row, bool withFleet) {
         if (i > 0) {
             line += kFieldSeparator;
         }
+        const QString& value = row.values[static_cast<size_t>(i)];
         // A tab or line break inside a value would shift the columns or split the line.
-        const QString value = FlattenLineBreaks(row.values[static_cast<size_t>(i)]);
-        line += i == kCardLink ? value : QuotesToApostrophes(value);
+        line += i == kCardLink ? FlattenLineBreaks(value) : TableText(value);
     }
     line += QLatin1Char('"');
     return line;

@@ -42,6 +42,10 @@ class ResultTable {
     int rowsWritten_ = 0;
 };
 
+// A text column's value as the table holds it: line breaks and tabs flattened, double quotes
+// made apostrophes.
+QString TableText(const QString& value);
+
 // The line of a row or of the header (without its CR LF).
 QString AssembleRowLine(const CompanyRow& row, bool withFleet);
 QString HeaderLine(bool withFleet);

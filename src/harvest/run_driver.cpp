@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 
 #include "common/error.h"
 #include "common/log_line.h"
@@ -98,7 +99,11 @@ RunOutcome HarvestRun::Execute() {
             [this] { Session(caller_, deps_.folder, account_, deps_.folderName).Renew(); });
         if (inputs_.mode == HarvestMode::Inn && inputs_.innLines.isEmpty()) {
             Log(QStringLiteral(": ИНН для поиска не заданы, завершаем работу"));
-            throw NothingToSearch{};
+            throw NothingToSearch{QStringLiteral("ИНН для поиска не заданы")};
+        }
+        if (inputs_.mode == HarvestMode::Inn && !AnyTaxpayerNumber()) {
+            throw NothingToSearch{
+                QStringLiteral("в списке ИНН нет ни одного номера из 10 или 12 цифр")};
         }
         deps_.observer.OptionControlsEnabled(false);
         controlsDisabled = true;
@@ -111,9 +116,9 @@ RunOutcome HarvestRun::Execute() {
                              ? QStringLiteral("не удалось войти с логином и паролем из файла ") +
                                    ShownPath(deps_.folder + QStringLiteral("account.txt"))
                              : QStringLiteral("не удалось войти: ") + failed.reason;
-    } catch (const NothingToSearch&) {
+    } catch (const NothingToSearch& nothing) {
         outcome.end = RunEnd::Failed;
-        outcome.reason = QStringLiteral("ИНН для поиска не заданы");
+        outcome.reason = nothing.reason;
     } catch (const FileWriteError& e) {
         EndByError(outcome, RunEnd::FileNotWritten, ErrorText(e));
     } catch (const std::exception& e) {
@@ -138,8 +143,7 @@ RunOutcome HarvestRun::Execute() {
         const QString text = outcome.errorEscaped
                                  ? outcome.errorText + QLatin1Char('\n') + ErrorText(e)
                                  : ErrorText(e);
-        EndByError(outcome, outcome.end == RunEnd::Failed ? RunEnd::Failed : RunEnd::FileNotWritten,
-                   text);
+        EndByError(outcome, RunEnd::FileNotWritten, text);
     }
     return outcome;
 }
@@ -176,6 +180,9 @@ void HarvestRun::RunTheTable(RunOutcome& outcome) {
         throw;
     }
     CloseTableAndMakeWorkbook(outcome);
+    if (outcome.end == RunEnd::Finished && deps_.flags.Stopping()) {
+        outcome.end = RunEnd::Stopped;  // while the workbook was made: it is whole all the same
+    }
 }
 
 Account HarvestRun::Start() {
@@ -268,13 +275,31 @@ void HarvestRun::HarvestEveryRegionAndKey() {
         for (const NamedCode& rawKey : keys) {
             ++progress_.key;
             if (inputs_.mode == HarvestMode::Inn && !IsTaxpayerNumber(rawKey.code)) {
-                Log(QStringLiteral(": Пропускаем \"") + rawKey.code +
-                    QStringLiteral("\": ИНН состоит из 10 или 12 цифр"));
+                LogNoTaxpayerNumber(rawKey);
                 continue;
             }
             HarvestKey(region, rawKey);
         }
     }
+}
+
+// Each piece that is no taxpayer number is logged as the search would pass it over.
+bool HarvestRun::AnyTaxpayerNumber() {
+    const std::vector<NamedCode> keys = RunKeys(inputs_);
+    if (std::any_of(keys.begin(), keys.end(),
+                    [](const NamedCode& key) { return IsTaxpayerNumber(key.code); })) {
+        return true;
+    }
+    for (const NamedCode& key : keys) {
+        LogNoTaxpayerNumber(key);
+    }
+    Log(QStringLiteral(": В списке ИНН нет ни одного номера из 10 или 12 цифр, завершаем работу"));
+    return false;
+}
+
+void HarvestRun::LogNoTaxpayerNumber(const NamedCode& key) {
+    Log(QStringLiteral(": Пропускаем \"") + key.code +
+        QStringLiteral("\": ИНН состоит из 10 или 12 цифр"));
 }
 
 void HarvestRun::HarvestKey(const NamedCode& region, const NamedCode& key) {
@@ -309,6 +334,10 @@ void HarvestRun::WalkSearchPage(const ServiceAnswer& answer, const NamedCode& re
     deps_.observer.ProgressChanged(count, 0);
     for (int i = 0; i < count; ++i) {
         deps_.observer.ProgressChanged(count, i + 1);
+        // A row that needs no call (taken already, skipped) meets no other stop check.
+        if (deps_.flags.Stopping()) {
+            throw RunStopped{};
+        }
         ProcessCompany(DecodeSearchRow(page->index, rows[static_cast<size_t>(i)]), region, key);
     }
     if (count < kFullPageRows) {

@@ -88,6 +88,9 @@ class HarvestRun {
     // Every key of every region, in the order of the lists.
     void HarvestEveryRegionAndKey();
     void HarvestKey(const NamedCode& region, const NamedCode& key);
+    // Whether the taxpayer-number search has a number to search; when not, says so in the log.
+    bool AnyTaxpayerNumber();
+    void LogNoTaxpayerNumber(const NamedCode& key);
     void WalkSearchPage(const ServiceAnswer& answer, const NamedCode& region, const NamedCode& key,
                         bool* lastPage);
     void ProcessCompany(const SearchRow& company, const NamedCode& region, const NamedCode& key);

@@ -6,20 +6,12 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 
-#include "app/headless_inputs.h"
-#include "harvest/run_driver.h"
-#include "support/fake_clock.h"
-#include "support/standin_fixture.h"
+#include "in_process_run.h"
 
 namespace orgvizor::testing {
 namespace {
-
-class NoPause : public LiveSettings {
-  public:
-    int IntervalSeconds() const override { return 0; }
-    int ScanPagesLimit() const override { return 1; }
-};
 
 // Plants a file under the log's name as the run reaches its end, where that name is taken.
 class PlantingObserver : public RunObserver {
@@ -56,17 +48,9 @@ TEST(RunFiles, ATakenNameIsPassedOverAndNothingIsOverwritten) {
         WriteTestFile(plantedLog, earlier);
     });
 
-    const HeadlessSetup setup =
-        ReadHeadlessSetup(folder.path(), HarvestMode::Inn, QDate::currentDate());
-    HttpClient http;
     RunFlags flags;
-    NoPause live;
-    ServiceHosts hosts;
-    hosts.app = hosts.auth = service.Host();
-    hosts.site = "sbis.ru";
-    hosts.caFile = ORGVIZOR_TEST_CERTS "/ca.pem";
-    RunDependencies deps{http, clock, flags, live, observer, hosts, folder.path()};
-    const RunOutcome outcome = HarvestRun(deps, setup.inputs).Execute();
+    const RunOutcome outcome =
+        RunInProcess(service, folder, HarvestMode::Inn, observer, flags, clock);
 
     EXPECT_FALSE(outcome.errorEscaped) << outcome.errorText.toStdString();
     EXPECT_EQ(outcome.rowsWritten, 1);
@@ -118,6 +102,68 @@ TEST(RunFiles, AContinuedHarvestWritesTheBranchesOfAnExportedCompany) {
     ASSERT_EQ(after.size(), 1);
     const QByteArray nextTable = ReadTestFile(folder.File(after[0]));
     EXPECT_EQ(lines[0] + '\n' + lines[1] + '\n' + nextTable.mid(lines[0].size() + 1), wholeTable);
+}
+
+// Companies without a taxpayer number share one card link (".../contragents/null"): a continued
+// harvest passes over the one an earlier table holds, told by its name and address as well, and
+// writes the other, each once.
+TEST(RunFiles, AContinuedHarvestTellsCompaniesWithoutANumberApart) {
+    QJsonObject data = ReadJsonFile(SourcePath("tests/app/data/service.json"));
+    QJsonArray companies = data.value("companies").toArray();
+    const QJsonObject model = companies.first().toObject();
+    const struct {
+        int id;
+        const char* name;
+        const char* address;
+    } unnumbered[] = {{150, "Товарищество Первое", "г. Москва, ул. Первая, д. 1"},
+                      {151, "Товарищество Второе", "г. Москва, ул. Вторая, д. 2"}};
+    for (const auto& u : unnumbered) {
+        QJsonObject company = model;
+        QJsonObject row = company.value("row").toObject();
+        row["ИдентификаторСПП"] = u.id;
+        row["ИНН"] = QJsonValue::Null;
+        row["КПП"] = QJsonValue::Null;
+        row["Название"] = QString::fromUtf8(u.name);
+        row["Адрес"] = QString::fromUtf8(u.address);
+        company["row"] = row;
+        companies.append(company);
+    }
+    data["companies"] = companies;
+    StandIn service(data);
+    WorkFolder folder;
+    folder.CopyFrom(SourcePath("tests/app/data/folder"));
+    folder.Write("selection1.txt", "      Москва\r\n");
+    folder.Write("selection2.txt", "Охрана\r\n");
+    folder.Write("settings.ini", "[Settings]\r\nInterval=0\r\nScanSites=0\r\n");
+    const CliResult whole = RunCli(folder, "categories", service);
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    const QList<QByteArray> lines = ReadTestFile(folder.TablePath()).split('\n');
+    QByteArray first;
+    for (const QByteArray& line : lines) {
+        if (line.contains("Товарищество Первое")) {
+            first = line;
+        }
+    }
+    ASSERT_FALSE(first.isEmpty());
+    for (const QString& name : QDir(folder.path()).entryList({"data*", "log-*"}, QDir::Files)) {
+        QFile::remove(folder.File(name));
+    }
+    folder.Write("data1.tab", lines[0] + '\n' + first + '\n');
+
+    folder.Write("settings.ini", "[Settings]\r\nInterval=0\r\nScanSites=0\r\nSkipExported=1\r\n");
+    const CliResult next = RunCli(folder, "categories", service);
+    ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
+    const QStringList log = next.LogMessages();
+    EXPECT_EQ(log.count(": Компания Товарищество Первое без ИНН выгружена ранее (совпали карточка "
+                        "https://sbis.ru/contragents/null, название и адрес), не выгружаем"),
+              1)
+        << log.join('\n').toStdString();
+    QStringList after = QDir(folder.path()).entryList({"data*.tab"}, QDir::Files);
+    after.removeAll("data1.tab");
+    ASSERT_EQ(after.size(), 1);
+    const QByteArray nextTable = ReadTestFile(folder.File(after[0]));
+    EXPECT_FALSE(nextTable.contains("Товарищество Первое"));
+    EXPECT_EQ(nextTable.count("Товарищество Второе"), 1);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include "support/test_files.h"
 #include "support/thrown_error.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
 namespace orgvizor {
 namespace {
 
@@ -102,6 +106,36 @@ TEST(WorkingFolder, AShippedListThatCannotBeReadIsNamedWithTheReason) {
         ThrownErrorText([&] { PrepareWorkingFolder(folder); }),
         "Не удалось открыть файл " + ShownPath(installed.share + "okved.txt") + ": Это каталог");
 }
+
+#ifndef _WIN32  // Windows names folders by wide text: no bytes are lost in its names
+// "Приве" in windows-1251: bytes that are no UTF-8, as a folder unpacked from a Windows archive
+// is named.
+const QByteArray kWindows1251Name("\xcf\xf0\xe8\xe2\xe5");
+
+bool IsOfBytes(const QByteArray& path, mode_t kind) {
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
+}
+
+// ORGVIZOR_DIR names the folder by its bytes: the program makes and fills that very folder, and
+// its texts show the name as well as it decodes, not a folder of replacement characters.
+TEST(WorkingFolder, AnEnvironmentFolderIsTakenAsItsBytes) {
+    Installed installed;
+    const QByteArray parent = QFile::encodeName(installed.dir.path()) + '/';
+    const QByteArray named = parent + kWindows1251Name + "/Orgvizor";
+    ASSERT_EQ(::setenv("ORGVIZOR_DIR", named.constData(), 1), 0);
+    const WorkingFolder folder = ChooseWorkingFolder(installed.bin);
+    ::unsetenv("ORGVIZOR_DIR");
+    PrepareWorkingFolder(folder);
+    EXPECT_TRUE(IsOfBytes(named, S_IFDIR));
+    for (const char* list : kLists) {
+        EXPECT_TRUE(IsOfBytes(named + '/' + list, S_IFREG)) << list;
+    }
+    // The name decoded with its bytes lost is a folder of its own, which is not made.
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(parent + kWindows1251Name)));
+    EXPECT_EQ(ShownPath(folder.path + "log-1.txt"), QFile::decodeName(named) + "/log-1.txt");
+}
+#endif
 
 }  // namespace
 }  // namespace orgvizor

@@ -31,6 +31,15 @@ TEST(FieldIndex, NamesIgnoreCaseAndTheFirstEntryCounts) {
     EXPECT_EQ(other.Position("12"), 4u);
     EXPECT_EQ(other.Position(""), 5u);
     EXPECT_FALSE(other.Has("😀"));
+
+    // Each character is folded on its own, those beyond U+FFFF too, as QString::compare does
+    // without regard to case: a final sigma is a sigma.
+    const FieldIndex folded(Parse(R"([{"n":"ς"},{"n":"𐐨𐐩"},{"n":"ß"}])").Root());
+    EXPECT_EQ(folded.Position("Σ"), 0u);
+    EXPECT_EQ(folded.Position("σ"), 0u);
+    EXPECT_EQ(folded.Position("𐐀𐐁"), 1u);
+    EXPECT_EQ(folded.Position("ẞ"), 2u);
+    EXPECT_FALSE(folded.Has("ss"));
 }
 
 TEST(FieldIndex, TextFormsOfValues) {

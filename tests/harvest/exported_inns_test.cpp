@@ -45,14 +45,26 @@ TEST(ExportedInns, EveryCompleteRowOfTheTablesOfTheFolder) {
 }
 
 // A head office and its branch share the taxpayer number: each is a company of its own, told
-// apart by its KPP. Companies without a number have no key at all, rather than one they share.
-TEST(ExportedInns, ABranchIsACompanyOfItsOwnAndNoNumberIsNoKey) {
+// apart by its KPP. Companies without a number share their card link: the name and address as
+// the table holds them tell them apart, rather than a key they share.
+TEST(ExportedInns, ABranchIsACompanyOfItsOwnAndNoNumberIsToldByNameAndAddress) {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    WriteTable(folder + "data1.tab", {RowOf("7701000001", "770101001"), RowOf("null"),
+    CompanyRow other = RowOf("null");
+    other[kName] = "ИП \"Другой\"";
+    other[kAddress] = "ул.\tВторая";
+    WriteTable(folder + "data1.tab", {RowOf("7701000001", "770101001"), RowOf("null"), other,
                                       RowOf("null", "770103001"), RowOf("", "770104001")});
     const ExportedInns exported = Read(folder);
-    EXPECT_EQ(exported.companies, Set({"7701000001/770101001"}));
+    EXPECT_EQ(
+        exported.companies,
+        Set({"7701000001/770101001", "null\tООО 'Ромашка' null\t", "null\tИП 'Другой'\tул. Вторая",
+             "null/770103001\tООО 'Ромашка' null\t", "/770104001\tООО 'Ромашка' \t"}));
+    EXPECT_EQ(UnnumberedCompanyKey("https://sbis.ru/contragents/null", TableText(other[kName]),
+                                   TableText(other[kAddress])),
+              "null\tИП 'Другой'\tул. Вторая");
+    EXPECT_EQ(UnnumberedCompanyKey("https://sbis.ru/contragents/7701000001", "a", "b"), "");
+    EXPECT_EQ(UnnumberedCompanyKey("not a link", "a", "b"), "");
 
     const struct {
         const char* link;

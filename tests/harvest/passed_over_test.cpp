@@ -5,8 +5,9 @@
 namespace orgvizor {
 namespace {
 
-SearchRow Company(const char* id, const char* inn) {
+SearchRow Company(const char* id, const char* inn, const char* address = "") {
     SearchRow row;
+    row.address = QString::fromUtf8(address);
     row.id = QString::fromUtf8(id);
     row.name = QStringLiteral("ООО ") + row.id;
     row.inn = QString::fromUtf8(inn);
@@ -19,7 +20,8 @@ SearchRow Company(const char* id, const char* inn) {
 TEST(CompaniesPassedOver, TakenSkippedAndEarlierCompaniesArePassedOverWithTheirReason) {
     CompaniesPassedOver passedOver;
     passedOver.SkipNumbers({"7701000002", "77010000AB"});
-    passedOver.SkipEarlierTables({"7701000003/770001003", "7701000004"});
+    passedOver.SkipEarlierTables(
+        {"7701000003/770001003", "7701000004", "null\tООО 109\tул. Первая"});
     passedOver.Taken("101");
     const QString site = QStringLiteral("https://sbis.example/contragents/");
     const struct {
@@ -45,6 +47,12 @@ TEST(CompaniesPassedOver, TakenSkippedAndEarlierCompaniesArePassedOverWithTheirR
         {Company("107", "7701000004"), site + "7701000004/770001004", ""},
         {Company("1010", "7701000010"), site + "7701000010", ""},
         {Company("108", ""), site, ""},
+        // Without a number: the card link, the name and the address of an earlier table's row.
+        {Company("109", "null", "ул. Первая"), site + "null",
+         ": Компания ООО 109 без ИНН выгружена ранее (совпали карточка "
+         "https://sbis.example/contragents/null, название и адрес), не выгружаем"},
+        {Company("110", "null", "ул. Первая"), site + "null", ""},  // another name
+        {Company("109", "null", "ул. Вторая"), site + "null", ""},  // another address
     };
     for (const auto& c : cases) {
         EXPECT_EQ(passedOver.Why(c.company, c.cardLink), c.why) << c.company.id.toStdString();
