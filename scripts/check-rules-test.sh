@@ -21,6 +21,8 @@ upward-include|src/net/unknown.cpp|#include "standin/answers.h"
 -|src/app/down.cpp|#include "window/main_window.h"
 -|src/net/own.cpp|#include "net/http_client.h"
 -|src/net/folder.cpp|#include "cookie_store.h"
+-|src/net/cookie_store.h|#pragma once
+relative-include|tests/app/beside.cpp|#include "standin_fixture.h"
 upward-include|src/platform/side_posix.cpp|#include "common/text_file.h"
 upward-include|src/platform/app_side_posix.cpp|#include "app/stop_signals.h"
 -|src/platform/own_posix.cpp|#include "platform/file_calls.h"

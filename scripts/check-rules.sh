@@ -19,6 +19,7 @@ else
     2>/dev/null | sort)
 fi
 exec python3 - "$mode" "${files[@]}" <<'PY'
+import os
 import re
 import sys
 
@@ -77,9 +78,15 @@ def upward_include(path, line):
 # Rule "relative-include": a path from the includer's folder breaks as soon as either file
 # moves, and hides which module is reached; include by module ("common/...") or own folder.
 RELATIVE = re.compile(r"^\s*#\s*include\s*[\"<]\.\.?/")
+# An include without a folder names a file beside the includer: one that lives elsewhere is
+# found only through the include path, and breaks when that changes.
+PLAIN = re.compile(r"^\s*#\s*include\s*\"([^\"/]+)\"")
 def relative_include(path, line):
     if RELATIVE.match(line):
         return "an include through \"../\" or \"./\"; name the module's folder instead"
+    plain = PLAIN.match(line)
+    if plain and not os.path.isfile(os.path.join(os.path.dirname(path), plain.group(1))):
+        return "no " + plain.group(1) + " beside this file; name the folder it is in"
     return None
 
 # Rule "system-if": what differs between Linux and Windows lives in src/platform, a side for

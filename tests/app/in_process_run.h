@@ -8,8 +8,8 @@
 
 #include "app/headless_inputs.h"
 #include "harvest/run_driver.h"
-#include "support/standin_fixture.h"
 #include "support/fake_clock.h"
+#include "support/standin_fixture.h"
 
 namespace orgvizor::testing {
 
