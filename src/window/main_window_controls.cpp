@@ -203,7 +203,6 @@ QPlainTextEdit* MakeText(const QString& text) {
 
 QPlainTextEdit* MakeLog() {
     auto* view = MakeTextView(Qt::ScrollBarAlwaysOn);
-    view->setMaximumBlockCount(0);
     // Read and selected, never typed into; Tab goes on to the next control.
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
