@@ -216,14 +216,24 @@ QString DefaultWorkingFolder() {
     return chosen.path;
 }
 
-int RunHeadless(const Arguments& args) {
+// The working folder of --dir, or else the default one, with its trailing separator; empty (the
+// error printed) when there is none.
+QString ChosenFolder(const Arguments& args) {
     const QString named = args.folder.isEmpty() ? DefaultWorkingFolder() : args.folder;
     if (named.isEmpty()) {
-        return 2;
+        return {};
     }
     const QString folder = QDir(named).absolutePath() + QLatin1Char('/');
     if (!QFileInfo(folder).isDir()) {
         PrintOnStandardError(QStringLiteral("Папка не найдена: ") + ShownPath(folder));
+        return {};
+    }
+    return folder;
+}
+
+int RunHeadless(const Arguments& args) {
+    const QString folder = ChosenFolder(args);
+    if (folder.isEmpty()) {
         return 2;
     }
     QString refusal;
@@ -314,13 +324,8 @@ int MergeHeadless(const Arguments& args) {
         tables.append(QDir::cleanPath(QDir::current().absoluteFilePath(table)));
     }
     if (tables.isEmpty()) {
-        const QString named = args.folder.isEmpty() ? DefaultWorkingFolder() : args.folder;
-        if (named.isEmpty()) {
-            return 2;
-        }
-        const QString folder = QDir(named).absolutePath() + QLatin1Char('/');
-        if (!QFileInfo(folder).isDir()) {
-            PrintOnStandardError(QStringLiteral("Папка не найдена: ") + ShownPath(folder));
+        const QString folder = ChosenFolder(args);
+        if (folder.isEmpty()) {
             return 2;
         }
         tables = FolderTables(folder);
