@@ -370,7 +370,7 @@ void MainWindow::BuildControls() {
          Keep<&MainWindow::innsMemo_>, On("TabSheet3")},
         // On the free ground between the mode tabs' captions and the check box beside them: the
         // merge of the folder's tables into one.
-        {"MergeTablesButton", K::Button, {596, 3, 160, 21}, kAnchorRight | kAnchorTop,
+        {"MergeTablesButton", K::Button, {626, 3, 132, 21}, kAnchorRight | kAnchorTop,
          "Объединить таблицы…", Keep<&MainWindow::mergeTablesButton_>},
         // Beside the mode tabs, on the free end of their row: which companies a run leaves out.
         {"SkipExportedCheckBox", K::Check, {760, 8, 220, 17}, kAnchorRight | kAnchorTop,

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "common/file_opening.h"
+#include "common/shown_path.h"
 #include "harvest/company_row.h"
 #include "harvest/exported_inns_files.h"
 #include "harvest/result_table.h"
@@ -116,9 +117,9 @@ TEST_F(TableMerge, KeepsOneRowPerCompanyTheLatestTablesRow) {
          NamedRow("null", "null", "Без ИНН 1"), NamedRow("7701000002", "null", "Новая"),
          NamedRow("7701000003", "null", "Третья"), NamedRow("null", "null", "Без ИНН 2")});
     EXPECT_EQ(ReadTestFile(MergedPath()), ReadTestFile(File("expected.tab")));
-    EXPECT_TRUE(logged.contains(": Таблица " + File("data9.tab") + ": строк 4"));
-    EXPECT_TRUE(logged.contains(": Таблица " + File("data-5.tab") + ": строк 3"));
-    EXPECT_TRUE(logged.contains(": В таблицу " + MergedPath() +
+    EXPECT_TRUE(logged.contains(": Таблица " + ShownPath(File("data9.tab")) + ": строк 4"));
+    EXPECT_TRUE(logged.contains(": Таблица " + ShownPath(File("data-5.tab")) + ": строк 3"));
+    EXPECT_TRUE(logged.contains(": В таблицу " + ShownPath(MergedPath()) +
                                 " записано строк: 6, отброшено повторов: 1"));
     EXPECT_EQ(opener.asked, QStringList({File("merged.xlsx")}));
     EXPECT_EQ(lastProgress, total_);
@@ -169,10 +170,10 @@ TEST_F(TableMerge, TakesOnlyCompleteRowsOfResultTables) {
     const MergeOutcome outcome = Merge({File("data1.tab"), File("data2.tab"), File("none.tab")});
     ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
     EXPECT_EQ(MergedNames(), QStringList({"Целая"}));
-    EXPECT_TRUE(logged.contains(": Таблица " + File("data1.tab") +
+    EXPECT_TRUE(logged.contains(": Таблица " + ShownPath(File("data1.tab")) +
                                 ": строк 1, оборванная последняя строка пропущена"))
         << logged.join('\n').toStdString();
-    EXPECT_TRUE(logged.contains(": Таблица " + File("data2.tab") +
+    EXPECT_TRUE(logged.contains(": Таблица " + ShownPath(File("data2.tab")) +
                                 " пропущена: в ней нет столбца «Карточка компании»"));
     EXPECT_TRUE(logged.filter("none.tab").size() == 1) << logged.join('\n').toStdString();
 

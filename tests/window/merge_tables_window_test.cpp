@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "common/shown_path.h"
 #include "harvest/company_row.h"
 #include "harvest/result_table.h"
 #include "support/window_fixture.h"
@@ -86,9 +87,10 @@ TEST_F(MergeTablesWindow, MergesTheChosenTablesIntoANewTableOfTheFolder) {
         return std::any_of(log.begin(), log.end(),
                            [&](const QString& line) { return line.endsWith(message); });
     };
-    EXPECT_TRUE(logged(": Объединяем таблицы (2) в " + path));
-    EXPECT_TRUE(logged(": Таблица " + w_.folder.File("data1.tab") + ": строк 3"));
-    EXPECT_TRUE(logged(": В таблицу " + path + " записано строк: 4, отброшено повторов: 1"));
+    EXPECT_TRUE(logged(": Объединяем таблицы (2) в " + ShownPath(path)));
+    EXPECT_TRUE(logged(": Таблица " + ShownPath(w_.folder.File("data1.tab")) + ": строк 3"));
+    EXPECT_TRUE(
+        logged(": В таблицу " + ShownPath(path) + " записано строк: 4, отброшено повторов: 1"));
     EXPECT_TRUE(Status().contains("Объединено: записано 4, отброшено повторов 1"))
         << Status().toStdString();
     EXPECT_TRUE(Control<QPushButton>(*w_.window, "StartButton")->isEnabled());
