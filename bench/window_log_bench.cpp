@@ -23,6 +23,7 @@
 
 #include "common/log_line.h"
 #include "printed_boxes.h"
+#include "window/log_view.h"
 #include "window/main_window.h"
 
 namespace orgvizor {
@@ -80,13 +81,21 @@ QStringList RunLines(int count) {
     return lines;
 }
 
-// Whether the log's blocks from `first` on are exactly the lines, in order.
-bool ShownInOrder(const QPlainTextEdit& log, int first, const QStringList& lines) {
-    if (log.document()->blockCount() != first + lines.size()) {
+// Whether the log shows what it should once every line has come: after the `before` lines it
+// had, the lines in order; or, when they are more than the view keeps, the notice of the lines
+// dropped and then the last kLogViewLines lines in order.
+bool ShownInOrder(const QPlainTextEdit& log, int before, const QStringList& lines) {
+    const bool cut = before + lines.size() > kLogViewLines;
+    const qsizetype kept = cut ? kLogViewLines : lines.size();
+    const int first = cut ? 1 : before;
+    if (log.document()->blockCount() != first + kept) {
+        return false;
+    }
+    if (cut && !log.document()->firstBlock().text().startsWith(QStringLiteral("… ранние строки"))) {
         return false;
     }
     QTextBlock block = log.document()->findBlockByNumber(first);
-    for (const QString& line : lines) {
+    for (const QString& line : lines.sliced(lines.size() - kept)) {
         if (block.text() != line) {
             return false;
         }
@@ -154,8 +163,8 @@ int Run(const Options& options) {
             feedStart = clock.elapsed();
             cpuAtStart = ThreadCpuSeconds();
             feeder = Feed(window.ObserverOfRuns(), lines, options.rate);
-        } else if (feedStart >= 0 &&
-                   log->document()->blockCount() >= blocksBefore + options.lines) {
+        } else if (feedStart >= 0 && log->document()->lastBlock().text() == lines.last()) {
+            // The last line is shown (each line is another: the view may keep only the last).
             feedEnd = clock.elapsed();
             cpuAtEnd = ThreadCpuSeconds();
             timer.stop();

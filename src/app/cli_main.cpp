@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,12 +16,18 @@
 
 #include "app/console_text.h"
 #include "app/headless_inputs.h"
+#include "common/file_error.h"
+#include "common/file_opening.h"
 #include "common/folder_lock.h"
+#include "common/log_line.h"
+#include "common/new_file.h"
 #include "common/shown_path.h"
 #include "common/text_codec.h"
 #include "common/working_folder.h"
 #include "harvest/run_driver.h"
+#include "harvest/table_merge.h"
 #include "platform/documents_folder.h"
+#include "platform/file_calls.h"
 #include "platform/stop_signals.h"
 #include "platform/system_paths.h"
 
@@ -35,8 +42,11 @@ constexpr int kLastOutputWaitMs = 5000;
 
 const char kUsage[] =
     "Usage: orgvizor-cli [--dir DIR] [--mode categories|okved|inn]\n"
+    "       orgvizor-cli [--dir DIR] --merge OUT [TABLE...]\n"
     "       orgvizor-cli --help | --version\n"
     "Performs one harvest run with the files of DIR.\n"
+    "With --merge, makes the TABLEs (or every data*.tab of DIR) into one new table OUT and its\n"
+    "workbook, one row per company, the row of the latest table kept.\n"
     "Without --dir, the working folder is the program's own folder when it holds the reference\n"
     "lists (cities.txt, categories.txt, okved.txt) and may be written to; otherwise (an\n"
     "installed program) the folder named by the environment variable ORGVIZOR_DIR, or else\n"
@@ -48,11 +58,13 @@ QString UsageText() {
 }
 
 struct Arguments {
-    enum class Action { Run, Help, Version };
+    enum class Action { Run, Merge, Help, Version };
     Action action = Action::Run;
     QString folder;
     qsizetype folderArgument = 0;  // where --dir's value is among the arguments
     HarvestMode mode = HarvestMode::Categories;
+    QString merged;      // --merge OUT
+    QStringList tables;  // the tables to merge, when named
 };
 
 bool ParseArguments(const QStringList& args, Arguments& parsed) {
@@ -66,6 +78,10 @@ bool ParseArguments(const QStringList& args, Arguments& parsed) {
             parsed.action = Arguments::Action::Version;
             return true;
         }
+        if (parsed.action == Arguments::Action::Merge && !arg.startsWith(QLatin1String("--"))) {
+            parsed.tables.append(arg);
+            continue;
+        }
         if (i + 1 >= args.size()) {
             return false;
         }
@@ -73,6 +89,9 @@ bool ParseArguments(const QStringList& args, Arguments& parsed) {
         if (arg == QLatin1String("--dir")) {
             parsed.folder = value;
             parsed.folderArgument = i;
+        } else if (arg == QLatin1String("--merge") && parsed.action == Arguments::Action::Run) {
+            parsed.action = Arguments::Action::Merge;
+            parsed.merged = value;
         } else if (arg == QLatin1String("--mode")) {
             if (value == QLatin1String("categories")) {
                 parsed.mode = HarvestMode::Categories;
@@ -201,14 +220,24 @@ QString DefaultWorkingFolder() {
     return chosen.path;
 }
 
-int RunHeadless(const Arguments& args) {
+// The working folder of --dir, or else the default one, with its trailing separator; empty (the
+// error printed) when there is none.
+QString ChosenFolder(const Arguments& args) {
     const QString named = args.folder.isEmpty() ? DefaultWorkingFolder() : args.folder;
     if (named.isEmpty()) {
-        return 2;
+        return {};
     }
     const QString folder = QDir(named).absolutePath() + QLatin1Char('/');
     if (!QFileInfo(folder).isDir()) {
         PrintOnStandardError(QStringLiteral("Папка не найдена: ") + ShownPath(folder));
+        return {};
+    }
+    return folder;
+}
+
+int RunHeadless(const Arguments& args) {
+    const QString folder = ChosenFolder(args);
+    if (folder.isEmpty()) {
         return 2;
     }
     QString refusal;
@@ -294,6 +323,77 @@ int RunHeadless(const Arguments& args) {
     return status;
 }
 
+// --merge: the tables made into one, the log lines printed as they come. A stop signal ends the
+// merge, leaving no merged table.
+int MergeHeadless(const Arguments& args) {
+    QStringList tables;
+    for (const QString& table : args.tables) {
+        tables.append(QDir::cleanPath(QDir::current().absoluteFilePath(table)));
+    }
+    if (tables.isEmpty()) {
+        const QString folder = ChosenFolder(args);
+        if (folder.isEmpty()) {
+            return 2;
+        }
+        tables = FolderTables(folder);
+    } else {
+        tables = OldestTablesFirst(tables);
+    }
+    // Written as a run's table is: a new file, never over one that is there.
+    const QString out = QDir::cleanPath(QDir::current().absoluteFilePath(args.merged));
+    for (const QString& taken : {out, WorkbookPathFor(out)}) {
+        if (NameTaken(taken)) {
+            PrintOnStandardError(QStringLiteral("Файл ") + ShownPath(taken) +
+                                 QStringLiteral(" уже есть: таблицы не объединены"));
+            return ExitStatus(RunEnd::FileNotWritten, 0);
+        }
+    }
+    const NewFile merged{out, CreateExclusively(out)};
+    if (merged.fd < 0) {
+        PrintOnStandardError(FileErrorMessage(QStringLiteral("создать файл"), out, errno));
+        return ExitStatus(RunEnd::FileNotWritten, 0);
+    }
+
+    StopSignals stopSignals;
+    RunFlags flags;
+    LogLineMaker lines;
+    int shownPercent = 0;
+    TableMerging merging;
+    merging.log = [&lines](const QString& message) {
+        WriteText(stdout, lines.Line(message) + QLatin1Char('\n'));
+    };
+    merging.stopRequested = [&flags] { return flags.Stopping(); };
+    merging.progress = [&](qint64 done, qint64 total) {
+        const int percent = total > 0 ? int(done * 100 / total) : 100;
+        if (percent / 10 > shownPercent / 10) {
+            shownPercent = percent;
+            merging.log(QStringLiteral(": Объединение: %1%").arg(percent / 10 * 10));
+        }
+    };
+    std::atomic<bool> finished{false};
+    MergeOutcome outcome;
+    std::thread worker([&] {
+        outcome = MergeTables(tables, merged, merging);
+        finished = true;
+    });
+    int stopSignal = 0;
+    while (!finished) {
+        if (const int signal = stopSignals.Wait(50); signal > 0) {
+            stopSignal = stopSignal > 0 ? stopSignal : signal;
+            flags.RequestStop();
+        }
+    }
+    worker.join();
+    if (outcome.stopped) {
+        return ExitStatus(RunEnd::Stopped, stopSignal);
+    }
+    if (!outcome.error.isEmpty()) {
+        PrintOnStandardError(outcome.error);
+        return ExitStatus(outcome.nothingToMerge ? RunEnd::Failed : RunEnd::FileNotWritten, 0);
+    }
+    return 0;
+}
+
 }  // namespace
 }  // namespace orgvizor
 
@@ -319,6 +419,8 @@ int main(int argc, char* argv[]) {
         case orgvizor::Arguments::Action::Version:
             orgvizor::WriteText(stdout, QStringLiteral("orgvizor-cli " ORGVIZOR_VERSION "\n"));
             return 0;
+        case orgvizor::Arguments::Action::Merge:
+            return orgvizor::MergeHeadless(args);
         case orgvizor::Arguments::Action::Run:
             break;
     }

@@ -50,6 +50,7 @@ bool TabTextReader::Fill() {
     }
     pos_ = 0;
     end_ = static_cast<size_t>(read);
+    fileBytes_ += read;
     return end_ > 0;
 }
 

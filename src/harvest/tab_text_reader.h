@@ -37,6 +37,8 @@ class TabTextReader {
     // cut off by a crash does).
     bool lineEnded() const { return lineEnded_; }
     size_t fieldCount() const { return count_; }
+    // The bytes of the file read so far, up to the end of the line read last.
+    qint64 position() const { return fileBytes_ - qint64(end_ - pos_); }
     const std::string& field(size_t i) const { return fields_[i]; }
 
   private:
@@ -52,6 +54,7 @@ class TabTextReader {
     std::vector<char> buffer_;
     size_t pos_ = 0;
     size_t end_ = 0;
+    qint64 fileBytes_ = 0;  // what the reads have taken from the file
     std::vector<std::string> fields_;
     size_t count_ = 0;
     bool lineEnded_ = false;

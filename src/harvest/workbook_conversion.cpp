@@ -30,13 +30,20 @@ TextImportFormat ResultTableImportFormat(QChar decimalSeparator) {
 QString ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString& tablePath,
                                int rowsWritten, QChar decimalSeparator,
                                const std::function<void(const QString&)>& log) {
+    return ConvertTableToWorkbook(conversion, tablePath, rowsWritten,
+                                  ResultTableImportFormat(decimalSeparator), log);
+}
+
+QString ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString& tablePath,
+                               int rowsWritten, const TextImportFormat& format,
+                               const std::function<void(const QString&)>& log) {
     if (rowsWritten <= 0) {
         return {};
     }
     log(QStringLiteral(": Запускаем формирование файла Excel..."));
     const QString workbookPath = WorkbookPathFor(tablePath);
     try {
-        const XlsxTextWorkbook workbook(tablePath, ResultTableImportFormat(decimalSeparator));
+        const XlsxTextWorkbook workbook(tablePath, format);
         log(QStringLiteral(": Файл сформирован, в нем ") +
             QString::number(workbook.UsedRowCount()) + QStringLiteral(" строк"));
         workbook.SaveAs(workbookPath);

@@ -40,5 +40,9 @@ TextImportFormat ResultTableImportFormat(QChar decimalSeparator);
 QString ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString& tablePath,
                                int rowsWritten, QChar decimalSeparator,
                                const std::function<void(const QString&)>& log);
+// The same for a table of other columns, whose number columns `format` names.
+QString ConvertTableToWorkbook(const WorkbookConversion& conversion, const QString& tablePath,
+                               int rowsWritten, const TextImportFormat& format,
+                               const std::function<void(const QString&)>& log);
 
 }  // namespace orgvizor

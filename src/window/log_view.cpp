@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -17,9 +18,15 @@ const QString kLogViewCutNotice = QStringLiteral(
                                       "log-….txt в рабочей папке")
                                       .arg(QLocale(QLocale::Russian).toString(kLogViewLines));
 
+// The notice's block carries this state, which no other block has.
+constexpr int kNoticeState = 1;
+
 }  // namespace
 
 LogView::LogView(QPlainTextEdit* view) : view_(view) {
+    // The view drops its oldest lines itself, beyond the lines kept and the notice: Qt's bound
+    // drops them as it appends, at a fraction of the cost of removing them afterwards.
+    view_->setMaximumBlockCount(kLogViewLines + 1);
     TakeSelectAllKey(view_);
 }
 
@@ -42,31 +49,25 @@ bool LogView::eventFilter(QObject* watched, QEvent* event) {
 
 void LogView::AppendLine(const QString& line) {
     view_->appendPlainText(line);
-    KeepBounded();
+    KeepNotice();
 }
 
 void LogView::ClearLog() {
     view_->clear();
-    cut_ = false;
 }
 
-void LogView::KeepBounded() {
+// The view is full: kLogViewLines lines and one more, which is the notice, or a line that the
+// notice then replaces (a full view has dropped lines, or is about to drop its oldest).
+void LogView::KeepNotice() {
     QTextDocument* document = view_->document();
-    const int notice = cut_ ? 1 : 0;
-    const int excess = document->blockCount() - notice - kLogViewLines;
-    if (excess <= 0) {
+    QTextBlock first = document->firstBlock();
+    if (document->blockCount() <= kLogViewLines || first.userState() == kNoticeState) {
         return;
     }
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::Start);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, notice);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
-    cursor.removeSelectedText();
-    if (!cut_) {
-        cursor.insertText(kLogViewCutNotice);
-        cursor.insertBlock();
-        cut_ = true;
-    }
+    QTextCursor cursor(first);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(kLogViewCutNotice);
+    first.setUserState(kNoticeState);
 }
 
 void LogView::AppendLines(const QStringList& lines) {
@@ -81,7 +82,7 @@ void LogView::AppendLines(const QStringList& lines) {
     if (next < lines.size()) {
         view_->appendPlainText(lines.sliced(next).join(QChar::ParagraphSeparator));
     }
-    KeepBounded();
+    KeepNotice();
 }
 
 }  // namespace orgvizor

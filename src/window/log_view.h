@@ -30,11 +30,11 @@ class LogView : public QObject, public LogSink {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // Drops the oldest lines beyond kLogViewLines, keeping a notice at the top.
-    void KeepBounded();
+    // Once the view's own bound has dropped its oldest lines (the notice among them), the first
+    // line left becomes the notice.
+    void KeepNotice();
 
     QPlainTextEdit* view_;
-    bool cut_ = false;  // the view dropped lines: its first line says so
 };
 
 }  // namespace orgvizor

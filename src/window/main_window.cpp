@@ -103,6 +103,7 @@ void MainWindow::ConnectControls() {
     connect(findChild<QPushButton*>(QStringLiteral("AccountButton")), &QPushButton::clicked, this,
             [this] { AccountButtonClick(); });
     connect(stopButton_, &QPushButton::clicked, this, [this] { StopButtonClick(); });
+    connect(mergeTablesButton_, &QPushButton::clicked, this, [this] { MergeTablesButtonClick(); });
     auto* aboutButton = findChild<QPushButton*>(QStringLiteral("AboutButton"));
     aboutButton->setAccessibleName(kAboutTitle);  // its caption, "?", says nothing when read out
     connect(aboutButton, &QPushButton::clicked, this, [this] { ShowAbout(); });
@@ -278,6 +279,10 @@ void MainWindow::WriteButtonLine(const QString& message) {
     }
 }
 
+void MainWindow::ShowWaitingLogLines() {
+    observer_->ShowWaitingLines();
+}
+
 RunObserver& MainWindow::ObserverOfRuns() {
     return *observer_;
 }
@@ -304,7 +309,7 @@ void MainWindow::StopButtonClick() {
 }
 
 void MainWindow::ShowRunStatus() {
-    if (!RunUnderway()) {
+    if (!RunUnderway() || merging_) {
         return;
     }
     RunProgress progress = runProgress_;

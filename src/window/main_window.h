@@ -22,6 +22,7 @@
 #include "directory_client/service_hosts.h"
 #include "directory_client/session.h"
 #include "harvest/run_driver.h"
+#include "harvest/table_merge.h"
 #include "net/http_client.h"
 #include "window/application_title.h"
 #include "window/folder_files.h"
@@ -70,6 +71,9 @@ struct WindowSetup {
     // Shows a finished workbook, false when it could not; none: the desktop's default handler
     // opens it.
     std::function<bool(const QString& workbookPath)> openWorkbook;
+    // Asks which tables to merge (the working folder given); none when the user cancels. None:
+    // the file dialog.
+    std::function<QStringList(const QString& folder)> askTables;
     // Where the window's size, place and maximised state are kept for the next start (the user's
     // Qt settings file, not the working folder's settings.ini); empty: not kept.
     QString windowStateFile;
@@ -117,6 +121,8 @@ class MainWindow : public QWidget {
     bool AccountButtonClick();
     void PauseButtonClick();
     void StopButtonClick();
+    // "Объединить таблицы…" (merge_tables.cpp): the tables the user chooses made into one.
+    void MergeTablesButtonClick();
     // Closes as the close button does, without asking whether to stop a run under way (the
     // stop signals of the system).
     void CloseWithoutAsking();
@@ -152,6 +158,9 @@ class MainWindow : public QWidget {
     RunInputs CollectRunInputs() const;
     void SetOptionControlsEnabled(bool enabled);
     void RunFinished(const RunOutcome& outcome);
+    void MergeFinished(const MergeOutcome& outcome, const QString& mergedPath);
+    // Shows the log lines that the run's thread has handed over and the view has not shown.
+    void ShowWaitingLogLines();
     void ShowError(const QString& text);
     // The About box: the program, its version, licence, working folder and libraries.
     void ShowAbout();
@@ -183,6 +192,7 @@ class MainWindow : public QWidget {
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    QPushButton* mergeTablesButton_ = nullptr;
     QSpinBox* scanPagesLimitEdit_ = nullptr;
     QDateEdit* dateFromPicker_ = nullptr;
     QDateEdit* dateToPicker_ = nullptr;
@@ -219,6 +229,7 @@ class MainWindow : public QWidget {
     std::unique_ptr<Observer> observer_;
     std::shared_ptr<HarvestRun> run_;  // the run under way, if any
     std::thread worker_;
+    bool merging_ = false;   // the thread merges tables rather than runs
     ThreadMailbox runEnds_;  // the run's thread hands its outcome over to the window's
 };
 

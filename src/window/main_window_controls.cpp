@@ -203,7 +203,6 @@ QPlainTextEdit* MakeText(const QString& text) {
 
 QPlainTextEdit* MakeLog() {
     auto* view = MakeTextView(Qt::ScrollBarAlwaysOn);
-    view->setMaximumBlockCount(0);
     // Read and selected, never typed into; Tab goes on to the next control.
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -369,6 +368,10 @@ void MainWindow::BuildControls() {
          On("TabSheet3")},
         {"InnsMemo", K::Text, {3, 19, 671, 424}, kAnchorAll, "7721247656\n7453320202",
          Keep<&MainWindow::innsMemo_>, On("TabSheet3")},
+        // On the free ground between the mode tabs' captions and the check box beside them: the
+        // merge of the folder's tables into one.
+        {"MergeTablesButton", K::Button, {626, 3, 132, 21}, kAnchorRight | kAnchorTop,
+         "Объединить таблицы…", Keep<&MainWindow::mergeTablesButton_>},
         // Beside the mode tabs, on the free end of their row: which companies a run leaves out.
         {"SkipExportedCheckBox", K::Check, {760, 8, 220, 17}, kAnchorRight | kAnchorTop,
          "Пропускать выгруженные ранее"},

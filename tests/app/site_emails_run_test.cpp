@@ -47,7 +47,9 @@ class SiteEmailsRun : public ::testing::Test {
 
 TEST_F(SiteEmailsRun, CollectsAddressesFromTheSites) {
     StandIn service(ReadJsonFile(SourcePath("tests/app/data/sites.json")));
-    folder_.Write("settings.ini", "[Settings]\r\nInterval=0\r\nScanSites=1\r\nScanPages=5\r\n");
+    // One visit at a time: the golden log has each visit's lines after its company's searches.
+    folder_.Write("settings.ini",
+                  "[Settings]\r\nInterval=0\r\nScanSites=1\r\nScanPages=5\r\nSiteWorkers=1\r\n");
     const CliResult run = RunCli(folder_, "inn", service);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 

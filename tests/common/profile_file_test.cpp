@@ -58,7 +58,7 @@ TEST(StoredSettings, ReadsKeysCaseInsensitivelyWithDefaults) {
     EXPECT_EQ(defaults.interval, 1);
     EXPECT_EQ(defaults.scanPages, 10);
     EXPECT_EQ(defaults.dateFrom, today.addDays(-30));
-    EXPECT_EQ(defaults.siteWorkers, 1);  // one crawl at a time, in the run's own order
+    EXPECT_EQ(defaults.siteWorkers, 4);  // four sites visited beside the service calls
     EXPECT_FALSE(defaults.skipExported);
 }
 

@@ -239,13 +239,17 @@ CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& s
 
 CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& service,
                  const CliOptions& options) {
+    return RunCliWith({"--dir", folder.path(), "--mode", mode}, service, options);
+}
+
+CliResult RunCliWith(const QStringList& arguments, const StandIn& service,
+                     const CliOptions& options) {
     QProcess cli;
     cli.setProcessEnvironment(ProgramEnvironment(service));
     if (options.beforeStart) {
         options.beforeStart(cli);
     }
-    cli.start(QStringLiteral(ORGVIZOR_BINARY_DIR "/src/app/orgvizor-cli"),
-              {"--dir", folder.path(), "--mode", mode});
+    cli.start(QStringLiteral(ORGVIZOR_BINARY_DIR "/src/app/orgvizor-cli"), arguments);
     CliResult result;
     if (!cli.waitForStarted(10000)) {
         ADD_FAILURE() << "orgvizor-cli did not start";

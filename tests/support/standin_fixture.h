@@ -100,6 +100,9 @@ CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& s
                  const std::function<void(QProcess&)>& whileRunning = {});
 CliResult RunCli(const WorkFolder& folder, const QString& mode, const StandIn& service,
                  const CliOptions& options);
+// The same with these arguments.
+CliResult RunCliWith(const QStringList& arguments, const StandIn& service,
+                     const CliOptions& options = {});
 
 // The message part of a log line ("dd.MM.yyyy hh:mm:ss: text" gives ": text").
 QString MessageOf(const QString& logLine);

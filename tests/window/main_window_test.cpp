@@ -577,6 +577,30 @@ TEST(RunControls, TheLogViewKeepsItsLastLinesAndSaysSo) {
     EXPECT_EQ(LogLines(*w.window), (QStringList{"новый запуск", "ещё"}));
 }
 
+// The same bound for lines appended one by one (the window's own), past it and exactly at it: the
+// notice once at the top, then the last kLogViewLines lines.
+TEST(RunControls, TheLogViewsBoundHoldsForLinesOneByOne) {
+    TestWindow w;
+    ASSERT_TRUE(w.Start());
+    w.window->ObserverOfRuns().LogCleared();
+    QTest::qWait(0);
+    for (int i = 1; i <= kLogViewLines; ++i) {
+        w.window->AppendLogLine(QStringLiteral("строка %1").arg(i));
+    }
+    EXPECT_EQ(LogLines(*w.window).size(), kLogViewLines);
+    EXPECT_EQ(LogLines(*w.window).front(), "строка 1");
+    for (int i = kLogViewLines + 1; i <= kLogViewLines + 3; ++i) {
+        w.window->AppendLogLine(QStringLiteral("строка %1").arg(i));
+        const QStringList lines = LogLines(*w.window);
+        ASSERT_EQ(lines.size(), kLogViewLines + 1);
+        EXPECT_TRUE(lines[0].startsWith("… ранние строки здесь не показаны"))
+            << lines[0].toStdString();
+        EXPECT_EQ(lines[1], QStringLiteral("строка %1").arg(i - kLogViewLines + 1));
+        EXPECT_EQ(lines.last(), QStringLiteral("строка %1").arg(i));
+        EXPECT_EQ(lines.filter("ранние строки").size(), 1);
+    }
+}
+
 TEST(RunControls, PauseAndStopWhileIdleWriteTheirLines) {
     TestWindow w;
     ASSERT_TRUE(w.Start(Then::Show));
@@ -616,6 +640,7 @@ TEST(Keyboard, TabFollowsTheLayoutAndLeavesTheLog) {
                                "CatsFilterEdit",
                                "CatsListBox",
                                "SelectAllCatsButton",
+                               "MergeTablesButton",
                                "SkipExportedCheckBox",
                                "StartButton",
                                "PauseButton",

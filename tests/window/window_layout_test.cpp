@@ -235,9 +235,9 @@ TEST(WindowLayout, AddedControlsCoverNoOther) {
             EXPECT_GT(leaves.size(), 30);
         }
     }
-    // One crawl at a time and nothing skipped, unless the settings say otherwise.
+    // Four sites visited at a time and nothing skipped, unless the settings say otherwise.
     auto* workers = Control<QSpinBox>(*window, "SiteWorkersSpinEdit");
-    EXPECT_EQ(workers->value(), 1);
+    EXPECT_EQ(workers->value(), 4);
     EXPECT_EQ(workers->minimum(), 1);
     EXPECT_EQ(workers->maximum(), 8);
     EXPECT_FALSE(Control<QCheckBox>(*window, "SkipExportedCheckBox")->isChecked());
