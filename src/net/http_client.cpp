@@ -249,6 +249,11 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        // Schannel (Windows) checks whether the certificate was revoked: a revoked one is still
+        // refused, but revocation servers an office firewall blocks are no error
+        // (CRYPT_E_REVOCATION_OFFLINE), as browsers have it. OpenSSL makes no such check.
+        curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS,
+                         static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the in-memory cookie engine
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
