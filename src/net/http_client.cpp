@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <QDateTime>
+#include <QUrl>
 #include <mutex>
 
 #include "common/text_codec.h"
@@ -13,6 +14,7 @@
 #include "net/cookie_lines.h"
 #include "net/cookie_store.h"
 #include "net/proxy_choice.h"
+#include "net/transport_failure_text.h"
 
 namespace orgvizor {
 namespace {
@@ -355,7 +357,11 @@ struct HttpClient::Impl {
                     TransportFailure::ProxyRefused,
                     proxyFailure + QStringLiteral(" (") + detail + QLatin1Char(')'));
             }
-            throw HttpTransportError(FailureOf(code), detail);
+            TransportFacts facts{
+                .kind = FailureOf(code), .host = QUrl(url).host(), .detail = detail};
+            curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &facts.osError);
+            curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &facts.certificateCheck);
+            throw HttpTransportError(facts.kind, TransportFailureText(facts));
         }
         if (lastStatus >= 400) {
             throw HttpStatusError(lastStatus, QString::fromLatin1(statusLine));
