@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/local_servers.h"
 #include "support/standin_fixture.h"
 #include "support/tiny_proxy.h"
 
@@ -87,23 +88,20 @@ TEST(ProxyRun, AHarvestThroughTheProxyGivesTheDirectRunsTable) {
 }
 
 // A proxy that refuses ends the run at the sign-in with the message naming it, its password
-// masked, and nothing reaches the service.
+// masked (the messages' whole texts are the HTTP client's tests'), and nothing reaches the
+// service.
 TEST(ProxyRun, ARefusingProxyEndsTheRunNamingIt) {
     TinyProxy proxy("office", "right.pw");
     const int closed = UnusedLoopbackPort();
     const struct {
         QString proxy;
-        QString line;
+        QString start;  // of the line
     } cases[] = {
         {proxy.Address("office", "wrong.pw"),
-         QStringLiteral(": Прокси http://office:***@127.0.0.1:%1 отказал в доступе "
-                        "(ответ 401): проверьте имя и пароль в поле «Прокси» (CONNECT tunnel "
-                        "failed, response 401)")
+         QStringLiteral(": Прокси http://office:***@127.0.0.1:%1 отказал в доступе (ответ 401): ")
              .arg(proxy.port())},
         {QStringLiteral("http://127.0.0.1:%1").arg(closed),
-         QStringLiteral(": Прокси http://127.0.0.1:%1 недоступен: проверьте его адрес и "
-                        "порт в поле «Прокси» (Failed to connect to 127.0.0.1 port %1 after ")
-             .arg(closed)},
+         QStringLiteral(": Прокси http://127.0.0.1:%1 недоступен: ").arg(closed)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.proxy.toStdString());
@@ -112,9 +110,9 @@ TEST(ProxyRun, ARefusingProxyEndsTheRunNamingIt) {
         PrepareFolder(folder, c.proxy);
         const CliResult run = RunCli(folder, "inn", service);
         EXPECT_NE(run.exitCode, 0);
-        const QStringList lines = run.LogMessages().filter(c.line.left(40));
+        const QStringList lines = run.LogMessages().filter(c.start);
         ASSERT_EQ(lines.size(), 1) << run.out.toStdString();
-        EXPECT_TRUE(lines[0].startsWith(c.line)) << run.out.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(c.start)) << run.out.toStdString();
         EXPECT_FALSE(run.out.contains("wrong.pw"));
         EXPECT_FALSE(run.err.contains("wrong.pw"));
         EXPECT_EQ(service.Requests().size(), 0);

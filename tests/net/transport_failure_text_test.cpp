@@ -2,10 +2,6 @@
 
 #include "net/transport_failure_text.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -13,36 +9,15 @@
 
 #include "support/local_servers.h"
 #include "support/thrown_error.h"
-#include "support/tiny_proxy.h"
 #include "support/transport_failures.h"
 
 namespace orgvizor {
 namespace {
 
 using testing::RawHttpServer;
+using testing::SilentListener;
 using testing::ThrownErrorText;
 using testing::TransportFailureOf;
-
-// A loopback port whose connections the kernel completes but nobody ever reads or answers.
-class SilentListener {
-  public:
-    SilentListener() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 8);
-        socklen_t size = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentListener() { ::close(fd_); }
-    int port() const { return port_; }
-
-  private:
-    int fd_;
-    int port_ = 0;
-};
 
 const QString kUntrusted = QStringLiteral(
     "Сертификат сервера localhost выдан неизвестным центром сертификации, доверять ему нельзя. "

@@ -31,7 +31,4 @@ class TinyProxy {
     int port_ = 0;
 };
 
-// A TCP port of loopback that nothing listens on (it was free a moment ago).
-int UnusedLoopbackPort();
-
 }  // namespace orgvizor::testing
