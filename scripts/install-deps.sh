@@ -19,6 +19,7 @@ packages=(
   python3  # the house rules' check (scripts/check-rules.sh)
   # building and checking the Debian package (scripts/package.sh, the package test)
   dpkg-dev file lintian appstream desktop-file-utils
+  tinyproxy  # the real proxy on loopback that the proxy tests start
 )
 missing=()
 for p in "${packages[@]}"; do

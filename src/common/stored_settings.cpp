@@ -27,6 +27,9 @@ StoredSettings DefaultSettings(const QDate& today) {
             case SettingType::Date:
                 s.*key.date = today.addDays(-key.defaultValue);
                 break;
+            case SettingType::Text:
+                (s.*key.text).clear();
+                break;
         }
     }
     return s;
@@ -56,6 +59,9 @@ StoredSettings LoadStoredSettings(const QString& path, const QDate& today, QStri
             case SettingType::Date:
                 s.*key.date = file->ReadDate(kSection, name, s.*key.date);
                 break;
+            case SettingType::Text:
+                s.*key.text = file->ReadString(kSection, name, s.*key.text);
+                break;
         }
     }
     return s;
@@ -74,6 +80,9 @@ void SaveStoredSettings(const QString& path, const StoredSettings& s, const QLoc
                 break;
             case SettingType::Date:
                 text = FormatProfileDate(s.*key.date, locale);
+                break;
+            case SettingType::Text:
+                text = s.*key.text;
                 break;
         }
         values.push_back({QLatin1String(key.name), text});

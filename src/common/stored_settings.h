@@ -32,9 +32,11 @@ struct StoredSettings {
     // run behaves as before they existed.
     int siteWorkers = 0;
     bool skipExported = false;
+    // Empty: no proxy; "system": the system's; else the proxy's address (net/proxy_choice.h).
+    QString proxy;
 };
 
-enum class SettingType { Flag, Number, Date };
+enum class SettingType { Flag, Number, Date, Text };
 
 // One key of the section: the member that holds it, its default and bounds, and the window
 // control bound to it (by object name). The reader, the writer, the window and the headless
@@ -46,7 +48,8 @@ struct SettingKey {
     bool StoredSettings::*flag = nullptr;
     int StoredSettings::*number = nullptr;
     QDate StoredSettings::*date = nullptr;
-    // Flags: 0 or 1; numbers: the value; dates: days before today.
+    QString StoredSettings::*text = nullptr;  // defaults to empty
+    // Flags: 0 or 1; numbers: the value; dates: days before today; texts: none (empty).
     int defaultValue = 0;
     // Numbers only: their bounds.
     int minimum = std::numeric_limits<int>::min();
@@ -162,6 +165,11 @@ inline constexpr std::array kSettingKeys = std::to_array<SettingKey>({
      .control = "SkipExportedCheckBox",
      .type = SettingType::Flag,
      .flag = &StoredSettings::skipExported,
+     .lockedDuringRun = true},
+    {.name = "Proxy",
+     .control = "ProxyComboBox",
+     .type = SettingType::Text,
+     .text = &StoredSettings::proxy,
      .lockedDuringRun = true},
 });
 

@@ -19,6 +19,7 @@
 #include "harvest/result_table.h"
 #include "harvest/site_visits.h"
 #include "harvest/waiting_rows.h"
+#include "net/proxy_choice.h"
 
 namespace orgvizor {
 namespace {
@@ -186,10 +187,16 @@ void HarvestRun::RunTheTable(RunOutcome& outcome) {
 }
 
 Account HarvestRun::Start() {
-    deps_.http.Configure(ServiceHttpSettings(deps_.hosts));
+    HttpClientSettings forService = ServiceHttpSettings(deps_.hosts);
+    forService.proxy = inputs_.options.proxy;
+    deps_.http.Configure(forService);
+    if (const QString notice = ProxyRouteOf(inputs_.options.proxy).notice; !notice.isEmpty()) {
+        Log(QStringLiteral(": ") + notice);
+    }
     if (inputs_.options.scanSites) {
         HttpClientSettings forSites;
         forSites.caFile = deps_.hosts.caFile;
+        forSites.proxy = inputs_.options.proxy;
         const SiteCrawlEnvironment env{deps_.flags, deps_.clock, deps_.live,
                                        [this](const QString& message) { Log(message); }};
         if (inputs_.options.siteWorkers > 1) {

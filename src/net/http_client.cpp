@@ -6,12 +6,15 @@
 #include <curl/curl.h>
 
 #include <QDateTime>
+#include <QUrl>
 #include <mutex>
 
 #include "common/text_codec.h"
 #include "common/text_file.h"
 #include "net/cookie_lines.h"
 #include "net/cookie_store.h"
+#include "net/proxy_choice.h"
+#include "net/transport_failure_text.h"
 
 namespace orgvizor {
 namespace {
@@ -77,9 +80,49 @@ TransportFailure FailureOf(CURLcode code) {
             return TransportFailure::TimedOut;
         case CURLE_TOO_MANY_REDIRECTS:
             return TransportFailure::TooManyRedirects;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_PROXY:
+            return TransportFailure::ProxyRefused;
         default:
             return TransportFailure::Other;
     }
+}
+
+// What a failure through `proxy` (its address masked) says when the proxy caused it: not
+// reached, or its answer to the tunnel's CONNECT (`connectStatus`, 0 when none came) or to a
+// plain request (`status`). Empty when the proxy did not cause it.
+QString ProxyFailureText(const QString& proxy, CURLcode code, long connectStatus, long status) {
+    const QString shown = MaskedProxy(proxy);
+    const long answer = connectStatus >= 400 ? connectStatus : (status == 407 ? status : 0);
+    if (answer == 407 || answer == 401) {
+        return QStringLiteral(
+                   "Прокси %1 отказал в доступе (ответ %2): проверьте имя и пароль "
+                   "в поле «Прокси»")
+            .arg(shown)
+            .arg(answer);
+    }
+    if (answer != 0) {
+        return QStringLiteral(
+                   "Прокси %1 не пропустил запрос (ответ %2): спросите администратора "
+                   "сети, открыт ли через прокси доступ к этому сайту")
+            .arg(shown)
+            .arg(answer);
+    }
+    if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_PROXY ||
+        code == CURLE_PROXY) {
+        return QStringLiteral("Прокси %1 недоступен: проверьте его адрес и порт в поле «Прокси»")
+            .arg(shown);
+    }
+    return {};
+}
+
+// The transport's own text with the proxy's password, if libcurl wrote it, masked.
+QString WithoutPassword(QString detail, const QString& proxy) {
+    const QString password = ProxyPassword(proxy);
+    if (!password.isEmpty()) {
+        detail.replace(password, QStringLiteral("***"));
+    }
+    return detail;
 }
 
 }  // namespace
@@ -90,6 +133,7 @@ struct HttpClient::Impl {
     // (curl_multi_wakeup), so that a wake ends the wait for the sockets at once.
     CURLM* multi = nullptr;
     HttpClientSettings settings;
+    ProxyRoute proxyRoute;
     bool freshConnection = false;
     long lastStatus = 0;
     // Filled by the callbacks during one transfer.
@@ -207,7 +251,11 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        // Schannel (Windows) checks whether the certificate was revoked: a revoked one is still
+        // refused, but revocation servers an office firewall blocks are no error
+        // (CRYPT_E_REVOCATION_OFFLINE), as browsers have it. OpenSSL makes no such check.
+        curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS,
+                         static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the in-memory cookie engine
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
@@ -231,6 +279,11 @@ struct HttpClient::Impl {
                          settings.redirectsToHttpsOnly ? "https" : "http,https");
         const QByteArray ca = LibraryFileName(settings.caFile);
         curl_easy_setopt(curl, CURLOPT_CAINFO, ca.isEmpty() ? nullptr : ca.constData());
+        proxyRoute = ProxyRouteOf(settings.proxy);
+        // Set even when empty: an empty list proxies every host, loopback included, whatever
+        // the environment's no_proxy says.
+        const QByteArray noProxy = proxyRoute.noProxy.toUtf8();
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy.constData());
     }
 
     // Keeps the room of an answer of a few kilobytes (every service answer) for the next one,
@@ -255,6 +308,10 @@ struct HttpClient::Impl {
         // libcurl refuses an address with a blank in it; a browser sends the blank as %20.
         const QByteArray address = url.toUtf8().replace(' ', "%20");
         curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+        // An empty proxy: none, the environment's variables ignored.
+        const QString& proxy = proxyRoute.For(url);
+        const QByteArray proxyAddress = proxy.toUtf8();
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxyAddress.constData());
         headers.Add(kAcceptHeaderLine);
         headers.Add("Expect:");  // never wait for a 100-continue
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
@@ -282,10 +339,29 @@ struct HttpClient::Impl {
             throw HttpBodyTooLarge(QStringLiteral("Ответ длиннее %1 байт, чтение прервано")
                                        .arg(settings.maxBodyBytes));
         }
-        if (code != CURLE_OK) {
-            const QString detail = errorText[0] != 0 ? QString::fromUtf8(errorText)
-                                                     : QString::fromUtf8(curl_easy_strerror(code));
-            throw HttpTransportError(FailureOf(code), detail);
+        long connectStatus = 0;
+        if (begun) {
+            curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+        }
+        const QString proxyFailure = proxy.isEmpty() || (code == CURLE_OK && lastStatus != 407)
+                                         ? QString()
+                                         : ProxyFailureText(proxy, code, connectStatus, lastStatus);
+        if (code != CURLE_OK || !proxyFailure.isEmpty()) {
+            const QString detail = WithoutPassword(
+                errorText[0] != 0 ? QString::fromUtf8(errorText)
+                                  : (code != CURLE_OK ? QString::fromUtf8(curl_easy_strerror(code))
+                                                      : QString::fromLatin1(statusLine)),
+                proxy);
+            if (!proxyFailure.isEmpty()) {
+                throw HttpTransportError(
+                    TransportFailure::ProxyRefused,
+                    proxyFailure + QStringLiteral(" (") + detail + QLatin1Char(')'));
+            }
+            TransportFacts facts{
+                .kind = FailureOf(code), .host = QUrl(url).host(), .detail = detail};
+            curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &facts.osError);
+            curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &facts.certificateCheck);
+            throw HttpTransportError(facts.kind, TransportFailureText(facts));
         }
         if (lastStatus >= 400) {
             throw HttpStatusError(lastStatus, QString::fromLatin1(statusLine));

@@ -32,6 +32,7 @@ enum class TransportFailure {
     TlsRefused,        // no TLS session: the handshake failed or the certificate is not trusted
     TimedOut,          // the connect, read or total time limit passed
     TooManyRedirects,  // more redirects than the client follows
+    ProxyRefused,      // the proxy is not reached, or refuses the request (a wrong password)
     BodyTooLarge,      // HttpBodyTooLarge
     Aborted,           // HttpAborted
     Other,
@@ -96,6 +97,9 @@ struct HttpClientSettings {
     // The name of the cookie that holds the signed-in session, if any: when the cookie store
     // outgrows its bounds (net/cookie_bounds.h), the other cookies are dropped before it.
     QString sessionCookie = {};
+    // The settings key Proxy's value (net/proxy_choice.h): empty, no proxy at all (the
+    // environment's variables ignored); "system", the system's; else the proxy's address.
+    QString proxy = {};
 };
 
 // An HTTP client (the directory service's, or the site crawl's own): one connection at a time,

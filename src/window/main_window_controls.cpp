@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFontDatabase>
 #include <QHelpEvent>
@@ -210,6 +211,20 @@ QPlainTextEdit* MakeLog() {
     return view;
 }
 
+// The proxy's field: empty (no proxy), "system" (the system's) or an address typed in.
+QComboBox* MakeProxyChoice() {
+    auto* choice = new QComboBox;
+    choice->setEditable(true);
+    choice->setInsertPolicy(QComboBox::NoInsert);
+    choice->addItems({QString(), QStringLiteral("system"), QStringLiteral("http://")});
+    choice->lineEdit()->setPlaceholderText(QStringLiteral("без прокси"));
+    choice->setToolTip(
+        QStringLiteral("Прокси для всех запросов: пусто — без прокси; system — прокси системы; "
+                       "или адрес: http://сервер:порт, http://имя:пароль@сервер:порт, "
+                       "socks5h://сервер:порт"));
+    return choice;
+}
+
 QProgressBar* MakeProgress() {
     auto* bar = new QProgressBar;
     bar->setTextVisible(false);
@@ -289,6 +304,8 @@ class ControlBuilder {
                 return new QWidget;
             case ControlKind::Progress:
                 return MakeProgress();
+            case ControlKind::Choice:
+                return MakeProxyChoice();
         }
         Q_UNREACHABLE();
         return nullptr;
@@ -375,6 +392,9 @@ void MainWindow::BuildControls() {
         // Beside the mode tabs, on the free end of their row: which companies a run leaves out.
         {"SkipExportedCheckBox", K::Check, {760, 8, 220, 17}, kAnchorRight | kAnchorTop,
          "Пропускать выгруженные ранее"},
+        // Between the mode tabs' captions and the check box above: the proxy of every request.
+        {"ProxyLabel", K::Label, {604, 8}, kAnchorLeftTop, "Прокси:"},
+        {"ProxyComboBox", K::Choice, {648, 5, 106, 21}, kAnchorLeftTop, ""},
 
         {"StartButton", K::Button, {8, 487, 141, 40}, kLB, "СТАРТ",
          Keep<&MainWindow::startButton_>, {.fontPixels = 19}},
@@ -492,6 +512,7 @@ void MainWindow::NameControlsForScreenReaders() {
         {"StaffMinJvSpinEdit", nullptr, "Штат с"},
         {"StaffMaxJvSpinEdit", nullptr, "Штат по"},
         {"SiteWorkersSpinEdit", nullptr, "Сколько сайтов посещать сразу"},
+        {"ProxyComboBox", "ProxyLabel", nullptr},
         {"ProgressBar", nullptr, "Ход сбора"},
         {"ModePageControl", nullptr, "Способ сбора"},
         {"SelectAllCitiesButton", nullptr, "Все регионы",

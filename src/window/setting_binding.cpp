@@ -1,6 +1,7 @@
 #include "window/setting_binding.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QSpinBox>
 #include <exception>
@@ -24,6 +25,8 @@ SettingBinding::SettingBinding(const QWidget& window, const QString& folder,
             connect(spin, &QSpinBox::valueChanged, this, [this] { Save(); });
         } else if (auto* picker = qobject_cast<QDateEdit*>(control)) {
             connect(picker, &QDateEdit::dateChanged, this, [this] { Save(); });
+        } else if (auto* choice = qobject_cast<QComboBox*>(control)) {
+            connect(choice, &QComboBox::editTextChanged, this, [this] { Save(); });
         }
     }
 }
@@ -41,6 +44,9 @@ void SettingBinding::Apply(const StoredSettings& s) {
                 break;
             case SettingType::Date:
                 static_cast<QDateEdit*>(controls_[i])->setDate(s.*key.date);
+                break;
+            case SettingType::Text:
+                static_cast<QComboBox*>(controls_[i])->setEditText(s.*key.text);
                 break;
         }
     }
@@ -60,6 +66,9 @@ StoredSettings SettingBinding::FromControls() const {
                 break;
             case SettingType::Date:
                 s.*key.date = static_cast<QDateEdit*>(controls_[i])->date();
+                break;
+            case SettingType::Text:
+                s.*key.text = static_cast<QComboBox*>(controls_[i])->currentText().trimmed();
                 break;
         }
     }

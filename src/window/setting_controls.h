@@ -28,6 +28,7 @@ enum class ControlKind {
     Tabs,
     Page,  // a page of a tab control, with its own anchors
     Progress,
+    Choice,  // an editable text with a list of choices
 };
 
 constexpr ControlKind ControlKindFor(SettingType type) {
@@ -36,6 +37,8 @@ constexpr ControlKind ControlKindFor(SettingType type) {
             return ControlKind::Check;
         case SettingType::Number:
             return ControlKind::Spin;
+        case SettingType::Text:
+            return ControlKind::Choice;
         case SettingType::Date:
             break;
     }

@@ -118,6 +118,7 @@ TEST(StoredSettingsSave, WritesEveryKeyInOrderAndReadsBack) {
     s.interval = 0;
     s.siteWorkers = 4;
     s.skipExported = true;
+    s.proxy = "http://user:pw@proxy.example:3128";
     const QLocale ru(QLocale::Russian, QLocale::Russia);
     SaveStoredSettings(path, s, ru);
     EXPECT_EQ(ReadTestFileOrMissing(path),
@@ -126,7 +127,8 @@ TEST(StoredSettingsSave, WritesEveryKeyInOrderAndReadsBack) {
                          "DopOKVED=0\r\nLicenses=0\r\nSRO=0\r\nCourts=1\r\nTransport=0\r\n"
                          "ScanPages=42\r\nDateFrom=14.12.2024\r\nDateTo=30.12.1899\r\n"
                          "MoneyFrom=-10\r\nMoneyTo=1234567\r\nStaffFrom=0\r\nStaffTo=7\r\n"
-                         "SiteWorkers=4\r\nSkipExported=1\r\n"));
+                         "SiteWorkers=4\r\nSkipExported=1\r\n"
+                         "Proxy=http://user:pw@proxy.example:3128\r\n"));
     const ProfileFile file(path);
     EXPECT_EQ(file.ReadDate("Settings", "DateFrom", {}, ru), QDate(2024, 12, 14));
     EXPECT_EQ(file.ReadDate("Settings", "DateTo", {}, ru), QDate(1899, 12, 30));

@@ -13,6 +13,33 @@
 
 namespace orgvizor::testing {
 
+int ListenOnLoopback(int backlog, int* port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    if (backlog > 0) {
+        ::listen(fd, backlog);
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
+int UnusedLoopbackPort() {
+    int port = 0;
+    ::close(ListenOnLoopback(0, &port));
+    return port;
+}
+
+SilentListener::SilentListener() : fd_(ListenOnLoopback(8, &port_)) {}
+
+SilentListener::~SilentListener() {
+    ::close(fd_);
+}
+
 struct RawHttpServer::Tls {
     explicit Tls(const TlsFiles& files) : context(SSL_CTX_new(TLS_server_method())) {
         // A client that refuses the certificate closes the connection while the server may still
@@ -37,15 +64,7 @@ RawHttpServer::RawHttpServer(const TlsFiles& tls) : tls_(std::make_unique<Tls>(t
 }
 
 void RawHttpServer::Listen() {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listenFd_, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listenFd_ = ListenOnLoopback(4, &port_);
     thread_ = std::thread([this] { Serve(); });
 }
 

@@ -15,6 +15,26 @@
 
 namespace orgvizor::testing {
 
+// A TCP socket bound to a free port of loopback (`port`), listening when `backlog` is above 0.
+int ListenOnLoopback(int backlog, int* port);
+
+// A TCP port of loopback that nothing listens on (it was free a moment ago).
+int UnusedLoopbackPort();
+
+// A loopback port whose connections the kernel completes but nobody ever reads or answers.
+class SilentListener {
+  public:
+    SilentListener();
+    ~SilentListener();
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int port() const { return port_; }
+
+  private:
+    int port_ = 0;
+    int fd_;
+};
+
 inline QString TestCaFile() {
     return QStringLiteral(ORGVIZOR_TEST_CERTS "/ca.pem");
 }

@@ -27,6 +27,8 @@ inline const char* TransportFailureName(TransportFailure kind) {
             return "TimedOut";
         case TransportFailure::TooManyRedirects:
             return "TooManyRedirects";
+        case TransportFailure::ProxyRefused:
+            return "ProxyRefused";
         case TransportFailure::BodyTooLarge:
             return "BodyTooLarge";
         case TransportFailure::Aborted:

@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -421,6 +422,26 @@ TEST(Settings, OneChangeWritesEveryKeyInOrder) {
     EXPECT_TRUE(w.boxes.shown.empty());
 }
 
+// The proxy's field offers none and the system's, takes an address typed in and keeps what the
+// file says; a run cannot change it.
+TEST(Settings, TheProxyFieldOffersItsChoicesAndKeepsWhatIsTyped) {
+    TestWindow w;
+    w.folder.Write("settings.ini", "[Settings]\r\nProxy=system\r\n");
+    ASSERT_TRUE(w.Start(Then::Show));
+    auto* proxy = Control<QComboBox>(*w.window, "ProxyComboBox");
+    EXPECT_TRUE(proxy->isEditable());
+    EXPECT_EQ(proxy->currentText(), "system");
+    EXPECT_NE(proxy->findText(""), -1);
+    EXPECT_NE(proxy->findText("system"), -1);
+    EXPECT_EQ(proxy->accessibleName(), "Прокси:");
+    proxy->lineEdit()->clear();
+    QTest::keyClicks(proxy->lineEdit(), "http://office:pw@10.0.0.1:3128 ");
+    EXPECT_TRUE(
+        w.folder.Read("settings.ini").contains("\r\nProxy=http://office:pw@10.0.0.1:3128\r\n"));
+    proxy->setCurrentIndex(proxy->findText(""));
+    EXPECT_TRUE(w.folder.Read("settings.ini").contains("\r\nProxy=\r\n"));
+}
+
 TEST(Settings, OutOfRangeValuesAreHeldAndWrittenBackAtTheNextSave) {
     TestWindow w;
     w.folder.Write(
@@ -642,6 +663,7 @@ TEST(Keyboard, TabFollowsTheLayoutAndLeavesTheLog) {
                                "SelectAllCatsButton",
                                "MergeTablesButton",
                                "SkipExportedCheckBox",
+                               "ProxyComboBox",
                                "StartButton",
                                "PauseButton",
                                "StopButton",

@@ -25,6 +25,11 @@ constexpr SettingKey kDateKey{.name = "DateTo",
                               .type = SettingType::Date,
                               .date = &StoredSettings::dateTo};
 
+constexpr SettingKey kTextKey{.name = "Proxy",
+                              .control = "ProxyComboBox",
+                              .type = SettingType::Text,
+                              .text = &StoredSettings::proxy};
+
 struct ControlCase {
     const char* what;
     SettingKey key;
@@ -40,6 +45,8 @@ TEST(SettingControls, AKeyNeedsAControlOfItsObjectNameAndOfTheKindItsTypeNeeds) 
          true},
         {"spin box", kNumberKey, {{"IntervalSpinEdit", ControlKind::Spin}}, true},
         {"date box", kDateKey, {{"DateToPicker", ControlKind::Date}}, true},
+        {"choice", kTextKey, {{"ProxyComboBox", ControlKind::Choice}}, true},
+        {"a text on a plain text view", kTextKey, {{"ProxyComboBox", ControlKind::Text}}, false},
         {"no control of that name", kFlagKey, {{"CourtsCheckBox2", ControlKind::Check}}, false},
         {"a prefix of the name", kFlagKey, {{"Courts", ControlKind::Check}}, false},
         {"no controls", kNumberKey, {}, false},
