@@ -336,6 +336,9 @@ void MainWindow::BuildControls() {
     // clang-format off
     static constexpr ControlSpec kControls[] = {
         {"Label1", K::Label, {8, 8}, kAnchorLeftTop, "Регионы/города"},
+        // Between the regions' caption and the account: the working folder, and the recent ones.
+        {"FolderButton", K::Button, {106, 3, 74, 21}, kAnchorLeftTop, "Папка…",
+         Keep<&MainWindow::folderButton_>},
         // Above the regions, on the free end of their caption's row: the account for account.txt.
         {"AccountButton", K::Button, {184, 3, 110, 21}, kAnchorLeftTop, "Учётная запись…"},
         {"CitiesListBox", K::List, {8, 27, 286, 454}, kAnchorLeftTopBottom, "",

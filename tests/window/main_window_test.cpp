@@ -637,6 +637,7 @@ TEST(Keyboard, TabFollowsTheLayoutAndLeavesTheLog) {
                                "SiteWorkersSpinEdit",
                                "AboutButton",
                                "LogsMemo",
+                               "FolderButton",
                                "AccountButton"};
     // A date box's Tab goes through its day, month and year first, as in any Qt program.
     QStringList visited{FocusedControl()};

@@ -345,6 +345,25 @@ TEST_F(WindowRun, StopDuringAPauseEndsTheRunKeepingWhatWasWritten) {
     EXPECT_TRUE(Control<QListWidget>(*window, "CitiesListBox")->isEnabled());
 }
 
+// A run keeps its folder: "Папка…" is disabled while it goes, and no other folder is taken.
+TEST_F(WindowRun, TheFolderStaysWhileARunGoes) {
+    StandIn service(WithSlowCard("-102,", 3000));
+    auto window = StartTaxpayerRunHeldAtTheSecondCard(service);
+    ASSERT_TRUE(window);
+    auto* folderButton = Control<QPushButton>(*window, "FolderButton");
+    EXPECT_FALSE(folderButton->isEnabled());
+    WorkFolder other;
+    EXPECT_FALSE(window->WorkIn(other.path()));
+    EXPECT_EQ(window->Folder(), w_.folder.path());
+    EXPECT_FALSE(other.Exists("orgvizor.lock"));
+    Click(*window, "StopButton");
+    ASSERT_TRUE(WaitForEnd(*window));
+    QTest::qWait(0);
+    EXPECT_TRUE(folderButton->isEnabled());
+    EXPECT_TRUE(window->WorkIn(other.path()));
+    window.reset();
+}
+
 TEST_F(WindowRun, ClosingMidRunSavesTheFilesStopsAndClosesAfterTheEnd) {
     StandIn service(WithSlowCard("-102,", 3000));
     auto window = StartTaxpayerRunHeldAtTheSecondCard(service);
