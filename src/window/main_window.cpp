@@ -335,6 +335,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (RunUnderway()) {
         // The run is stopped and ends through its end blocks; the window closes when it has.
         closeAfterRun_ = true;
+        workbookOpener_.Decline();  // the user leaves: the workbook is made, not shown
         // The line first: the run may end at once.
         WriteButtonLine(QStringLiteral(": Останавливаем работу"));
         flags_.RequestStop();

@@ -394,6 +394,25 @@ TEST_F(WindowRun, ClosingMidRunSavesTheFilesStopsAndClosesAfterTheEnd) {
     EXPECT_FALSE(StandIn::AnyReceivedAfterLast(requests));
 }
 
+// "Остановить и закрыть": the run's workbook is made, and named in the log, but not opened as
+// the window goes.
+TEST_F(WindowRun, StoppingAndClosingMakesTheWorkbookWithoutOpeningIt) {
+    StandIn service(WithSlowCard("-102,", 3000));
+    auto window = StartTaxpayerRunHeldAtTheSecondCard(service);
+    ASSERT_TRUE(window);
+    OpenedWorkbooks().clear();
+    window->close();  // the default answer: stop and close
+    ASSERT_EQ(w_.boxes.asked.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
+    const QStringList workbooks = w_.folder.Matching("data*.xlsx");
+    ASSERT_EQ(workbooks.size(), 1);
+    EXPECT_TRUE(OpenedWorkbooks().isEmpty());
+    const QStringList messages = LogMessages(*window);
+    EXPECT_TRUE(messages.contains(": Файл с результатами " + w_.folder.File(workbooks[0])))
+        << messages.join("\n").toStdString();
+    EXPECT_TRUE(messages.filter("Открываем файл").isEmpty());
+}
+
 // The keys start, pause and stop a run as the buttons do: the shortcuts, and Enter on the
 // focused button.
 TEST_F(WindowRun, KeysStartPauseAndStopARun) {
