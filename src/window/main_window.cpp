@@ -1,6 +1,7 @@
 #include "window/main_window.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
@@ -108,6 +109,12 @@ void MainWindow::ConnectControls() {
     connect(findChild<QPushButton*>(QStringLiteral("AccountButton")), &QPushButton::clicked, this,
             [this] { AccountButtonClick(); });
     connect(stopButton_, &QPushButton::clicked, this, [this] { StopButtonClick(); });
+    runEndNoticeBox_->setToolTip(QStringLiteral(
+        "Если окно не активно, в конце сбора его кнопка на панели задач мигает, а рабочий стол "
+        "показывает уведомление с итогом и числом записанных строк"));
+    runEndNoticeBox_->setChecked(RunEndNoticeWanted(setup_.windowStateFile));
+    connect(runEndNoticeBox_, &QCheckBox::toggled, this,
+            [this](bool wanted) { KeepRunEndNoticeWanted(setup_.windowStateFile, wanted); });
     auto* folderMenu = new QMenu(folderButton_);
     folderMenu->setObjectName(QStringLiteral("FolderMenu"));
     folderButton_->setMenu(folderMenu);
@@ -519,6 +526,10 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
     totals.elapsedMs = runClock_.ElapsedMs();
     statusLine_->ShowWithFolder(RunEndText(outcome.end, outcome.reason, totals, outcome.tablePath),
                                 outcome.tablePath);
+    if (!closeAfterRun_ && runEndNoticeBox_->isChecked() && !isActiveWindow()) {
+        const RunEndNotice& notice = setup_.notifyRunEnd ? setup_.notifyRunEnd : NotifyOnDesktop;
+        notice(this, windowTitle(), RunEndText(outcome.end, outcome.reason, totals, QString()));
+    }
     startButton_->setEnabled(true);
     folderButton_->setEnabled(true);
     if (outcome.errorEscaped) {

@@ -33,12 +33,14 @@
 #include "window/message_boxes.h"
 #include "window/recent_folders.h"
 #include "window/run_clock.h"
+#include "window/run_end_notice.h"
 #include "window/setting_binding.h"
 #include "window/status_line.h"
 #include "window/thread_mailbox.h"
 #include "window/window_placement.h"
 #include "window/workbook_opener.h"
 
+class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QListWidget;
@@ -80,6 +82,9 @@ struct WindowSetup {
     QString windowStateFile;
     // The folder dialog of "Папка…", starting at the working folder; none: the system's.
     AskFolder askFolder;
+    // How the end of a run is made known while the window is not the active one; none: the
+    // desktop's (NotifyOnDesktop).
+    RunEndNotice notifyRunEnd;
 };
 
 // The settings that a run reads afresh: kept in atomics that the spin edits update.
@@ -211,6 +216,7 @@ class MainWindow : public QWidget {
     QPushButton* selectAllKeysButton_ = nullptr;
     QPlainTextEdit* innsMemo_ = nullptr;
     QPushButton* folderButton_ = nullptr;
+    QCheckBox* runEndNoticeBox_ = nullptr;
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;

@@ -372,6 +372,10 @@ void MainWindow::BuildControls() {
          On("TabSheet3")},
         {"InnsMemo", K::Text, {3, 19, 671, 424}, kAnchorAll, "7721247656\n7453320202",
          Keep<&MainWindow::innsMemo_>, On("TabSheet3")},
+        // Beside the mode tabs' captions: whether a run's end is told while the window is not
+        // the active one.
+        {"RunEndNoticeCheckBox", K::Check, {606, 8, 150, 17}, kAnchorRight | kAnchorTop,
+         "Уведомлять об итоге", Keep<&MainWindow::runEndNoticeBox_>},
         // Beside the mode tabs, on the free end of their row: which companies a run leaves out.
         {"SkipExportedCheckBox", K::Check, {760, 8, 220, 17}, kAnchorRight | kAnchorTop,
          "Пропускать выгруженные ранее"},

@@ -616,6 +616,7 @@ TEST(Keyboard, TabFollowsTheLayoutAndLeavesTheLog) {
                                "CatsFilterEdit",
                                "CatsListBox",
                                "SelectAllCatsButton",
+                               "RunEndNoticeCheckBox",
                                "SkipExportedCheckBox",
                                "StartButton",
                                "PauseButton",

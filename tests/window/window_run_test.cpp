@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -392,6 +393,63 @@ TEST_F(WindowRun, ClosingMidRunSavesTheFilesStopsAndClosesAfterTheEnd) {
     const QList<LoggedRequest> requests = service.RequestsAfterSlowAnswer("slow");
     EXPECT_EQ(requests.last().fault, "slow");
     EXPECT_FALSE(StandIn::AnyReceivedAfterLast(requests));
+}
+
+// A run's end is told (the taskbar entry's alert and the desktop's notice, with the outcome and
+// the rows) when the window is not the active one and the option is on; never over the active
+// window.
+TEST_F(WindowRun, TheEndOfARunIsToldWhenTheWindowIsNotActive) {
+    struct Case {
+        const char* name;
+        bool active;
+        bool wanted;
+        bool told;
+    };
+    for (const Case c : {Case{"inactive", false, true, true}, Case{"active", true, true, false},
+                         Case{"inactive, turned off", false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        StandIn service(ServiceData());
+        QTemporaryDir state;
+        w_.setup.windowStateFile = state.filePath("window.ini");
+        struct Told {
+            QWidget* window;
+            QString title;
+            QString text;
+        };
+        std::vector<Told> told;
+        w_.setup.notifyRunEnd = [&told](QWidget* window, const QString& title,
+                                        const QString& text) {
+            told.push_back({window, title, text});
+        };
+        auto window = Start(service);
+        auto* option = Control<QCheckBox>(*window, "RunEndNoticeCheckBox");
+        EXPECT_TRUE(option->isChecked());  // on unless turned off
+        option->setChecked(c.wanted);
+        // Another program's window, as the offscreen desktop has it: a window of the test's.
+        QWidget elsewhere;
+        elsewhere.show();
+        QWidget* inFront = c.active ? static_cast<QWidget*>(window.get()) : &elsewhere;
+        inFront->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(inFront));
+        ASSERT_EQ(window->isActiveWindow(), c.active);
+        Click(*window, "StartButton");
+        ASSERT_TRUE(WaitForEnd(*window));
+        QTest::qWait(0);
+        ASSERT_EQ(told.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(told[0].window, window.get());
+            EXPECT_EQ(told[0].title, window->windowTitle());
+            const qsizetype rows = TableLines(w_.folder).size() - 1;
+            EXPECT_TRUE(told[0].text.startsWith("Готово: ")) << told[0].text.toStdString();
+            EXPECT_TRUE(told[0].text.contains(QString::number(rows))) << told[0].text.toStdString();
+        }
+        // The option is the user's, kept beside the window's place for the next start.
+        EXPECT_EQ(RunEndNoticeWanted(w_.setup.windowStateFile), c.wanted);
+        window.reset();
+        for (const QString& file : w_.folder.Matching("data*")) {
+            QFile::remove(w_.folder.File(file));
+        }
+    }
 }
 
 // "Остановить и закрыть": the run's workbook is made, and named in the log, but not opened as
