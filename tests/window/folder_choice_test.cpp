@@ -12,6 +12,7 @@
 
 #include "common/folder_lock.h"
 #include "common/shown_path.h"
+#include "common/text_file.h"
 #include "support/window_fixture.h"
 #include "window/application_title.h"
 #include "window/folder_claim.h"
@@ -49,15 +50,16 @@ struct OtherFolder {
                      Utf8Bom("(66) Свердловская обл.=66\r\n      Екатеринбург=66\r\n"));
         folder.Write("categories.txt", Utf8Bom("Медицина=-12\r\n"));
         folder.Write("okved.txt", Utf8Bom("Образование=P\r\n"));
-        folder.Write("selection1.txt", "      Екатеринбург\r\n");
+        folder.Write("selection1.txt", Utf8Bom("      Екатеринбург\r\n"));
         folder.Write("inns.txt", "6600000001\r\n");
         folder.Write("settings.ini", "[Settings]\r\nInterval=7\r\n");
     }
     WorkFolder folder;
 };
 
-// Each folder keeps its own files: the one left is saved as at a close, the one chosen is read
-// as at a start, and going back reads the first one's again.
+// Each folder keeps its own files: the one left is saved as at a close (the selections in the
+// ANSI code page, as the start writes them), the one chosen is read as at a start, and going back
+// reads the first one's again.
 TEST(FolderChoice, EachFolderKeepsItsFilesAcrossASwitch) {
     TestWindow w;
     w.folder.Write("inns.txt", "7700000001\r\n");
@@ -70,7 +72,7 @@ TEST(FolderChoice, EachFolderKeepsItsFilesAcrossASwitch) {
     ASSERT_TRUE(w.window->WorkIn(other.folder.path()));
     EXPECT_EQ(w.window->Folder(), other.folder.path());
     // The first folder's files as the window left them.
-    EXPECT_EQ(w.folder.Read("selection1.txt"), "(78) Санкт-Петербург\r\n");
+    EXPECT_EQ(DecodeText(w.folder.Read("selection1.txt")), "(78) Санкт-Петербург\r\n");
     EXPECT_EQ(w.folder.Read("inns.txt"), "7700000009\r\n");
     // The second's lists, selections, numbers and settings in the window.
     EXPECT_EQ(ItemTexts(*w.window, "CitiesListBox"),
@@ -94,7 +96,7 @@ TEST(FolderChoice, EachFolderKeepsItsFilesAcrossASwitch) {
 
     SelectEntry(*w.window, "CitiesListBox", 0);
     ASSERT_TRUE(w.window->WorkIn(w.folder.path()));
-    EXPECT_EQ(other.folder.Read("selection1.txt"), "(66) Свердловская обл.\r\n");
+    EXPECT_EQ(DecodeText(other.folder.Read("selection1.txt")), "(66) Свердловская обл.\r\n");
     EXPECT_EQ(SelectedTexts(*w.window, "CitiesListBox"), QStringList{"(78) Санкт-Петербург"});
     EXPECT_EQ(ItemTexts(*w.window, "CatsListBox"),
               (QStringList{"Безопасность, охрана|-80", "Строительство|-41"}));
