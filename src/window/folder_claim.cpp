@@ -9,7 +9,8 @@
 namespace orgvizor {
 
 QString FolderPath(const QString& folder) {
-    const QString absolute = QDir(folder).absolutePath();
+    // As a shortcut or a file manager may give it, with Windows' backslashes.
+    const QString absolute = QDir(QDir::fromNativeSeparators(folder)).absolutePath();
     return absolute.endsWith(QLatin1Char('/')) ? absolute : absolute + QLatin1Char('/');
 }
 
