@@ -4,6 +4,9 @@
 // (used to document the window). With --after-run as well, it first presses "СТАРТ" and waits
 // for the run to end; the finished workbook is then not opened. With --okved-filter TEXT
 // instead, it shows the activity-code tab with TEXT typed into its filter.
+//
+// With --dir FOLDER, or FOLDER alone, it works in FOLDER (a file manager's "Open with", a
+// shortcut per client); a window that works there already is brought to the front instead.
 
 #include <QApplication>
 #include <QDir>
@@ -18,10 +21,10 @@
 #include <cstring>
 #include <thread>
 
-#include "common/folder_lock.h"
 #include "common/working_folder.h"
 #include "platform/stop_signals.h"
 #include "window/desktop_identity.h"
+#include "window/folder_claim.h"
 #include "window/main_window.h"
 #include "window/qt_translation.h"
 #include "window/thread_mailbox.h"
@@ -36,6 +39,23 @@ struct ScreenshotRequest {
     bool afterRun = false;
     QString okvedFilter;
 };
+
+// The folder that --dir names, or the argument that is no option's; empty: none.
+QString NamedFolder(const QStringList& args) {
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == QLatin1String("--dir") || arg == QLatin1String("--screenshot") ||
+            arg == QLatin1String("--okved-filter")) {
+            if (arg == QLatin1String("--dir") && i + 1 < args.size()) {
+                return args.at(i + 1);
+            }
+            ++i;  // the option's value
+        } else if (!arg.startsWith(QLatin1Char('-'))) {
+            return arg;
+        }
+    }
+    return {};
+}
 
 ScreenshotRequest ParseScreenshotRequest(const QStringList& args) {
     ScreenshotRequest request;
@@ -104,20 +124,6 @@ class SignalWatcher {
     std::thread thread_;
 };
 
-// Claims the working folder for this program; false, once the user has been told which program
-// holds it, when another one does.
-bool TakeFolder(const QString& folder, std::unique_ptr<orgvizor::FolderLock>& lock) {
-    QDir().mkpath(folder);  // a first start's folder; the start says it if it cannot be made
-    QString refusal;
-    lock = orgvizor::FolderLock::Take(folder, &refusal);
-    if (lock) {
-        return true;
-    }
-    orgvizor::QtMessageBoxes().Show(orgvizor::kApplicationTitle, refusal,
-                                    orgvizor::MessageBoxes::Icon::Warning);
-    return false;
-}
-
 int main(int argc, char* argv[]) {
     // Answered before any window or display is needed.
     for (int i = 1; i < argc; ++i) {
@@ -137,10 +143,22 @@ int main(int argc, char* argv[]) {
     const orgvizor::WorkingFolder working = orgvizor::ChooseWorkingFolder(setup.executableFolder);
     setup.folder = working.path;
     setup.shippedLists = working.shippedLists;
-    std::unique_ptr<orgvizor::FolderLock> folderLock;
-    if (!TakeFolder(setup.folder, folderLock)) {
+    const QString named = NamedFolder(QApplication::arguments());
+    // A folder that another program holds is said, with the choice of another one.
+    orgvizor::QtMessageBoxes boxes;
+    orgvizor::FolderClaim claim = orgvizor::ClaimFolder(
+        named.isEmpty() ? setup.folder : named, boxes,
+        [](const QString& current) { return orgvizor::AskFolderInDialog(nullptr, current); });
+    if (claim.calledForward) {
+        return 0;  // the folder's window came forward
+    }
+    if (!claim.lock) {
         return kFolderInUseStatus;
     }
+    if (claim.folder != setup.folder && setup.shippedLists.isEmpty()) {
+        setup.shippedLists = setup.executableFolder;  // a portable program's lists are its own
+    }
+    setup.folder = claim.folder;
     if (!screenshot.file.isEmpty()) {
         setup.openWorkbook = [](const QString&) { return true; };  // nothing to open, nor to say
     } else {
@@ -150,6 +168,7 @@ int main(int argc, char* argv[]) {
                                     .fileName();
     }
     orgvizor::MainWindow window(setup);
+    window.HoldFolder(std::move(claim.lock));
     window.PlaceOnScreen(window.screen());
     if (!window.FormShow()) {
         return 0;

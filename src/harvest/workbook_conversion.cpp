@@ -47,10 +47,14 @@ QString ConvertTableToWorkbook(const WorkbookConversion& conversion, const QStri
         log(QStringLiteral(": Файл сформирован, в нем ") +
             QString::number(workbook.UsedRowCount()) + QStringLiteral(" строк"));
         workbook.SaveAs(workbookPath);
-        log(QStringLiteral(": Открываем файл с результатами ") + ShownPath(workbookPath));
-        if (conversion.opener != nullptr && !conversion.opener->Open(workbookPath)) {
-            log(QStringLiteral(": Не удалось открыть файл ") + ShownPath(workbookPath) +
-                QStringLiteral(", откройте его вручную"));
+        if (conversion.opener == nullptr || !conversion.opener->Wanted()) {
+            log(QStringLiteral(": Файл с результатами ") + ShownPath(workbookPath));
+        } else {
+            log(QStringLiteral(": Открываем файл с результатами ") + ShownPath(workbookPath));
+            if (!conversion.opener->Open(workbookPath)) {
+                log(QStringLiteral(": Не удалось открыть файл ") + ShownPath(workbookPath) +
+                    QStringLiteral(", откройте его вручную"));
+            }
         }
     } catch (const std::exception& e) {
         log(QStringLiteral(": Ошибка: ") + ErrorText(e));

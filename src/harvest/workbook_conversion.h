@@ -13,6 +13,9 @@ class WorkbookOpener {
     virtual ~WorkbookOpener() = default;
     // False when it could not be opened (no program on the desktop takes the file's type).
     virtual bool Open(const QString& workbookPath) = 0;
+    // False when the workbook is no longer to be shown (the window closes after the run): the
+    // log then names it without saying it is opened.
+    virtual bool Wanted() const { return true; }
 };
 
 // What the end of a run needs, beside the table, to show the workbook it makes of it.
@@ -33,7 +36,8 @@ TextImportFormat ResultTableImportFormat(QChar decimalSeparator);
 
 // The last step of a run that wrote rows: converts the closed table at `tablePath` (folder with
 // its trailing separator, then the file name) into the workbook beside it, reports the outcome
-// through `log` and shows the workbook; a workbook that cannot be shown gets a line asking the
+// through `log` and shows the workbook (with no opener, or one that no longer wants it, the log
+// names the workbook without opening it); a workbook that cannot be shown gets a line asking the
 // user to open it. Does nothing when no row was written. Never throws: returns the text of the
 // error that left no workbook (logged already), empty when the workbook was written or none was
 // due.

@@ -1,12 +1,15 @@
 #include "window/main_window.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,7 +75,10 @@ class MainWindow::Observer : public LogFeeder {
 };
 
 MainWindow::MainWindow(const WindowSetup& setup)
-    : setup_(setup), place_(*this, setup.windowStateFile), workbookOpener_(setup.openWorkbook) {
+    : setup_(setup),
+      place_(*this, setup.windowStateFile),
+      recentFolders_(setup.windowStateFile),
+      workbookOpener_(setup.openWorkbook) {
     AnsiCodePageName();  // settle the code page before any run's thread starts
     if (setup_.boxes != nullptr) {
         boxes_ = setup_.boxes;
@@ -80,7 +86,7 @@ MainWindow::MainWindow(const WindowSetup& setup)
         ownBoxes_ = std::make_unique<QtMessageBoxes>(this);
         boxes_ = ownBoxes_.get();
     }
-    setWindowTitle(kApplicationTitle);
+    setWindowTitle(WindowTitle(setup_.folder, setup_.executableFolder));
     BuildControls();
     logView_ = std::make_unique<LogView>(logsMemo_);
     observer_ = std::make_unique<Observer>(this, *logView_);
@@ -103,7 +109,26 @@ void MainWindow::ConnectControls() {
     connect(findChild<QPushButton*>(QStringLiteral("AccountButton")), &QPushButton::clicked, this,
             [this] { AccountButtonClick(); });
     connect(stopButton_, &QPushButton::clicked, this, [this] { StopButtonClick(); });
-    connect(mergeTablesButton_, &QPushButton::clicked, this, [this] { MergeTablesButtonClick(); });
+    // The folder menu's lasting entries, beside the choice of the folder: the merge of its
+    // tables and whether a run's end is told while the window is not the active one.
+    mergeTablesAction_ = new QAction(QStringLiteral("Объединить таблицы…"), this);
+    mergeTablesAction_->setObjectName(QStringLiteral("MergeTablesAction"));
+    connect(mergeTablesAction_, &QAction::triggered, this,
+            [this] { MergeTablesActionTriggered(); });
+    runEndNoticeAction_ = new QAction(QStringLiteral("Уведомлять об итоге сбора"), this);
+    runEndNoticeAction_->setObjectName(QStringLiteral("RunEndNoticeAction"));
+    runEndNoticeAction_->setCheckable(true);
+    runEndNoticeAction_->setToolTip(QStringLiteral(
+        "Если окно не активно, в конце сбора его кнопка на панели задач мигает, а рабочий стол "
+        "показывает уведомление с итогом и числом записанных строк"));
+    runEndNoticeAction_->setChecked(RunEndNoticeWanted(setup_.windowStateFile));
+    connect(runEndNoticeAction_, &QAction::toggled, this,
+            [this](bool wanted) { KeepRunEndNoticeWanted(setup_.windowStateFile, wanted); });
+    auto* folderMenu = new QMenu(folderButton_);
+    folderMenu->setObjectName(QStringLiteral("FolderMenu"));
+    folderButton_->setMenu(folderMenu);
+    connect(folderMenu, &QMenu::aboutToShow, this,
+            [this, folderMenu] { FillFolderMenu(folderMenu); });
     auto* aboutButton = findChild<QPushButton*>(QStringLiteral("AboutButton"));
     aboutButton->setAccessibleName(kAboutTitle);  // its caption, "?", says nothing when read out
     connect(aboutButton, &QPushButton::clicked, this, [this] { ShowAbout(); });
@@ -113,15 +138,7 @@ void MainWindow::ConnectControls() {
             &QListWidget::clearSelection);
     connect(selectAllKeysButton_, &QPushButton::clicked, okvedListBox_,
             &QListWidget::clearSelection);
-    settings_ = std::make_unique<SettingBinding>(*this, setup_.folder,
-                                                 [this](const QString& text) { ShowError(text); });
-    files_ = std::make_unique<FolderFiles>(
-        setup_.folder,
-        std::array<QListWidget*, kReferenceListCount>{citiesListBox_, catsListBox_, okvedListBox_},
-        innsMemo_, *settings_, *boxes_,
-        [this](const QString& title, const QString& text, MessageBoxes::Icon icon) {
-            Say(title, text, icon);
-        });
+    MakeFolderBindings();
     // The run reads these two afresh each time it needs them, from its own thread and the crawl
     // workers'.
     connect(intervalSpinEdit_, &QSpinBox::valueChanged, this,
@@ -143,6 +160,19 @@ void MainWindow::ConnectControls() {
                    findChild<QLabel*>(QStringLiteral("OkvedSelectedLabel")));
 }
 
+void MainWindow::MakeFolderBindings() {
+    files_.reset();  // it refers to the settings' binding
+    settings_ = std::make_unique<SettingBinding>(*this, setup_.folder,
+                                                 [this](const QString& text) { ShowError(text); });
+    files_ = std::make_unique<FolderFiles>(
+        setup_.folder,
+        std::array<QListWidget*, kReferenceListCount>{citiesListBox_, catsListBox_, okvedListBox_},
+        innsMemo_, *settings_, *boxes_,
+        [this](const QString& title, const QString& text, MessageBoxes::Icon icon) {
+            Say(title, text, icon);
+        });
+}
+
 void MainWindow::PlaceOnScreen(QScreen* screen) {
     place_.Place(screen, layoutMinimum_);
 }
@@ -161,6 +191,23 @@ bool MainWindow::FormShow() {
         return false;
     }
     startingUp_ = true;
+    ReadFolder([this] {
+        for (const QString& line : {kGreeting, QString(), kShiftHint, kCtrlHint, QString()}) {
+            AppendLogLine(line);
+        }
+    });
+    ShowFolder();
+    // The start's messages come over the window once it shows every list and value.
+    show();
+    startingUp_ = false;
+    for (const PendingBox& box : startupBoxes_) {
+        boxes_->Show(box.title, box.text, box.icon);
+    }
+    startupBoxes_.clear();
+    return true;
+}
+
+void MainWindow::ReadFolder(const std::function<void()>& between) {
     if (!setup_.shippedLists.isEmpty()) {
         try {
             PrepareWorkingFolder({setup_.folder, false, setup_.shippedLists});
@@ -176,22 +223,93 @@ bool MainWindow::FormShow() {
     if (!files.settingsError.isEmpty()) {
         ShowError(files.settingsError);  // the defaults stand in for what it holds
     }
-    for (const QString& line : {kGreeting, QString(), kShiftHint, kCtrlHint, QString()}) {
-        AppendLogLine(line);
-    }
+    between();
     for (int i = 0; i < kReferenceListCount; ++i) {
         files_->RestoreSelection(ReferenceList(i), files.selections[size_t(i)]);
     }
     files_->RestoreInns(files);
     statusLine_->ShowWithFolder(QStringLiteral("Рабочая папка: ") + ShownPath(setup_.folder),
                                 setup_.folder);
-    // The start's messages come over the window once it shows every list and value.
-    show();
-    startingUp_ = false;
-    for (const PendingBox& box : startupBoxes_) {
-        boxes_->Show(box.title, box.text, box.icon);
+}
+
+void MainWindow::ShowFolder() {
+    setWindowTitle(WindowTitle(setup_.folder, setup_.executableFolder));
+    recentFolders_.Add(setup_.folder);
+    frontCalls_.reset();  // the old folder's first: the new one may be the same file's
+    frontCalls_ = std::make_unique<FrontCalls>(setup_.folder, [this] { ComeForward(); });
+}
+
+void MainWindow::ComeForward() {
+    if (isMinimized()) {
+        showNormal();
     }
-    startupBoxes_.clear();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::FillFolderMenu(QMenu* menu) {
+    menu->clear();
+    menu->addAction(QStringLiteral("Выбрать папку…"), this, [this] { ChooseFolder(); });
+    bool separated = false;
+    for (const QString& folder : recentFolders_.Folders()) {
+        if (QDir::cleanPath(folder) == QDir::cleanPath(setup_.folder)) {
+            continue;
+        }
+        if (!separated) {
+            menu->addSeparator();
+            separated = true;
+        }
+        QString text = ShownPath(folder);
+        text.replace(QLatin1Char('&'), QLatin1String("&&"));  // no shortcut letter
+        menu->addAction(text, this, [this, folder] { WorkIn(folder); });
+    }
+    menu->addSeparator();
+    menu->addAction(mergeTablesAction_);
+    menu->addAction(runEndNoticeAction_);
+}
+
+void MainWindow::ChooseFolder() {
+    const QString chosen =
+        setup_.askFolder ? setup_.askFolder(setup_.folder) : AskFolderInDialog(this, setup_.folder);
+    if (!chosen.isEmpty()) {
+        WorkIn(chosen);
+    }
+}
+
+bool MainWindow::WorkIn(const QString& chosen) {
+    if (RunUnderway()) {
+        return false;
+    }
+    const QString folder = FolderPath(chosen);
+    if (QDir::cleanPath(folder) == QDir::cleanPath(setup_.folder)) {
+        return true;
+    }
+    FolderClaim claim = ClaimFolder(folder, *boxes_, {});
+    if (!claim.lock) {
+        return false;  // said, or the folder's window came forward
+    }
+    // As at a close: what could not be saved is said, and the window goes on to the new folder.
+    const QStringList failures = files_->SaveAll();
+    if (!failures.isEmpty()) {
+        ShowError(QStringLiteral("Не все файлы удалось сохранить:\n\n") +
+                  failures.join(QLatin1Char('\n')));
+    }
+    folderLock_ = std::move(claim.lock);
+    setup_.folder = claim.folder;
+    if (setup_.shippedLists.isEmpty()) {
+        // A portable program's lists are those of its own folder.
+        setup_.shippedLists = setup_.executableFolder;
+    }
+    cookiesOfOldAccount_ = true;  // the session is the old folder's account's
+    for (QListWidget* list : {citiesListBox_, catsListBox_, okvedListBox_}) {
+        list->clear();
+    }
+    innsMemo_->clear();
+    MakeFolderBindings();
+    statusLine_->SetFolder(setup_.folder);
+    WriteButtonLine(QStringLiteral(": Рабочая папка ") + ShownPath(setup_.folder));
+    ReadFolder([] {});
+    ShowFolder();
     return true;
 }
 
@@ -236,6 +354,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (RunUnderway()) {
         // The run is stopped and ends through its end blocks; the window closes when it has.
         closeAfterRun_ = true;
+        workbookOpener_.Decline();  // the user leaves: the workbook is made, not shown
         // The line first: the run may end at once.
         WriteButtonLine(QStringLiteral(": Останавливаем работу"));
         flags_.RequestStop();
@@ -389,6 +508,7 @@ void MainWindow::StartButtonClick() {
         AccountButtonClick();
     }
     startButton_->setEnabled(false);  // the run disables it too; this closes the gap until then
+    folderButton_->setEnabled(false);
     if (cookiesOfOldAccount_) {
         http_.ClearCookies();  // no run uses the client now
         cookiesOfOldAccount_ = false;
@@ -422,7 +542,12 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
     totals.elapsedMs = runClock_.ElapsedMs();
     statusLine_->ShowWithFolder(RunEndText(outcome.end, outcome.reason, totals, outcome.tablePath),
                                 outcome.tablePath);
+    if (!closeAfterRun_ && runEndNoticeAction_->isChecked() && !isActiveWindow()) {
+        const RunEndNotice& notice = setup_.notifyRunEnd ? setup_.notifyRunEnd : NotifyOnDesktop;
+        notice(this, windowTitle(), RunEndText(outcome.end, outcome.reason, totals, QString()));
+    }
     startButton_->setEnabled(true);
+    folderButton_->setEnabled(true);
     if (outcome.errorEscaped) {
         ShowError(outcome.errorText);
     }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/folder_lock.h"
 #include "common/list_entry.h"
 #include "common/run_flags.h"
 #include "common/startup_files.h"
@@ -25,20 +26,27 @@
 #include "harvest/table_merge.h"
 #include "net/http_client.h"
 #include "window/application_title.h"
+#include "window/folder_claim.h"
 #include "window/folder_files.h"
+#include "window/front_call.h"
 #include "window/log_feeder.h"
 #include "window/log_view.h"
 #include "window/message_boxes.h"
+#include "window/recent_folders.h"
 #include "window/run_clock.h"
+#include "window/run_end_notice.h"
 #include "window/setting_binding.h"
 #include "window/status_line.h"
 #include "window/thread_mailbox.h"
 #include "window/window_placement.h"
 #include "window/workbook_opener.h"
 
+class QAction;
+class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -77,6 +85,11 @@ struct WindowSetup {
     // Where the window's size, place and maximised state are kept for the next start (the user's
     // Qt settings file, not the working folder's settings.ini); empty: not kept.
     QString windowStateFile;
+    // The folder dialog of "Папка…", starting at the working folder; none: the system's.
+    AskFolder askFolder;
+    // How the end of a run is made known while the window is not the active one; none: the
+    // desktop's (NotifyOnDesktop).
+    RunEndNotice notifyRunEnd;
 };
 
 // The settings that a run reads afresh: kept in atomics that the spin edits update.
@@ -110,6 +123,18 @@ class MainWindow : public QWidget {
 
     bool RunUnderway() const { return worker_.joinable(); }
 
+    // The working folder's lock, which the window holds while it works there.
+    void HoldFolder(std::unique_ptr<FolderLock> lock) { folderLock_ = std::move(lock); }
+    // Works in `folder` from now on, as if started there: the files of the folder left are saved
+    // (as at a close), its lock released and the new one's taken, and the lists (those the folder
+    // lacks copied from the shipped ones), settings, selections and taxpayer numbers read from
+    // it. False, with the reason said, when it cannot (a run under way, the folder held by
+    // another program); a window that works there is called forward instead.
+    bool WorkIn(const QString& folder);
+    // Shows the window in front of the others, as asked by a second start on its folder.
+    void ComeForward();
+    const QString& Folder() const { return setup_.folder; }
+
     // Before FormShow: the size, place and state the window had when it last closed, where they
     // still fit a present screen; else its design size, as far as `screen`'s work area allows,
     // centred there with its frame. Below the layout's smallest size the content scrolls.
@@ -122,7 +147,7 @@ class MainWindow : public QWidget {
     void PauseButtonClick();
     void StopButtonClick();
     // "Объединить таблицы…" (merge_tables.cpp): the tables the user chooses made into one.
-    void MergeTablesButtonClick();
+    void MergeTablesActionTriggered();
     // Closes as the close button does, without asking whether to stop a run under way (the
     // stop signals of the system).
     void CloseWithoutAsking();
@@ -170,6 +195,17 @@ class MainWindow : public QWidget {
     // The status line of a run under way: where it is, its clock, and whether it is paused or
     // stopping.
     void ShowRunStatus();
+    // The start's and a change of folder's reading of the working folder: the lists (those it
+    // lacks copied from the shipped ones) and the settings, then, after `between`, the
+    // selections, the taxpayer numbers and the folder's line.
+    void ReadFolder(const std::function<void()>& between);
+    // The menu of "Папка…": the dialog, then the recent folders.
+    void FillFolderMenu(QMenu* menu);
+    void ChooseFolder();
+    // The title, the recent folders and the second starts' calls, for the working folder.
+    void ShowFolder();
+    // The settings' binding and the folder's files, for the working folder.
+    void MakeFolderBindings();
 
     WindowSetup setup_;
     std::unique_ptr<QtMessageBoxes> ownBoxes_;
@@ -189,10 +225,12 @@ class MainWindow : public QWidget {
     QListWidget* okvedListBox_ = nullptr;
     QPushButton* selectAllKeysButton_ = nullptr;
     QPlainTextEdit* innsMemo_ = nullptr;
+    QPushButton* folderButton_ = nullptr;
+    QAction* runEndNoticeAction_ = nullptr;  // in the folder menu: whether a run's end is told
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
-    QPushButton* mergeTablesButton_ = nullptr;
+    QAction* mergeTablesAction_ = nullptr;  // in the folder menu: the folder's tables into one
     QSpinBox* scanPagesLimitEdit_ = nullptr;
     QDateEdit* dateFromPicker_ = nullptr;
     QDateEdit* dateToPicker_ = nullptr;
@@ -203,6 +241,9 @@ class MainWindow : public QWidget {
     std::unique_ptr<LogView> logView_;
     std::unique_ptr<SettingBinding> settings_;
     std::unique_ptr<FolderFiles> files_;
+    std::unique_ptr<FolderLock> folderLock_;
+    std::unique_ptr<FrontCalls> frontCalls_;
+    RecentFolders recentFolders_;
 
     struct PendingBox {
         QString title;
@@ -212,7 +253,8 @@ class MainWindow : public QWidget {
     bool startingUp_ = false;
     std::vector<PendingBox> startupBoxes_;
     bool filesSavedAtClose_ = false;
-    // Another account was saved: the store's cookies are the old one's until the next start.
+    // Another account was saved, or another folder chosen: the store's cookies are the old
+    // account's or folder's until the next start.
     bool cookiesOfOldAccount_ = false;
     RunProgress runProgress_;  // as the run under way last reported it
     RunClock runClock_;

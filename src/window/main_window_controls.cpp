@@ -352,6 +352,9 @@ void MainWindow::BuildControls() {
     // clang-format off
     static constexpr ControlSpec kControls[] = {
         {"Label1", K::Label, {8, 8}, kAnchorLeftTop, "Регионы/города"},
+        // Between the regions' caption and the account: the working folder, and the recent ones.
+        {"FolderButton", K::Button, {106, 3, 74, 21}, kAnchorLeftTop, "Папка…",
+         Keep<&MainWindow::folderButton_>},
         // Above the regions, on the free end of their caption's row: the account for account.txt.
         {"AccountButton", K::Button, {184, 3, 110, 21}, kAnchorLeftTop, "Учётная запись…"},
         {"CitiesListBox", K::List, {8, 27, 286, 454}, kAnchorLeftTopBottom, "",
@@ -385,10 +388,6 @@ void MainWindow::BuildControls() {
          On("TabSheet3")},
         {"InnsMemo", K::Text, {3, 19, 671, 424}, kAnchorAll, "7721247656\n7453320202",
          Keep<&MainWindow::innsMemo_>, On("TabSheet3")},
-        // On the free ground between the mode tabs' captions and the check box beside them: the
-        // merge of the folder's tables into one.
-        {"MergeTablesButton", K::Button, {626, 3, 132, 21}, kAnchorRight | kAnchorTop,
-         "Объединить таблицы…", Keep<&MainWindow::mergeTablesButton_>},
         // Beside the mode tabs, on the free end of their row: which companies a run leaves out.
         {"SkipExportedCheckBox", K::Check, {760, 8, 220, 17}, kAnchorRight | kAnchorTop,
          "Пропускать выгруженные ранее"},

@@ -2,6 +2,7 @@
 // working folder under a free name, as a run makes its table, and merges on the run's thread,
 // which no run has meanwhile. The log, the progress bar and the stop button serve it as a run.
 
+#include <QAction>
 #include <QFileDialog>
 #include <QPushButton>
 
@@ -14,7 +15,7 @@
 
 namespace orgvizor {
 
-void MainWindow::MergeTablesButtonClick() {
+void MainWindow::MergeTablesActionTriggered() {
     if (RunUnderway()) {
         return;
     }
@@ -41,7 +42,7 @@ void MainWindow::MergeTablesButtonClick() {
     flags_.Reset();
     merging_ = true;
     startButton_->setEnabled(false);
-    mergeTablesButton_->setEnabled(false);
+    mergeTablesAction_->setEnabled(false);
     statusLine_->Show(QStringLiteral("Объединяем таблицы: ") + QString::number(tables.size()));
     AppendLogLine(FormatLogLine(QStringLiteral(": Объединяем таблицы (") +
                                     QString::number(tables.size()) + QStringLiteral(") в ") +
@@ -71,7 +72,7 @@ void MainWindow::MergeFinished(const MergeOutcome& outcome, const QString& merge
     }
     merging_ = false;
     startButton_->setEnabled(true);
-    mergeTablesButton_->setEnabled(true);
+    mergeTablesAction_->setEnabled(true);
     if (outcome.stopped) {
         statusLine_->ShowWithFolder(QStringLiteral("Объединение остановлено"), {});
     } else if (outcome.rows == 0) {

@@ -33,6 +33,8 @@ class StatusLine : public QObject {
     // line is too long, the path is shortened in its middle, then the rest at its end; the whole
     // line is the tooltip.
     void ShowWithFolder(const QString& text, const QString& path);
+    // The working folder the link opens from now on.
+    void SetFolder(const QString& folder) { folder_ = folder; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

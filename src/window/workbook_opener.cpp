@@ -19,12 +19,12 @@ bool WindowWorkbookOpener::Open(const QString& workbookPath) {
     }
     if (QThread::currentThread() == mailbox_.thread()) {
         lock.unlock();
-        return show_(workbookPath);
+        return declined_ || show_(workbookPath);
     }
     shown_.reset();
     // Dropped unrun if the opener goes first; Abandon() releases the wait then.
     mailbox_.Post([this, workbookPath] {
-        const bool shown = show_(workbookPath);
+        const bool shown = declined_ || show_(workbookPath);  // declined: left unshown, as asked
         const std::lock_guard answer(mutex_);
         shown_ = shown;
         answered_.notify_all();

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -24,6 +25,11 @@ class WindowWorkbookOpener : public WorkbookOpener {
 
     // From the window's thread: shows at once. From any other: waits for the window's thread.
     bool Open(const QString& workbookPath) override;
+    bool Wanted() const override { return !declined_; }
+
+    // The window closes once the run ends (the user asked to leave): the run's workbook is made
+    // but not shown. From any thread.
+    void Decline() { declined_ = true; }
 
     // The window is going away and shows nothing more: a call waiting for it, and every later
     // one, return false. From the window's thread, before it waits for the run to end.
@@ -35,6 +41,7 @@ class WindowWorkbookOpener : public WorkbookOpener {
     std::condition_variable answered_;
     std::optional<bool> shown_;  // the window thread's answer to the call under way
     bool abandoned_ = false;
+    std::atomic<bool> declined_{false};
     // Last, so that it goes first and takes the showing not yet done with it.
     ThreadMailbox mailbox_;
 };

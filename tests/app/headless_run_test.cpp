@@ -151,7 +151,7 @@ TEST_F(HeadlessRun, CategoriesModeWalksRegionsCategoriesAndPages) {
         log.mid(at),
         (QStringList{": Запускаем формирование файла Excel...",
                      ": Файл сформирован, в нем " + QString::number(tableLines.size()) + " строк",
-                     ": Открываем файл с результатами " + workbook,
+                     ": Файл с результатами " + workbook,
                      ": Работа завершена, лог записан в " + folder_.File(logs[0])}));
     EXPECT_EQ(folder_.Matching("data*.xlsx"), QStringList{QFileInfo(workbook).fileName()});
     ExpectWorkbookMatchesTable(workbook, tableLines);

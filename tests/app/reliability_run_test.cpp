@@ -520,7 +520,7 @@ TEST_F(DiskTrouble, NoSizeOfAFullDiskLeavesACutFileOrAFalseSuccess) {
                 << "cut log " << log.toStdString();
         }
         const QStringList workbooks = folder.Matching("data*.xlsx");
-        const bool reportedDone = run.out.contains(": Открываем файл с результатами ");
+        const bool reportedDone = run.out.contains(": Файл с результатами ");
         EXPECT_EQ(workbooks.size(), reportedDone ? 1 : 0) << run.out.right(600).toStdString();
         if (workbooks.size() == 1) {
             const QStringList tables = folder.Matching("data*.tab");

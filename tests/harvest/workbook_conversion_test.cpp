@@ -18,7 +18,7 @@ namespace {
 
 using testing::RecordingOpener;
 
-enum class Opener { None, Opens, Refuses };
+enum class Opener { None, Opens, Refuses, Declines };
 
 struct Case {
     const char* what;
@@ -34,16 +34,24 @@ struct Case {
 const QString kStarting = ": Запускаем формирование файла Excel...";
 const QString kMade = ": Файл сформирован, в нем 3 строк";
 const QString kOpening = ": Открываем файл с результатами %1data123456.xlsx";
+const QString kNamed = ": Файл с результатами %1data123456.xlsx";
 
 const Case kCases[] = {
     {"no rows written: nothing at all", 0, Opener::Opens, false, false, {}, false},
     {"success", 2, Opener::Opens, false, false, {kStarting, kMade, kOpening}, true},
-    {"no opener, as in the headless program: the line is still written",
+    {"no opener, as in the headless program: the workbook is named, not opened",
      2,
      Opener::None,
      false,
      false,
-     {kStarting, kMade, kOpening},
+     {kStarting, kMade, kNamed},
+     false},
+    {"an opener that no longer wants it (the window closes): named, not opened",
+     2,
+     Opener::Declines,
+     false,
+     false,
+     {kStarting, kMade, kNamed},
      false},
     {"the workbook cannot be opened: the user is asked to open it",
      2,
@@ -91,6 +99,7 @@ TEST(WorkbookConversion, LogLinesAndOpeningForEveryOutcome) {
             ASSERT_TRUE(QDir(folder).mkdir("data123456.xlsx"));
         }
         RecordingOpener opener(c.opener != Opener::Refuses);
+        opener.wanted = c.opener != Opener::Declines;
         WorkbookConversion conversion;
         conversion.opener = c.opener == Opener::None ? nullptr : &opener;
         QStringList log;

@@ -16,7 +16,9 @@ class RecordingOpener : public WorkbookOpener {
         asked.append(workbookPath);
         return opens_;
     }
+    bool Wanted() const override { return wanted; }
     QStringList asked;
+    bool wanted = true;  // false: as a window that closes after the run
 
   private:
     bool opens_;

@@ -59,6 +59,10 @@ std::unique_ptr<MainWindow> TestWindow::NewWindow() {
         // As a user who cancels: a real dialog would wait for one.
         made.askAccount = [](const QString&) { return std::optional<Account>(); };
     }
+    if (!made.notifyRunEnd) {
+        // Nothing on the test machine's desktop.
+        made.notifyRunEnd = [](QWidget*, const QString&, const QString&) {};
+    }
     if (!made.openWorkbook) {
         made.openWorkbook = [](const QString& path) {
             OpenedWorkbooks().append(path);

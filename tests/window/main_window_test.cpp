@@ -661,7 +661,6 @@ TEST(Keyboard, TabFollowsTheLayoutAndLeavesTheLog) {
                                "CatsFilterEdit",
                                "CatsListBox",
                                "SelectAllCatsButton",
-                               "MergeTablesButton",
                                "SkipExportedCheckBox",
                                "ProxyComboBox",
                                "StartButton",
@@ -684,6 +683,7 @@ TEST(Keyboard, TabFollowsTheLayoutAndLeavesTheLog) {
                                "SiteWorkersSpinEdit",
                                "AboutButton",
                                "LogsMemo",
+                               "FolderButton",
                                "AccountButton"};
     // A date box's Tab goes through its day, month and year first, as in any Qt program.
     QStringList visited{FocusedControl()};

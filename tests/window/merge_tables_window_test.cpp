@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
@@ -38,9 +39,13 @@ void DateBack(const QString& path, int minutes) {
 
 class MergeTablesWindow : public ::testing::Test {
   protected:
-    void Click() {
-        QTest::mouseClick(Control<QPushButton>(*w_.window, "MergeTablesButton"), Qt::LeftButton);
+    // The entry of the folder button's menu.
+    QAction* MergeAction() const {
+        auto* action = w_.window->findChild<QAction*>(QStringLiteral("MergeTablesAction"));
+        EXPECT_NE(action, nullptr);
+        return action;
     }
+    void Click() { MergeAction()->trigger(); }
     bool WaitForEnd() {
         return QTest::qWaitFor([&] { return !w_.window->RunUnderway(); }, 60000);
     }
@@ -94,7 +99,7 @@ TEST_F(MergeTablesWindow, MergesTheChosenTablesIntoANewTableOfTheFolder) {
     EXPECT_TRUE(Status().contains("Объединено: записано 4, отброшено повторов 1"))
         << Status().toStdString();
     EXPECT_TRUE(Control<QPushButton>(*w_.window, "StartButton")->isEnabled());
-    EXPECT_TRUE(Control<QPushButton>(*w_.window, "MergeTablesButton")->isEnabled());
+    EXPECT_TRUE(MergeAction()->isEnabled());
     EXPECT_TRUE(w_.boxes.shown.empty());
 }
 

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include "support/standin_fixture.h"
+#include "window/front_call.h"
 
 namespace orgvizor::testing {
 namespace {
@@ -73,6 +74,75 @@ TEST(WindowProcess, AStopSignalEndsTheRunAsTheCloseButtonDoes) {
         EXPECT_TRUE(QFile::exists(folder.File("inns.txt")));
         EXPECT_FALSE(QFile::exists(folder.File("orgvizor.lock")));
     }
+}
+
+QProcessEnvironment OffscreenEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("ORGVIZOR_DIR");
+    return env;
+}
+
+// The program of the build tree, whose folder holds the reference lists.
+const QString kProgram = QStringLiteral(ORGVIZOR_BINARY_DIR "/src/app/orgvizor");
+
+// `orgvizor --dir FOLDER` and `orgvizor FOLDER` work in FOLDER: it gets the lists it lacks
+// (a portable program's own), and its lock while the window works there.
+TEST(WindowProcess, TheFolderNamedOnTheCommandLineIsWorkedIn) {
+    struct Case {
+        const char* name;
+        bool option;
+    };
+    for (const Case c : {Case{"--dir FOLDER", true}, Case{"FOLDER", false}}) {
+        SCOPED_TRACE(c.name);
+        WorkFolder folder(QStringLiteral("Клиент Альфа"));
+        folder.Write("inns.txt", "7700000001\r\n");
+        QStringList args{"--screenshot", folder.File("shot.png")};
+        args << (c.option ? QStringList{"--dir", folder.path()} : QStringList{folder.path()});
+        QProcess window;
+        window.setProcessEnvironment(OffscreenEnvironment());
+        window.start(kProgram, args);
+        ASSERT_TRUE(window.waitForFinished(60000));
+        EXPECT_EQ(window.exitCode(), 0) << window.readAllStandardError().toStdString();
+        EXPECT_TRUE(folder.Exists("shot.png"));
+        for (const char* list : {"cities.txt", "categories.txt", "okved.txt"}) {
+            EXPECT_EQ(folder.Read(list), ReadTestFile(SourcePath(QStringLiteral("data/") + list)))
+                << list;
+        }
+        EXPECT_EQ(folder.Read("inns.txt"), "7700000001\r\n");
+        EXPECT_FALSE(folder.Exists("orgvizor.lock"));
+    }
+}
+
+// A second start on a folder a window works in calls that window to the front and ends, with
+// nothing said; the first window goes on, holding the folder.
+TEST(WindowProcess, ASecondStartOnTheFolderCallsTheFirstWindowForward) {
+    WorkFolder folder;
+    QProcess first;
+    first.setProcessEnvironment(OffscreenEnvironment());
+    first.start(kProgram, {"--dir", folder.path()});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const QString callFile = FrontCallFile(folder.path());
+    for (int waited = 0; !QFile::exists(callFile) && waited < 30000; waited += 50) {
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(QFile::exists(callFile));
+    ASSERT_TRUE(folder.Exists("orgvizor.lock"));
+
+    QProcess second;
+    second.setProcessEnvironment(OffscreenEnvironment());
+    second.start(kProgram, {folder.path()});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(ReadTestFile(callFile).startsWith("came "));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitCode(), 128 + SIGTERM);
+    EXPECT_FALSE(QFile::exists(callFile));
+    EXPECT_FALSE(folder.Exists("orgvizor.lock"));
 }
 
 // --version answers and ends, with no window (and no display) needed.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -345,6 +347,25 @@ TEST_F(WindowRun, StopDuringAPauseEndsTheRunKeepingWhatWasWritten) {
     EXPECT_TRUE(Control<QListWidget>(*window, "CitiesListBox")->isEnabled());
 }
 
+// A run keeps its folder: "Папка…" is disabled while it goes, and no other folder is taken.
+TEST_F(WindowRun, TheFolderStaysWhileARunGoes) {
+    StandIn service(WithSlowCard("-102,", 3000));
+    auto window = StartTaxpayerRunHeldAtTheSecondCard(service);
+    ASSERT_TRUE(window);
+    auto* folderButton = Control<QPushButton>(*window, "FolderButton");
+    EXPECT_FALSE(folderButton->isEnabled());
+    WorkFolder other;
+    EXPECT_FALSE(window->WorkIn(other.path()));
+    EXPECT_EQ(window->Folder(), w_.folder.path());
+    EXPECT_FALSE(other.Exists("orgvizor.lock"));
+    Click(*window, "StopButton");
+    ASSERT_TRUE(WaitForEnd(*window));
+    QTest::qWait(0);
+    EXPECT_TRUE(folderButton->isEnabled());
+    EXPECT_TRUE(window->WorkIn(other.path()));
+    window.reset();
+}
+
 TEST_F(WindowRun, ClosingMidRunSavesTheFilesStopsAndClosesAfterTheEnd) {
     StandIn service(WithSlowCard("-102,", 3000));
     auto window = StartTaxpayerRunHeldAtTheSecondCard(service);
@@ -373,6 +394,83 @@ TEST_F(WindowRun, ClosingMidRunSavesTheFilesStopsAndClosesAfterTheEnd) {
     const QList<LoggedRequest> requests = service.RequestsAfterSlowAnswer("slow");
     EXPECT_EQ(requests.last().fault, "slow");
     EXPECT_FALSE(StandIn::AnyReceivedAfterLast(requests));
+}
+
+// A run's end is told (the taskbar entry's alert and the desktop's notice, with the outcome and
+// the rows) when the window is not the active one and the option is on; never over the active
+// window.
+TEST_F(WindowRun, TheEndOfARunIsToldWhenTheWindowIsNotActive) {
+    struct Case {
+        const char* name;
+        bool active;
+        bool wanted;
+        bool told;
+    };
+    for (const Case c : {Case{"inactive", false, true, true}, Case{"active", true, true, false},
+                         Case{"inactive, turned off", false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        StandIn service(ServiceData());
+        QTemporaryDir state;
+        w_.setup.windowStateFile = state.filePath("window.ini");
+        struct Told {
+            QWidget* window;
+            QString title;
+            QString text;
+        };
+        std::vector<Told> told;
+        w_.setup.notifyRunEnd = [&told](QWidget* window, const QString& title,
+                                        const QString& text) {
+            told.push_back({window, title, text});
+        };
+        auto window = Start(service);
+        auto* option = window->findChild<QAction*>(QStringLiteral("RunEndNoticeAction"));
+        ASSERT_NE(option, nullptr);
+        EXPECT_TRUE(option->isChecked());  // on unless turned off
+        option->setChecked(c.wanted);
+        // Another program's window, as the offscreen desktop has it: a window of the test's.
+        QWidget elsewhere;
+        elsewhere.show();
+        QWidget* inFront = c.active ? static_cast<QWidget*>(window.get()) : &elsewhere;
+        inFront->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(inFront));
+        ASSERT_EQ(window->isActiveWindow(), c.active);
+        Click(*window, "StartButton");
+        ASSERT_TRUE(WaitForEnd(*window));
+        QTest::qWait(0);
+        ASSERT_EQ(told.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(told[0].window, window.get());
+            EXPECT_EQ(told[0].title, window->windowTitle());
+            const qsizetype rows = TableLines(w_.folder).size() - 1;
+            EXPECT_TRUE(told[0].text.startsWith("Готово: ")) << told[0].text.toStdString();
+            EXPECT_TRUE(told[0].text.contains(QString::number(rows))) << told[0].text.toStdString();
+        }
+        // The option is the user's, kept beside the window's place for the next start.
+        EXPECT_EQ(RunEndNoticeWanted(w_.setup.windowStateFile), c.wanted);
+        window.reset();
+        for (const QString& file : w_.folder.Matching("data*")) {
+            QFile::remove(w_.folder.File(file));
+        }
+    }
+}
+
+// "Остановить и закрыть": the run's workbook is made, and named in the log, but not opened as
+// the window goes.
+TEST_F(WindowRun, StoppingAndClosingMakesTheWorkbookWithoutOpeningIt) {
+    StandIn service(WithSlowCard("-102,", 3000));
+    auto window = StartTaxpayerRunHeldAtTheSecondCard(service);
+    ASSERT_TRUE(window);
+    OpenedWorkbooks().clear();
+    window->close();  // the default answer: stop and close
+    ASSERT_EQ(w_.boxes.asked.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
+    const QStringList workbooks = w_.folder.Matching("data*.xlsx");
+    ASSERT_EQ(workbooks.size(), 1);
+    EXPECT_TRUE(OpenedWorkbooks().isEmpty());
+    const QStringList messages = LogMessages(*window);
+    EXPECT_TRUE(messages.contains(": Файл с результатами " + w_.folder.File(workbooks[0])))
+        << messages.join("\n").toStdString();
+    EXPECT_TRUE(messages.filter("Открываем файл").isEmpty());
 }
 
 // The keys start, pause and stop a run as the buttons do: the shortcuts, and Enter on the
