@@ -101,6 +101,49 @@ mkdir -p "$unpacked"
 unzip -q "$zip_file" -d "$unpacked"
 folder=$unpacked/orgvizor-$version-win64
 
+# The programs' own resources, as Explorer reads them: the package's icon (in the sizes Windows
+# shows), the version information in Russian with the project's version, and the manifest.
+version_string() { # PROGRAM NAME: the value NAME of the program's version information
+  wrestool --raw -x -t16 "$1" | python3 -c '
+import re, sys
+text = sys.stdin.buffer.read().decode("utf-16-le", "replace")
+found = re.search(sys.argv[1] + "\0+([^\0]*)", text)
+print(found.group(1) if found else "")' "$2"
+}
+resources_right() { # PROGRAM
+  local program=$1 ok=0 sizes manifest name value
+  sizes=$(wrestool -x -t14 "$program" 2>/dev/null >"$scratch/icon.ico" &&
+    icotool -l "$scratch/icon.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
+  say "  $(basename "$program"): icon sizes ${sizes:-none}"
+  [ "$sizes" = "16 24 32 48 64 256 " ] || ok=1
+  for name in FileVersion ProductVersion; do
+    value=$(version_string "$program" "$name")
+    say "  $name = $value"
+    [ "$value" = "$version" ] || ok=1
+  done
+  for name in ProductName FileDescription CompanyName LegalCopyright; do
+    value=$(version_string "$program" "$name")
+    say "  $name = $value"
+    [ -n "$value" ] || ok=1
+  done
+  grep -q 'сбор данных' <<<"$(version_string "$program" FileDescription)" || ok=1
+  wrestool -l "$program" | grep -q -- '--type=16 --name=1 --language=1049' || ok=1
+  manifest=$(wrestool --raw -x -t24 "$program")
+  grep -q '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' <<<"$manifest" &&
+    grep -q '<dpiAwareness[^>]*>PerMonitorV2<' <<<"$manifest" &&
+    grep -q '<longPathAware[^>]*>true<' <<<"$manifest" &&
+    ! grep -q 'activeCodePage' <<<"$manifest" || {
+    say "  the manifest is not the programs': $manifest"
+    ok=1
+  }
+  return "$ok"
+}
+check "orgvizor.exe carries the icon, the version information and the manifest" \
+  resources_right "$folder/orgvizor.exe"
+check "orgvizor-cli.exe carries the icon, the version information and the manifest" \
+  resources_right "$folder/orgvizor-cli.exe"
+
+
 readme_is_windows_text() { # [README]
   local readme=${1:-$folder/readme.txt}
   [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] &&

@@ -370,20 +370,6 @@ assemble_folder() { # FOLDER
 
 unix2dos_copy() { sed 's/$/\r/' "$1" >"$2"; } # SOURCE TARGET: a copy with CR LF line ends
 
-# The Windows icon, in the sizes Explorer and the Start menu use, from the Linux package's SVG.
-make_icon() { # TARGET
-  local sizes=(16 24 32 48 64 256) size pngs=() work_dir
-  work_dir=$(mktemp -d)
-  for size in "${sizes[@]}"; do
-    rsvg-convert -w "$size" -h "$size" -o "$work_dir/$size.png" \
-      "$repo/packaging/ru.orgvizor.Orgvizor.svg"
-    pngs+=("$work_dir/$size.png")
-  done
-  # The largest stays a PNG inside the icon, as Windows Vista and later read it.
-  icotool -c -o "$1" "${pngs[@]:0:${#pngs[@]}-1}" -r "${pngs[-1]}"
-  rm -rf "$work_dir"
-}
-
 make_zip() { # FOLDER ZIP
   rm -f "$2"
   (cd "$(dirname "$1")" && zip -q -r -9 -X "$2" "$(basename "$1")")
@@ -417,13 +403,12 @@ package() {
   [ -n "$version" ] || { say "no project version in $build_dir/CMakeCache.txt"; exit 1; }
   mkdir -p "$out_dir"
   local folder=$out_dir/orgvizor-$version-win64 zip=$out_dir/orgvizor-$version-win64.zip
-  local setup=$out_dir/orgvizor-$version-setup.exe icon
-  icon=$(mktemp --suffix=.ico)
+  local setup=$out_dir/orgvizor-$version-setup.exe
   assemble_folder "$folder"
   make_zip "$folder" "$zip"
-  make_icon "$icon"
-  make_setup "$folder" "$icon" "$setup"
-  rm "$icon"
+  # The programs' icon, which their build drew from the Linux package's SVG
+  # (cmake/windows_resources.cmake).
+  make_setup "$folder" "$build_dir/orgvizor.ico" "$setup"
   say "the programs and their DLLs: $folder"
   say "the zip: $zip ($(du -k "$zip" | cut -f1) KiB)"
   say "the setup program: $setup ($(du -k "$setup" | cut -f1) KiB)"

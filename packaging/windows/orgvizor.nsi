@@ -4,7 +4,7 @@
 ;   VERSION   the project's version (CMake's project version), VERSION4 the same in four numbers
 ;   PROGRAMS  the folder of the programs, their DLLs, plugins and qt.conf (installed as bin\)
 ;   LISTS     the folder of the three reference lists (installed as share\orgvizor\)
-;   ICON      the icon, converted from the Linux package's SVG
+;   ICON      the programs' icon, drawn by their build from the Linux package's SVG
 ;   README    readme.txt, the user's guide as plain text (installed beside bin\)
 ;   OUTFILE   the setup program to write
 ; The layout is the Linux one: bin\ holds no lists, so the programs work in the user's
