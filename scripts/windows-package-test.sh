@@ -3,7 +3,7 @@
 #   scripts/windows-package-test.sh [OUT_DIR [WINDOW_PNG]]
 # in a fresh Wine prefix and home of their own, so that nothing of the machine's is read or
 # written:
-# - the zip holds what the folder needs, and its programs answer --version from a folder with
+# - the zip holds what the folder needs, a licence for each of its DLLs, and its programs answer --version from a folder with
 #   Cyrillic letters and blanks in its path, with no DLL but the folder's own, and the window
 #   starts there under Xvfb and saves a picture of itself (kept as WINDOW_PNG when given);
 # - the setup program installs silently (/S) without administrator rights: programs, lists,
@@ -144,6 +144,32 @@ check "orgvizor-cli.exe carries the icon, the version information and the manife
   resources_right "$folder/orgvizor-cli.exe"
 
 
+# Every DLL of the programs' folder has its licence: licenses\README.txt names, on the line that
+# starts with the DLL's path, the licence file of its package, and that file is there.
+licences_cover_dlls() { # PROGRAMS_FOLDER LICENCES_FOLDER
+  local programs=$1 licences=$2 dll file ok=0 count=0
+  [ -f "$licences/README.txt" ] || {
+    say "  no $licences/README.txt"
+    return 1
+  }
+  grep -q 'LGPL' "$licences/README.txt" || ok=1
+  while read -r dll; do
+    dll=${dll#"$programs"/}
+    count=$((count + 1))
+    file=$(tr -d '\r' <"$licences/README.txt" |
+      awk -v dll="${dll//\//\\\\}" '$1 == dll { print $NF; exit }')
+    if [ -z "$file" ] || [ ! -s "$licences/$file" ]; then
+      say "  no licence file for $dll"
+      ok=1
+    fi
+  done < <(find "$programs" -name '*.dll' | sort)
+  say "  $count DLLs looked up in $licences/README.txt"
+  [ "$count" -gt 0 ] && [ -s "$licences/common-licenses/LGPL-3.txt" ] &&
+    grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$licences/gcc-mingw-w64.txt" && return "$ok"
+}
+check "the zip's licenses\\ holds a licence for every DLL" \
+  licences_cover_dlls "$folder" "$folder/licenses"
+
 readme_is_windows_text() { # [README]
   local readme=${1:-$folder/readme.txt}
   [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] &&
@@ -223,6 +249,8 @@ check "the programs, their plugins, the lists, the readme, the icon and the unin
   "$installed/readme.txt" "$installed/uninstall.exe"
 check "the installed readme is UTF-8 with a byte-order mark and CR LF" \
   readme_is_windows_text "$installed/readme.txt"
+check "the installed licenses\\ holds a licence for every DLL" \
+  licences_cover_dlls "$installed/bin" "$installed/licenses"
 no_lists_beside_programs() { ! ls "$installed"/bin/*.txt >/dev/null 2>&1; }
 check "no list lies beside the installed programs (they work in Documents)" \
   no_lists_beside_programs
@@ -287,7 +315,7 @@ check "the uninstaller ends with status 0" run "$installed/uninstall.exe" /S
 nothing_installed_left() {
   local path
   for path in "$installed/bin" "$installed/share" "$installed/uninstall.exe" \
-    "$installed/orgvizor.ico" "$installed/readme.txt" "$shortcut"; do
+    "$installed/orgvizor.ico" "$installed/readme.txt" "$installed/licenses" "$shortcut"; do
     [ ! -e "$path" ] || {
       say "still there: $path"
       return 1

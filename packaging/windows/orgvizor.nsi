@@ -6,6 +6,7 @@
 ;   LISTS     the folder of the three reference lists (installed as share\orgvizor\)
 ;   ICON      the programs' icon, drawn by their build from the Linux package's SVG
 ;   README    readme.txt, the user's guide as plain text (installed beside bin\)
+;   LICENCES  the folder of the shipped libraries' licences (installed as licenses\)
 ;   OUTFILE   the setup program to write
 ; The layout is the Linux one: bin\ holds no lists, so the programs work in the user's
 ; Documents\Orgvizor and copy the lists there from ..\share\orgvizor on their first start.
@@ -72,6 +73,9 @@ Section "Orgvizor"
   SetOutPath "$INSTDIR"
   File "/oname=orgvizor.ico" "${ICON}"
   File "/oname=readme.txt" "${README}"
+  SetOutPath "$INSTDIR\licenses"
+  File /r "${LICENCES}\*"
+  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; The working folder is where the shortcut starts the window: the programs choose it themselves.
@@ -95,6 +99,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Orgvizor.lnk"
   RMDir /r "$INSTDIR\bin"
   RMDir /r "$INSTDIR\share\orgvizor"
+  RMDir /r "$INSTDIR\licenses"
   RMDir "$INSTDIR\share"
   Delete "$INSTDIR\orgvizor.ico"
   Delete "$INSTDIR\readme.txt"

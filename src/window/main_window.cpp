@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QUrl>
 #include <algorithm>
 
 #include "common/error.h"
@@ -442,7 +444,21 @@ void MainWindow::SetOptionControlsEnabled(bool enabled) {
 }
 
 void MainWindow::ShowAbout() {
-    boxes_->Show(kAboutTitle, AboutText(setup_.folder), MessageBoxes::Icon::Program);
+    const QString licences =
+        LicencesFolder(setup_.executableFolder.isEmpty() ? setup_.folder : setup_.executableFolder);
+    if (licences.isEmpty()) {
+        boxes_->Show(kAboutTitle, AboutText(setup_.folder), MessageBoxes::Icon::Program);
+        return;
+    }
+    // "OK" stays the default button, as in the box without licences.
+    if (boxes_->Ask(kAboutTitle, AboutText(setup_.folder), MessageBoxes::Icon::Program,
+                    kLicencesButton, QStringLiteral("OK"))) {
+        if (setup_.openLicences) {
+            setup_.openLicences(licences);
+        } else {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(licences));
+        }
+    }
 }
 
 void MainWindow::ShowError(const QString& text) {

@@ -73,6 +73,9 @@ struct WindowSetup {
     // Where the window's size, place and maximised state are kept for the next start (the user's
     // Qt settings file, not the working folder's settings.ini); empty: not kept.
     QString windowStateFile;
+    // Shows the folder of the libraries' licences (the About box's "Лицензии…"); none: the
+    // desktop's file manager opens it.
+    std::function<void(const QString& folder)> openLicences;
 };
 
 // The settings that a run reads afresh: kept in atomics that the spin edits update.
