@@ -9,8 +9,10 @@
 # - the setup program installs silently (/S) without administrator rights: programs, lists,
 #   readme, Start-menu shortcut, uninstaller and the "Apps & features" entry are there, and the installed
 #   programs answer and make their working folder in Documents with the shipped lists;
-# - its uninstaller (/S) removes all that and keeps the working folder and whatever the user put
-#   into the program's folder.
+#   it refuses a folder that holds files and no earlier Orgvizor, and an upgrade deletes the
+#   earlier version's listed files only;
+# - its uninstaller (/S) removes all that and keeps the working folder (the account and session
+#   too) and whatever the user put into the program's folder.
 # Each check prints "ok" or "FAILED"; the script fails when one did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -224,6 +226,23 @@ asks_no_administrator() {
 }
 check "the setup program asks for no administrator rights (asInvoker)" asks_no_administrator
 
+# A folder that already holds a file of the user's and no earlier Orgvizor is refused, whatever
+# the folder: nothing is installed there, the file stays.
+tools=$HOME/Tools
+mkdir -p "$tools/bin"
+printf '@echo off\r\necho моя программа\r\n' >"$tools/bin/mytool.cmd"
+cp "$tools/bin/mytool.cmd" "$scratch/mytool.cmd"
+refuses_occupied_folder() {
+  local status=0 left
+  run "$setup" /S "/D=$(winepath -w "$tools" | tr -d '\r')" || status=$?
+  left=$(cd "$tools" && find . | sort | tr '\n' ' ')
+  say "setup /S /D=…\\Tools: status $status; the folder holds: $left"
+  [ "$status" != 0 ] && [ "$left" = ". ./bin ./bin/mytool.cmd " ] &&
+    cmp -s "$tools/bin/mytool.cmd" "$scratch/mytool.cmd"
+}
+check "the setup program refuses a folder holding a file of the user's, and keeps it" \
+  refuses_occupied_folder
+
 say "installing: $(basename "$setup") /S"
 check "the setup program ends with status 0" run "$setup" /S
 local_app_data=$(unix_path "$(windows_variable LOCALAPPDATA)")
@@ -303,30 +322,65 @@ first_run_makes_working_folder() {
 check "the installed orgvizor-cli.exe makes Documents\\Orgvizor with the lists, ends for want of an account" \
   first_run_makes_working_folder
 
-# What the user made: an account in the working folder, a note in the program's folder.
-mkdir -p "$documents/Orgvizor" "$installed"
-printf 'login=user\r\npassword=secret\r\n' >"$documents/Orgvizor/account.txt"
+# An upgrade over an earlier install, here the same version rebuilt whose list named two files
+# and a folder this one lacks: those go, the new files are all there, the user's stay.
+installed_list=$installed/installed-files.txt
+printf 'old\r\n' >"$installed/bin/old-library.dll"
+mkdir -p "$installed/bin/imageformats"
+printf 'old\r\n' >"$installed/bin/imageformats/qold.dll"
+printf 'bin\\old-library.dll\r\nbin\\imageformats\\qold.dll\r\nbin\\imageformats\\\r\n' \
+  >>"$installed_list"
+printf '@echo off\r\n' >"$installed/bin/mytool.cmd"
 printf 'заметка\r\n' >"$installed/заметка.txt"
+cp "$installed_list" "$scratch/new-list.txt"
+sed -i '/old-library\|qold\|imageformats/d' "$scratch/new-list.txt"
+upgrade_replaces_listed_files() {
+  run "$setup" /S || return 1
+  local ok=0 line
+  for line in "$installed/bin/old-library.dll" "$installed/bin/imageformats"; do
+    [ ! -e "$line" ] || {
+      say "  the earlier version's $line stayed"
+      ok=1
+    }
+  done
+  files_exist "$installed/bin/mytool.cmd" "$installed/заметка.txt" || ok=1
+  # Every file of the new list is there, and the list is the new one.
+  cmp -s "$installed_list" "$scratch/new-list.txt" || {
+    say "  the list is not the new version's"
+    ok=1
+  }
+  while read -r line; do
+    line=${line%$'\r'}
+    [ -e "$installed/${line//\\//}" ] || [ "$line" = uninstall.exe ] || {
+      say "  missing after the upgrade: $line"
+      ok=1
+    }
+  done <"$scratch/new-list.txt"
+  return "$ok"
+}
+check "an upgrade removes the earlier version's listed files only" upgrade_replaces_listed_files
+
+# What the user made: an account and a session in the working folder.
+mkdir -p "$documents/Orgvizor"
+printf 'login=user\r\npassword=secret\r\n' >"$documents/Orgvizor/account.txt"
+printf '# Netscape HTTP Cookie File\r\n' >"$documents/Orgvizor/cookies.txt"
 
 # --- The uninstaller --------------------------------------------------------------------------
 say "uninstalling: uninstall.exe /S"
 # The uninstaller copies itself to the temporary folder and runs from there: run() waits for it.
 check "the uninstaller ends with status 0" run "$installed/uninstall.exe" /S
+# Of the install folder only the user's files stay, with the folder that holds one.
 nothing_installed_left() {
-  local path
-  for path in "$installed/bin" "$installed/share" "$installed/uninstall.exe" \
-    "$installed/orgvizor.ico" "$installed/readme.txt" "$installed/licenses" "$shortcut"; do
-    [ ! -e "$path" ] || {
-      say "still there: $path"
-      return 1
-    }
-  done
+  local left
+  left=$(cd "$installed" && find . | sort | tr '\n' ' ')
+  say "the install folder holds: $left"
+  [ "$left" = ". ./bin ./bin/mytool.cmd ./заметка.txt " ] && [ ! -e "$shortcut" ]
 }
 check "the programs, lists, readme, icon, uninstaller and shortcut are removed" nothing_installed_left
 registry_key_gone() { ! run reg query "$uninstall_key" >/dev/null 2>&1; }
 check "the uninstall key is removed" registry_key_gone
-check "the working folder and the user's note stay" \
-  files_exist "$documents"/Orgvizor/{account.txt,cities.txt,categories.txt,okved.txt} \
+check "the working folder, its account and session (kept by a silent uninstall) and the user's note stay" \
+  files_exist "$documents"/Orgvizor/{account.txt,cookies.txt,cities.txt,categories.txt,okved.txt} \
   "$installed/заметка.txt"
 
 if [ "$failures" -gt 0 ]; then

@@ -469,8 +469,9 @@ make_zip() { # FOLDER ZIP
 }
 
 # The setup program installs the Linux layout under %LOCALAPPDATA%\Programs\Orgvizor: bin\
-# with the programs and no lists (so the programs work in Documents\Orgvizor) and
-# share\orgvizor\ with the lists they copy from there.
+# with the programs and no lists (so the programs work in Documents\Orgvizor),
+# share\orgvizor\ with the lists they copy from there, licenses\, readme.txt and the icon; and
+# installed-files.txt, the list by which setup and uninstaller delete (orgvizor.nsi).
 make_setup() { # FOLDER ICON SETUP
   local folder=$1 icon=$2 setup=$3 stage quad
   stage=$(mktemp -d)
@@ -482,13 +483,19 @@ make_setup() { # FOLDER ICON SETUP
   mkdir "$stage/share/orgvizor"
   cp "$repo"/data/cities.txt "$repo"/data/categories.txt "$repo"/data/okved.txt \
     "$stage/share/orgvizor/"
+  cp "$icon" "$stage/orgvizor.ico"
+  # The files (with the uninstaller that setup writes), then the folders, deepest first, each
+  # with a trailing backslash; Windows' separators and line ends.
+  {
+    (cd "$stage" && find . -type f | sed 's|^\./||' | sort && echo uninstall.exe &&
+      find . -mindepth 1 -type d | sed 's|^\./||; s|$|/|' | sort -r) | tr / '\\'
+  } | sed 's/$/\r/' >"$stage.list"
+  mv "$stage.list" "$stage/installed-files.txt"
   # Windows' version resource takes four numbers.
   quad=$version
   while [ "$(tr -cd . <<<"$quad" | wc -c)" -lt 3 ]; do quad+=.0; done
   makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION4="$quad" \
-    -DPROGRAMS="$stage/bin" -DLISTS="$stage/share/orgvizor" -DICON="$icon" \
-    -DREADME="$stage/readme.txt" -DLICENCES="$stage/licenses" \
-    -DOUTFILE="$setup" "$repo/packaging/windows/orgvizor.nsi" >&2
+    -DSTAGE="$stage" -DICON="$icon" -DOUTFILE="$setup" "$repo/packaging/windows/orgvizor.nsi" >&2
   rm -rf "$stage"
 }
 
