@@ -79,6 +79,9 @@ windows_variable() { run cmd /c "echo %$1%"; }
 say "a fresh Wine prefix in $WINEPREFIX"
 wineboot --init >/dev/null 2>&1
 wineserver -w
+# shellcheck source=scripts/wine-fonts.sh
+. scripts/wine-fonts.sh
+wine_install_tahoma
 
 # --- The zip --------------------------------------------------------------------------------
 zip_lists() { unzip -Z1 "$zip_file"; }
