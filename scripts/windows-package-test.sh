@@ -134,13 +134,13 @@ resources_right() { # PROGRAM
   grep -q 'сбор данных' <<<"$(version_string "$program" FileDescription)" || ok=1
   wrestool -l "$program" | grep -q -- '--type=16 --name=1 --language=1049' || ok=1
   manifest=$(wrestool --raw -x -t24 "$program")
-  grep -q '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' <<<"$manifest" &&
-    grep -q '<dpiAwareness[^>]*>PerMonitorV2<' <<<"$manifest" &&
-    grep -q '<longPathAware[^>]*>true<' <<<"$manifest" &&
-    ! grep -q 'activeCodePage' <<<"$manifest" || {
+  if ! grep -q '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' <<<"$manifest" ||
+    ! grep -q '<dpiAwareness[^>]*>PerMonitorV2<' <<<"$manifest" ||
+    ! grep -q '<longPathAware[^>]*>true<' <<<"$manifest" ||
+    grep -q 'activeCodePage' <<<"$manifest"; then
     say "  the manifest is not the programs': $manifest"
     ok=1
-  }
+  fi
   return "$ok"
 }
 check "orgvizor.exe carries the icon, the version information and the manifest" \
