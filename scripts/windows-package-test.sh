@@ -3,14 +3,16 @@
 #   scripts/windows-package-test.sh [OUT_DIR [WINDOW_PNG]]
 # in a fresh Wine prefix and home of their own, so that nothing of the machine's is read or
 # written:
-# - the zip holds what the folder needs, and its programs answer --version from a folder with
+# - the zip holds what the folder needs, a licence for each of its DLLs, and its programs answer --version from a folder with
 #   Cyrillic letters and blanks in its path, with no DLL but the folder's own, and the window
 #   starts there under Xvfb and saves a picture of itself (kept as WINDOW_PNG when given);
 # - the setup program installs silently (/S) without administrator rights: programs, lists,
 #   readme, Start-menu shortcut, uninstaller and the "Apps & features" entry are there, and the installed
 #   programs answer and make their working folder in Documents with the shipped lists;
-# - its uninstaller (/S) removes all that and keeps the working folder and whatever the user put
-#   into the program's folder.
+#   it refuses a folder that holds files and no earlier Orgvizor, and an upgrade deletes the
+#   earlier version's listed files only;
+# - its uninstaller (/S) removes all that and keeps the working folder (the account and session
+#   too) and whatever the user put into the program's folder.
 # Each check prints "ok" or "FAILED"; the script fails when one did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,6 +79,9 @@ windows_variable() { run cmd /c "echo %$1%"; }
 say "a fresh Wine prefix in $WINEPREFIX"
 wineboot --init >/dev/null 2>&1
 wineserver -w
+# shellcheck source=scripts/wine-fonts.sh
+. scripts/wine-fonts.sh
+wine_install_tahoma
 
 # --- The zip --------------------------------------------------------------------------------
 zip_lists() { unzip -Z1 "$zip_file"; }
@@ -100,6 +105,75 @@ unpacked="$scratch/Мои документы/Сбор 2026"
 mkdir -p "$unpacked"
 unzip -q "$zip_file" -d "$unpacked"
 folder=$unpacked/orgvizor-$version-win64
+
+# The programs' own resources, as Explorer reads them: the package's icon (in the sizes Windows
+# shows), the version information in Russian with the project's version, and the manifest.
+version_string() { # PROGRAM NAME: the value NAME of the program's version information
+  wrestool --raw -x -t16 "$1" | python3 -c '
+import re, sys
+text = sys.stdin.buffer.read().decode("utf-16-le", "replace")
+found = re.search(sys.argv[1] + "\0+([^\0]*)", text)
+print(found.group(1) if found else "")' "$2"
+}
+resources_right() { # PROGRAM
+  local program=$1 ok=0 sizes manifest name value
+  sizes=$(wrestool -x -t14 "$program" 2>/dev/null >"$scratch/icon.ico" &&
+    icotool -l "$scratch/icon.ico" | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
+  say "  $(basename "$program"): icon sizes ${sizes:-none}"
+  [ "$sizes" = "16 24 32 48 64 256 " ] || ok=1
+  for name in FileVersion ProductVersion; do
+    value=$(version_string "$program" "$name")
+    say "  $name = $value"
+    [ "$value" = "$version" ] || ok=1
+  done
+  for name in ProductName FileDescription CompanyName LegalCopyright; do
+    value=$(version_string "$program" "$name")
+    say "  $name = $value"
+    [ -n "$value" ] || ok=1
+  done
+  grep -q 'сбор данных' <<<"$(version_string "$program" FileDescription)" || ok=1
+  wrestool -l "$program" | grep -q -- '--type=16 --name=1 --language=1049' || ok=1
+  manifest=$(wrestool --raw -x -t24 "$program")
+  if ! grep -q '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' <<<"$manifest" ||
+    ! grep -q '<dpiAwareness[^>]*>PerMonitorV2<' <<<"$manifest" ||
+    ! grep -q '<longPathAware[^>]*>true<' <<<"$manifest" ||
+    grep -q 'activeCodePage' <<<"$manifest"; then
+    say "  the manifest is not the programs': $manifest"
+    ok=1
+  fi
+  return "$ok"
+}
+check "orgvizor.exe carries the icon, the version information and the manifest" \
+  resources_right "$folder/orgvizor.exe"
+check "orgvizor-cli.exe carries the icon, the version information and the manifest" \
+  resources_right "$folder/orgvizor-cli.exe"
+
+
+# Every DLL of the programs' folder has its licence: licenses\README.txt names, on the line that
+# starts with the DLL's path, the licence file of its package, and that file is there.
+licences_cover_dlls() { # PROGRAMS_FOLDER LICENCES_FOLDER
+  local programs=$1 licences=$2 dll file ok=0 count=0
+  [ -f "$licences/README.txt" ] || {
+    say "  no $licences/README.txt"
+    return 1
+  }
+  grep -q 'LGPL' "$licences/README.txt" || ok=1
+  while read -r dll; do
+    dll=${dll#"$programs"/}
+    count=$((count + 1))
+    file=$(tr -d '\r' <"$licences/README.txt" |
+      awk -v dll="${dll//\//\\\\}" '$1 == dll { print $NF; exit }')
+    if [ -z "$file" ] || [ ! -s "$licences/$file" ]; then
+      say "  no licence file for $dll"
+      ok=1
+    fi
+  done < <(find "$programs" -name '*.dll' | sort)
+  say "  $count DLLs looked up in $licences/README.txt"
+  [ "$count" -gt 0 ] && [ -s "$licences/common-licenses/LGPL-3.txt" ] &&
+    grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$licences/gcc-mingw-w64.txt" && return "$ok"
+}
+check "the zip's licenses\\ holds a licence for every DLL" \
+  licences_cover_dlls "$folder" "$folder/licenses"
 
 readme_is_windows_text() { # [README]
   local readme=${1:-$folder/readme.txt}
@@ -155,6 +229,23 @@ asks_no_administrator() {
 }
 check "the setup program asks for no administrator rights (asInvoker)" asks_no_administrator
 
+# A folder that already holds a file of the user's and no earlier Orgvizor is refused, whatever
+# the folder: nothing is installed there, the file stays.
+tools=$HOME/Tools
+mkdir -p "$tools/bin"
+printf '@echo off\r\necho моя программа\r\n' >"$tools/bin/mytool.cmd"
+cp "$tools/bin/mytool.cmd" "$scratch/mytool.cmd"
+refuses_occupied_folder() {
+  local status=0 left
+  run "$setup" /S "/D=$(winepath -w "$tools" | tr -d '\r')" || status=$?
+  left=$(cd "$tools" && find . | sort | tr '\n' ' ')
+  say "setup /S /D=…\\Tools: status $status; the folder holds: $left"
+  [ "$status" != 0 ] && [ "$left" = ". ./bin ./bin/mytool.cmd " ] &&
+    cmp -s "$tools/bin/mytool.cmd" "$scratch/mytool.cmd"
+}
+check "the setup program refuses a folder holding a file of the user's, and keeps it" \
+  refuses_occupied_folder
+
 say "installing: $(basename "$setup") /S"
 check "the setup program ends with status 0" run "$setup" /S
 local_app_data=$(unix_path "$(windows_variable LOCALAPPDATA)")
@@ -180,6 +271,8 @@ check "the programs, their plugins, the lists, the readme, the icon and the unin
   "$installed/readme.txt" "$installed/uninstall.exe"
 check "the installed readme is UTF-8 with a byte-order mark and CR LF" \
   readme_is_windows_text "$installed/readme.txt"
+check "the installed licenses\\ holds a licence for every DLL" \
+  licences_cover_dlls "$installed/bin" "$installed/licenses"
 no_lists_beside_programs() { ! ls "$installed"/bin/*.txt >/dev/null 2>&1; }
 check "no list lies beside the installed programs (they work in Documents)" \
   no_lists_beside_programs
@@ -232,30 +325,65 @@ first_run_makes_working_folder() {
 check "the installed orgvizor-cli.exe makes Documents\\Orgvizor with the lists, ends for want of an account" \
   first_run_makes_working_folder
 
-# What the user made: an account in the working folder, a note in the program's folder.
-mkdir -p "$documents/Orgvizor" "$installed"
-printf 'login=user\r\npassword=secret\r\n' >"$documents/Orgvizor/account.txt"
+# An upgrade over an earlier install, here the same version rebuilt whose list named two files
+# and a folder this one lacks: those go, the new files are all there, the user's stay.
+installed_list=$installed/installed-files.txt
+printf 'old\r\n' >"$installed/bin/old-library.dll"
+mkdir -p "$installed/bin/imageformats"
+printf 'old\r\n' >"$installed/bin/imageformats/qold.dll"
+printf 'bin\\old-library.dll\r\nbin\\imageformats\\qold.dll\r\nbin\\imageformats\\\r\n' \
+  >>"$installed_list"
+printf '@echo off\r\n' >"$installed/bin/mytool.cmd"
 printf 'заметка\r\n' >"$installed/заметка.txt"
+cp "$installed_list" "$scratch/new-list.txt"
+sed -i '/old-library\|qold\|imageformats/d' "$scratch/new-list.txt"
+upgrade_replaces_listed_files() {
+  run "$setup" /S || return 1
+  local ok=0 line
+  for line in "$installed/bin/old-library.dll" "$installed/bin/imageformats"; do
+    [ ! -e "$line" ] || {
+      say "  the earlier version's $line stayed"
+      ok=1
+    }
+  done
+  files_exist "$installed/bin/mytool.cmd" "$installed/заметка.txt" || ok=1
+  # Every file of the new list is there, and the list is the new one.
+  cmp -s "$installed_list" "$scratch/new-list.txt" || {
+    say "  the list is not the new version's"
+    ok=1
+  }
+  while read -r line; do
+    line=${line%$'\r'}
+    [ -e "$installed/${line//\\//}" ] || [ "$line" = uninstall.exe ] || {
+      say "  missing after the upgrade: $line"
+      ok=1
+    }
+  done <"$scratch/new-list.txt"
+  return "$ok"
+}
+check "an upgrade removes the earlier version's listed files only" upgrade_replaces_listed_files
+
+# What the user made: an account and a session in the working folder.
+mkdir -p "$documents/Orgvizor"
+printf 'login=user\r\npassword=secret\r\n' >"$documents/Orgvizor/account.txt"
+printf '# Netscape HTTP Cookie File\r\n' >"$documents/Orgvizor/cookies.txt"
 
 # --- The uninstaller --------------------------------------------------------------------------
 say "uninstalling: uninstall.exe /S"
 # The uninstaller copies itself to the temporary folder and runs from there: run() waits for it.
 check "the uninstaller ends with status 0" run "$installed/uninstall.exe" /S
+# Of the install folder only the user's files stay, with the folder that holds one.
 nothing_installed_left() {
-  local path
-  for path in "$installed/bin" "$installed/share" "$installed/uninstall.exe" \
-    "$installed/orgvizor.ico" "$installed/readme.txt" "$shortcut"; do
-    [ ! -e "$path" ] || {
-      say "still there: $path"
-      return 1
-    }
-  done
+  local left
+  left=$(cd "$installed" && find . | sort | tr '\n' ' ')
+  say "the install folder holds: $left"
+  [ "$left" = ". ./bin ./bin/mytool.cmd ./заметка.txt " ] && [ ! -e "$shortcut" ]
 }
 check "the programs, lists, readme, icon, uninstaller and shortcut are removed" nothing_installed_left
 registry_key_gone() { ! run reg query "$uninstall_key" >/dev/null 2>&1; }
 check "the uninstall key is removed" registry_key_gone
-check "the working folder and the user's note stay" \
-  files_exist "$documents"/Orgvizor/{account.txt,cities.txt,categories.txt,okved.txt} \
+check "the working folder, its account and session (kept by a silent uninstall) and the user's note stay" \
+  files_exist "$documents"/Orgvizor/{account.txt,cookies.txt,cities.txt,categories.txt,okved.txt} \
   "$installed/заметка.txt"
 
 if [ "$failures" -gt 0 ]; then

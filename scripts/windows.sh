@@ -3,7 +3,8 @@
 # compilers, and packs it into OUT_DIR (default: dist):
 #   orgvizor-<version>-win64.zip   a folder that runs where it is unpacked: the two programs, the
 #                                  DLLs and Qt plugins they load, Qt's Russian translation, the
-#                                  reference lists and readme.txt, the user's guide in Russian;
+#                                  reference lists and readme.txt, the user's guide in Russian,
+#                                  and licenses\ with the licence of each library shipped;
 #   orgvizor-<version>-setup.exe   the NSIS setup program (packaging/windows/orgvizor.nsi): per
 #                                  user, no administrator rights, with an uninstaller and the
 #                                  same readme.txt.
@@ -357,6 +358,7 @@ assemble_folder() { # FOLDER
   cp /usr/share/qt6/translations/qtbase_ru.qm "$folder/translations/"
   unix2dos_copy "$repo/packaging/windows/qt.conf" "$folder/qt.conf"
   copy_dependencies "$folder" "$folder"/*.exe "$folder"/platforms/*.dll "$folder"/styles/*.dll
+  add_licences "$folder"
   # The copies go without symbols and debugging sections (the MinGW runtime's DLLs come with
   # them): less than half the size. The build folder and the prefix keep theirs, for debugging.
   "$triple-strip" --strip-unneeded "$folder"/*.exe "$folder"/*.dll "$folder"/*/*.dll
@@ -368,21 +370,98 @@ assemble_folder() { # FOLDER
   } >"$folder/readme.txt"
 }
 
-unix2dos_copy() { sed 's/$/\r/' "$1" >"$2"; } # SOURCE TARGET: a copy with CR LF line ends
-
-# The Windows icon, in the sizes Explorer and the Start menu use, from the Linux package's SVG.
-make_icon() { # TARGET
-  local sizes=(16 24 32 48 64 256) size pngs=() work_dir
-  work_dir=$(mktemp -d)
-  for size in "${sizes[@]}"; do
-    rsvg-convert -w "$size" -h "$size" -o "$work_dir/$size.png" \
-      "$repo/packaging/ru.orgvizor.Orgvizor.svg"
-    pngs+=("$work_dir/$size.png")
-  done
-  # The largest stays a PNG inside the icon, as Windows Vista and later read it.
-  icotool -c -o "$1" "${pngs[@]:0:${#pngs[@]}-1}" -r "${pngs[-1]}"
-  rm -rf "$work_dir"
+# --- The licences of what the packages ship ----------------------------------------------------
+# The Debian source package each shipped file of the programs' folder comes from; its licence
+# file in licenses\ is named after the package. The programs themselves are Orgvizor's, with
+# nlohmann-json's code compiled in (a library of headers only).
+declare -A licence_package=(
+  [orgvizor.exe]=nlohmann-json3 [orgvizor-cli.exe]=nlohmann-json3
+  [Qt6Core.dll]=qt6-base [Qt6Gui.dll]=qt6-base [Qt6Widgets.dll]=qt6-base
+  [platforms/qwindows.dll]=qt6-base [styles/qwindowsvistastyle.dll]=qt6-base
+  [translations/qtbase_ru.qm]=qt6-translations
+  [libcurl.dll]=curl [libpcre2-8.dll]=pcre2 [libxlsxwriter.dll]=libxlsxwriter
+  [libzlib1.dll]=zlib
+  [libstdc++-6.dll]=gcc-mingw-w64 [libgcc_s_seh-1.dll]=gcc-mingw-w64
+  [libwinpthread-1.dll]=mingw-w64
+)
+# The packages not among the fetched sources: their copyright files are those of the installed
+# Debian packages the files were copied from.
+declare -A installed_package_of=(
+  [qt6-translations]=qt6-translations-l10n [gcc-mingw-w64]=gcc-mingw-w64-x86-64-posix-runtime
+  [mingw-w64]=mingw-w64-x86-64-dev
+)
+copyright_file() { # SOURCE_PACKAGE
+  if [ -n "${installed_package_of[$1]:-}" ]; then
+    echo "/usr/share/doc/${installed_package_of[$1]}/copyright"
+  else
+    echo "$(source_tree "$1")/debian/copyright"
+  fi
 }
+source_package_version() { # SOURCE_PACKAGE
+  if [ -n "${installed_package_of[$1]:-}" ]; then
+    dpkg-query -W -f='${source:Version}' "${installed_package_of[$1]}"
+  else
+    echo "${version_of[$1]}"
+  fi
+}
+
+# licenses\ in FOLDER: each package's copyright file as PACKAGE.txt, the common licences they
+# refer to (/usr/share/common-licenses/NAME on Debian) as common-licenses\NAME.txt, and
+# README.txt in Russian with which file comes from which package.
+add_licences() { # FOLDER
+  local folder=$1 file package name packages=() common
+  local licences=$folder/licenses
+  mkdir -p "$licences/common-licenses"
+  mapfile -t packages < <(printf '%s\n' "${licence_package[@]}" | sort -u)
+  for package in "${packages[@]}"; do
+    {
+      printf 'Исходный пакет Debian %s, версия %s: его файл debian/copyright.\n\n' "$package" \
+        "$(source_package_version "$package")"
+      cat "$(copyright_file "$package")"
+    } | sed 's/$/\r/' >"$licences/$package.txt"
+    for common in $(grep -o '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+-]' \
+      "$(copyright_file "$package")" | sort -u); do
+      name=$(basename "$common")
+      if [ -f "$common" ]; then unix2dos_copy "$common" "$licences/common-licenses/$name.txt"; fi
+    done
+  done
+  {
+    printf '\xef\xbb\xbf'
+    cat <<EOF
+Лицензии того, что поставляется с Orgvizor
+==========================================
+
+Orgvizor $version поставляется с библиотеками других авторов. Каждая из них собрана из
+исходного пакета Debian и распространяется по своей лицензии; файл ПАКЕТ.txt этой папки — файл
+debian/copyright пакета: авторы, права и тексты лицензий. Где в нём упомянут файл
+/usr/share/common-licenses/ИМЯ, его текст лежит в папке common-licenses (ИМЯ.txt).
+
+Библиотеки Qt (Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll и модули в папках platforms и styles)
+распространяются по лицензии GNU LGPL версии 3 (qt6-base.txt, common-licenses\\LGPL-3.txt).
+Вы вправе заменить их своей сборкой Qt 6 той же версии, в том числе изменённой: программа
+загружает их из своей папки. Исходный код Qt — исходный пакет Debian qt6-base той же версии.
+
+Библиотеки среды выполнения GCC (libgcc_s_seh-1.dll, libstdc++-6.dll) распространяются по
+GNU GPL версии 3 с исключением для библиотек среды выполнения GCC (GCC Runtime Library
+Exception), libwinpthread-1.dll — на условиях проекта MinGW-w64 (mingw-w64.txt).
+
+Файл, исходный пакет Debian с версией и файл его лицензии:
+
+EOF
+    for file in $(printf '%s\n' "${!licence_package[@]}" | sort); do
+      package=${licence_package[$file]}
+      printf '%-30s %-40s %s\n' "${file//\//\\}" "$package $(source_package_version "$package")" \
+        "$package.txt"
+    done
+  } | sed 's/$/\r/' >"$licences/README.txt"
+  # A shipped DLL that the table above lacks has no licence: the package check fails on it.
+  while read -r file; do
+    file=${file#"$folder"/}
+    [ -n "${licence_package[$file]:-}" ] || say "no licence known for $file: add it to licence_package"
+  done < <(find "$folder" -name '*.dll' | sort)
+}
+
+unix2dos_copy() { sed 's/$/\r/' "$1" >"$2"; } # SOURCE TARGET: a copy with CR LF line ends
 
 make_zip() { # FOLDER ZIP
   rm -f "$2"
@@ -390,25 +469,33 @@ make_zip() { # FOLDER ZIP
 }
 
 # The setup program installs the Linux layout under %LOCALAPPDATA%\Programs\Orgvizor: bin\
-# with the programs and no lists (so the programs work in Documents\Orgvizor) and
-# share\orgvizor\ with the lists they copy from there.
+# with the programs and no lists (so the programs work in Documents\Orgvizor),
+# share\orgvizor\ with the lists they copy from there, licenses\, readme.txt and the icon; and
+# installed-files.txt, the list by which setup and uninstaller delete (orgvizor.nsi).
 make_setup() { # FOLDER ICON SETUP
   local folder=$1 icon=$2 setup=$3 stage quad
   stage=$(mktemp -d)
   mkdir -p "$stage/bin" "$stage/share"
   cp -a "$folder/." "$stage/bin/"
   mv "$stage/bin/readme.txt" "$stage/readme.txt"
+  mv "$stage/bin/licenses" "$stage/licenses"
   rm "$stage"/bin/{cities,categories,okved}.txt
   mkdir "$stage/share/orgvizor"
   cp "$repo"/data/cities.txt "$repo"/data/categories.txt "$repo"/data/okved.txt \
     "$stage/share/orgvizor/"
+  cp "$icon" "$stage/orgvizor.ico"
+  # The files (with the uninstaller that setup writes), then the folders, deepest first, each
+  # with a trailing backslash; Windows' separators and line ends.
+  {
+    (cd "$stage" && find . -type f | sed 's|^\./||' | sort && echo uninstall.exe &&
+      find . -mindepth 1 -type d | sed 's|^\./||; s|$|/|' | sort -r) | tr / '\\'
+  } | sed 's/$/\r/' >"$stage.list"
+  mv "$stage.list" "$stage/installed-files.txt"
   # Windows' version resource takes four numbers.
   quad=$version
   while [ "$(tr -cd . <<<"$quad" | wc -c)" -lt 3 ]; do quad+=.0; done
   makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DVERSION4="$quad" \
-    -DPROGRAMS="$stage/bin" -DLISTS="$stage/share/orgvizor" -DICON="$icon" \
-    -DREADME="$stage/readme.txt" \
-    -DOUTFILE="$setup" "$repo/packaging/windows/orgvizor.nsi" >&2
+    -DSTAGE="$stage" -DICON="$icon" -DOUTFILE="$setup" "$repo/packaging/windows/orgvizor.nsi" >&2
   rm -rf "$stage"
 }
 
@@ -417,13 +504,12 @@ package() {
   [ -n "$version" ] || { say "no project version in $build_dir/CMakeCache.txt"; exit 1; }
   mkdir -p "$out_dir"
   local folder=$out_dir/orgvizor-$version-win64 zip=$out_dir/orgvizor-$version-win64.zip
-  local setup=$out_dir/orgvizor-$version-setup.exe icon
-  icon=$(mktemp --suffix=.ico)
+  local setup=$out_dir/orgvizor-$version-setup.exe
   assemble_folder "$folder"
   make_zip "$folder" "$zip"
-  make_icon "$icon"
-  make_setup "$folder" "$icon" "$setup"
-  rm "$icon"
+  # The programs' icon, which their build drew from the Linux package's SVG
+  # (cmake/windows_resources.cmake).
+  make_setup "$folder" "$build_dir/orgvizor.ico" "$setup"
   say "the programs and their DLLs: $folder"
   say "the zip: $zip ($(du -k "$zip" | cut -f1) KiB)"
   say "the setup program: $setup ($(du -k "$setup" | cut -f1) KiB)"

@@ -83,6 +83,9 @@ say "making the Wine prefix $WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 wineserver -p  # one server for all the programs below, ended at exit
 wineboot --init >/dev/null 2>&1 || fail "wineboot could not make the Wine prefix"
+# shellcheck source=scripts/wine-fonts.sh
+. "$repo/scripts/wine-fonts.sh"
+wine_install_tahoma || fail "Tahoma could not be installed into the Wine prefix"
 # The suites' windows go to Wine's null graphics driver: a desktop without a display, where Qt's
 # Windows platform, style and GDI's fonts are those of a Windows desktop. The window's own run
 # (part 3) takes the X11 driver back.

@@ -16,6 +16,7 @@
 
 #include "app/console_text.h"
 #include "app/headless_inputs.h"
+#include "app/help_text.h"
 #include "common/file_error.h"
 #include "common/file_opening.h"
 #include "common/folder_lock.h"
@@ -40,21 +41,36 @@ constexpr int kFolderInUseStatus = 6;
 // How long the output of a finished run may take to be read.
 constexpr int kLastOutputWaitMs = 5000;
 
-const char kUsage[] =
+// The usage, in the user's language (app/help_text.h); %1 is the documents folder's "Orgvizor".
+const char kUsageRussian[] =
+    "Использование: orgvizor-cli [--dir ПАПКА] [--mode categories|okved|inn]\n"
+    "               orgvizor-cli [--dir ПАПКА] --merge ИТОГ [ТАБЛИЦА...]\n"
+    "               orgvizor-cli --help | --version\n"
+    "Проводит один сбор данных с файлами папки ПАПКА.\n"
+    "С --merge объединяет ТАБЛИЦЫ (или все data*.tab папки ПАПКА) в новую\n"
+    "таблицу ИТОГ с книгой, по строке на организацию (из самой поздней таблицы).\n"
+    "Без --dir рабочая папка — папка самой программы, если в ней есть справочные\n"
+    "списки (cities.txt, categories.txt, okved.txt) и в неё можно писать; иначе\n"
+    "(у установленной программы) — папка из переменной среды ORGVIZOR_DIR, а без\n"
+    "неё — папка «Orgvizor» в документах пользователя (например,\n"
+    "%1). Недостающая рабочая папка создаётся, и в неё копируются\n"
+    "недостающие справочные списки из поставки программы.\n";
+const char kUsageEnglish[] =
     "Usage: orgvizor-cli [--dir DIR] [--mode categories|okved|inn]\n"
     "       orgvizor-cli [--dir DIR] --merge OUT [TABLE...]\n"
     "       orgvizor-cli --help | --version\n"
     "Performs one harvest run with the files of DIR.\n"
-    "With --merge, makes the TABLEs (or every data*.tab of DIR) into one new table OUT and its\n"
-    "workbook, one row per company, the row of the latest table kept.\n"
-    "Without --dir, the working folder is the program's own folder when it holds the reference\n"
-    "lists (cities.txt, categories.txt, okved.txt) and may be written to; otherwise (an\n"
-    "installed program) the folder named by the environment variable ORGVIZOR_DIR, or else\n"
-    "\"Orgvizor\" in the user's documents folder (e.g. %1), made when missing\n"
-    "and given the shipped reference lists it lacks.\n";
+    "With --merge, makes the TABLEs (or every data*.tab of DIR) into one new\n"
+    "table OUT and its workbook, one row per company, the latest table's row kept.\n"
+    "Without --dir, the working folder is the program's own folder when it holds the\n"
+    "reference lists (cities.txt, categories.txt, okved.txt) and may be written to;\n"
+    "otherwise (an installed program) the folder named by the environment variable\n"
+    "ORGVIZOR_DIR, or else \"Orgvizor\" in the user's documents folder (e.g.\n"
+    "%1), made when missing and given the shipped reference lists\n"
+    "it lacks.\n";
 
 QString UsageText() {
-    return QString::fromUtf8(kUsage).arg(DocumentsFolderInHelp());
+    return HelpInUsersLanguage(kUsageRussian, kUsageEnglish).arg(DocumentsFolderInHelp());
 }
 
 struct Arguments {

@@ -1,5 +1,8 @@
 // orgvizor: the desktop window.
 //
+// --help and --version are answered on the console the program was started from, before any
+// window is made.
+//
 // With --screenshot FILE the window starts as usual, saves a picture of itself to FILE and ends
 // (used to document the window). With --after-run as well, it first presses "СТАРТ" and waits
 // for the run to end; the finished workbook is then not opened. With --okved-filter TEXT
@@ -21,7 +24,11 @@
 #include <cstring>
 #include <thread>
 
+#include "app/console_text.h"
+#include "app/help_text.h"
+#include "common/folder_lock.h"
 #include "common/working_folder.h"
+#include "platform/parent_console.h"
 #include "platform/stop_signals.h"
 #include "window/desktop_identity.h"
 #include "window/folder_claim.h"
@@ -33,6 +40,35 @@ namespace {
 
 // Another program works in the folder: nothing is done.
 constexpr int kFolderInUseStatus = 6;
+
+// The help, in the user's language (app/help_text.h).
+const char kHelpRussian[] =
+    "Использование: orgvizor [--dir ПАПКА | ПАПКА]\n"
+    "               orgvizor [--screenshot ФАЙЛ [--after-run | --okved-filter ТЕКСТ]]\n"
+    "               orgvizor --help | --version\n"
+    "Открывает окно Orgvizor: сбор данных об организациях в таблицу и книгу Excel.\n"
+    "Рабочая папка выбирается так же, как у orgvizor-cli (см. orgvizor-cli --help).\n"
+    "  --dir ПАПКА, ПАПКА    работать в ПАПКЕ вместо папки по умолчанию\n"
+    "  --screenshot ФАЙЛ     сохранить снимок окна в ФАЙЛ, как только окно\n"
+    "                        свободно, и закончить работу\n"
+    "  --after-run           с --screenshot: сначала провести сбор, как по кнопке\n"
+    "                        «СТАРТ», и снять окно после него\n"
+    "  --okved-filter ТЕКСТ  с --screenshot: показать вкладку кодов ОКВЭД с ТЕКСТОМ\n"
+    "                        в поле фильтра\n";
+const char kHelpEnglish[] =
+    "Usage: orgvizor [--dir FOLDER | FOLDER]\n"
+    "       orgvizor [--screenshot FILE [--after-run | --okved-filter TEXT]]\n"
+    "       orgvizor --help | --version\n"
+    "Opens the window of Orgvizor, which harvests company records into a table and\n"
+    "an Excel workbook. Its working folder is chosen as orgvizor-cli's is (see\n"
+    "orgvizor-cli --help).\n"
+    "  --dir FOLDER, FOLDER work in FOLDER instead of the default folder\n"
+    "  --screenshot FILE    save a picture of the window to FILE once it is idle,\n"
+    "                       and end\n"
+    "  --after-run          with --screenshot: first run the harvest, as the start\n"
+    "                       button does, and take the picture after it\n"
+    "  --okved-filter TEXT  with --screenshot: show the activity-code tab with TEXT\n"
+    "                       typed into its filter\n";
 
 struct ScreenshotRequest {
     QString file;
@@ -125,11 +161,15 @@ class SignalWatcher {
 };
 
 int main(int argc, char* argv[]) {
-    // Answered before any window or display is needed.
+    // Answered before any window or display is needed, on the console the program was started
+    // from (a window program has none of its own on Windows).
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs("orgvizor " ORGVIZOR_VERSION "\n", stdout);
-            return 0;
+        const bool help = std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+        if (help || std::strcmp(argv[i], "--version") == 0) {
+            orgvizor::UseParentConsole();
+            const QString text = help ? orgvizor::HelpInUsersLanguage(kHelpRussian, kHelpEnglish)
+                                      : QStringLiteral("orgvizor " ORGVIZOR_VERSION "\n");
+            return orgvizor::WriteText(stdout, text) ? 0 : 1;
         }
     }
     orgvizor::StopSignals stopSignals;  // before any thread starts

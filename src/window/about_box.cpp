@@ -1,5 +1,7 @@
 #include "window/about_box.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -33,6 +35,17 @@ QString AboutText(const QString& workingFolder) {
     return kApplicationTitle + QStringLiteral(", версия ") + QStringLiteral(ORGVIZOR_VERSION) +
            QStringLiteral("\n\n") + kLicence + QStringLiteral("\n\nРабочая папка: ") +
            ShownPath(workingFolder) + QStringLiteral("\n\nБиблиотеки: ") + LibraryVersions();
+}
+
+QString LicencesFolder(const QString& programFolder) {
+    const QDir programs(programFolder);
+    for (const QString& folder : {programs.filePath(QStringLiteral("licenses")),
+                                  programs.filePath(QStringLiteral("../licenses"))}) {
+        if (QFileInfo(folder + QStringLiteral("/README.txt")).isFile()) {
+            return QDir::cleanPath(folder);
+        }
+    }
+    return {};
 }
 
 }  // namespace orgvizor

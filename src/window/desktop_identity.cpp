@@ -8,10 +8,6 @@ QString DesktopEntryName() {
     return QStringLiteral(ORGVIZOR_APP_ID);
 }
 
-QIcon ProgramIcon() {
-    return QIcon(QStringLiteral(":/icons/") + DesktopEntryName() + QStringLiteral(".svg"));
-}
-
 void SetDesktopIdentity() {
     QGuiApplication::setDesktopFileName(DesktopEntryName());
     // Not the display name: Qt would append it to every window's title.

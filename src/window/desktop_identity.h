@@ -12,7 +12,10 @@ namespace orgvizor {
 // name.
 QString DesktopEntryName();
 
-// The package's icon, from the program's resources.
+// The package's icon, from the program's resources: on Linux the SVG built in as a Qt resource
+// (program_icon_svg.cpp), on Windows the icon of the program's own resources, which Explorer
+// and the taskbar show too (program_icon_resource.cpp, no SVG engine needed); CMake compiles
+// the system's.
 QIcon ProgramIcon();
 
 // Gives the application the desktop entry's name, so that docks and task switchers join its

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QUrl>
 #include <algorithm>
 
 #include "common/error.h"
@@ -572,7 +574,21 @@ void MainWindow::SetOptionControlsEnabled(bool enabled) {
 }
 
 void MainWindow::ShowAbout() {
-    boxes_->Show(kAboutTitle, AboutText(setup_.folder), MessageBoxes::Icon::Program);
+    const QString licences =
+        LicencesFolder(setup_.executableFolder.isEmpty() ? setup_.folder : setup_.executableFolder);
+    if (licences.isEmpty()) {
+        boxes_->Show(kAboutTitle, AboutText(setup_.folder), MessageBoxes::Icon::Program);
+        return;
+    }
+    // "OK" stays the default button, as in the box without licences.
+    if (boxes_->Ask(kAboutTitle, AboutText(setup_.folder), MessageBoxes::Icon::Program,
+                    kLicencesButton, QStringLiteral("OK"))) {
+        if (setup_.openLicences) {
+            setup_.openLicences(licences);
+        } else {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(licences));
+        }
+    }
 }
 
 void MainWindow::ShowError(const QString& text) {

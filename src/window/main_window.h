@@ -90,6 +90,9 @@ struct WindowSetup {
     // How the end of a run is made known while the window is not the active one; none: the
     // desktop's (NotifyOnDesktop).
     RunEndNotice notifyRunEnd;
+    // Shows the folder of the libraries' licences (the About box's "Лицензии…"); none: the
+    // desktop's file manager opens it.
+    std::function<void(const QString& folder)> openLicences;
 };
 
 // The settings that a run reads afresh: kept in atomics that the spin edits update.

@@ -97,13 +97,15 @@ void Keep(MainWindow& window, QWidget* control) {
     Q_ASSERT(window.*Member != nullptr);
 }
 
-// Where Debian's fonts-wine keeps its Tahoma, outside fontconfig's path.
-constexpr const char* kWineFontFolder = "/usr/share/wine/fonts/";
+// Where a Tahoma outside the system's fonts may lie, from CMake: on Linux Debian's fonts-wine
+// keeps one outside fontconfig's path; none on Windows, whose Tahoma is the system's (a path
+// from the root there would name a folder on whatever drive is current).
+constexpr const char* kWineFontFolder = ORGVIZOR_TAHOMA_FOLDER;
 
 QString TahomaFamily() {
     static const QString family = [] {
         const QString tahoma = QStringLiteral("Tahoma");
-        if (!QFontDatabase::hasFamily(tahoma)) {
+        if (*kWineFontFolder != '\0' && !QFontDatabase::hasFamily(tahoma)) {
             for (const char* file : {"tahoma.ttf", "tahomabd.ttf"}) {
                 QFontDatabase::addApplicationFont(QLatin1String(kWineFontFolder) +
                                                   QLatin1String(file));

@@ -607,6 +607,10 @@ TEST(HeadlessArguments, HelpVersionAndWrongArguments) {
     for (const auto& c : cases) {
         const std::string name = c.arguments.join(' ').toStdString();
         QProcess cli;
+        // The English usage (the Russian one: ProgramHelp.InTheUsersLanguageWithinEightyColumns).
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", "C.UTF-8");
+        cli.setProcessEnvironment(env);
         cli.start(QStringLiteral(ORGVIZOR_BINARY_DIR "/src/app/orgvizor-cli"), c.arguments);
         ASSERT_TRUE(cli.waitForFinished(10000)) << name;
         EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << name;

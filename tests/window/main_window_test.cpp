@@ -356,6 +356,57 @@ TEST(AboutBox, F1AndTheQuestionButtonNameTheVersionsAndTheFolder) {
     }
 }
 
+// Where the packages ship the libraries' licences (licenses\ beside the zip's programs, beside
+// the install's bin\), the About box has a "Лицензии…" button that shows that folder; "OK" stays
+// its default. Without such a folder the box is the plain one.
+TEST(AboutBox, ItsLicencesButtonShowsTheShippedLicencesFolder) {
+    struct Case {
+        const char* what;
+        const char* programs;  // the programs' folder, in the working folder
+        const char* licences;  // where licenses/README.txt is, or nothing
+        const char* shown;     // the folder that the button shows, or nothing: no button
+    };
+    const Case cases[] = {
+        {"the zip", "zip", "zip/licenses", "zip/licenses"},
+        {"the install", "Orgvizor/bin", "Orgvizor/licenses", "Orgvizor/licenses"},
+        {"a folder without its README", "bare", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWindow w;
+        const QString programs = w.folder.path() + QLatin1String(c.programs);
+        QDir().mkpath(programs);
+        if (*c.licences != '\0') {
+            WriteTestFile(w.folder.path() + QLatin1String(c.licences) + "/README.txt", "Qt: LGPL");
+        } else {
+            QDir().mkpath(programs + "/licenses");
+        }
+        w.setup.executableFolder = programs + QLatin1Char('/');
+        QStringList opened;
+        w.setup.openLicences = [&opened](const QString& folder) { opened.append(folder); };
+        w.boxes.answers = {true};
+        w.Make();
+        Control<QPushButton>(*w.window, "AboutButton")->click();
+        if (*c.shown == '\0') {
+            EXPECT_EQ(w.boxes.shown.size(), 1u);
+            EXPECT_TRUE(w.boxes.asked.empty());
+            EXPECT_TRUE(opened.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(w.boxes.asked.size(), 1u);
+        EXPECT_TRUE(w.boxes.shown.empty());
+        EXPECT_EQ(w.boxes.asked[0].title, QStringLiteral("О программе"));
+        EXPECT_EQ(w.boxes.asked[0].accept, QStringLiteral("Лицензии…"));
+        EXPECT_EQ(w.boxes.asked[0].reject, QStringLiteral("OK"));
+        EXPECT_TRUE(w.boxes.asked[0].text.contains("Рабочая папка: "));
+        EXPECT_EQ(opened, QStringList{w.folder.path() + QLatin1String(c.shown)});
+        // "OK" shows nothing.
+        w.boxes.answers = {false};
+        Control<QPushButton>(*w.window, "AboutButton")->click();
+        EXPECT_EQ(opened.size(), 1);
+    }
+}
+
 TEST(ReferenceLists, AllButtonsClearTheirListsSelection) {
     TestWindow w;
     ASSERT_TRUE(w.Start(Then::Show));
