@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
@@ -157,6 +158,15 @@ int main(int argc, char* argv[]) {
     if (!screenshot.file.isEmpty()) {
         ScheduleScreenshot(window, screenshot);
     }
+    // The session's end: Windows ends the program once its WM_ENDSESSION (aboutToQuit) has been
+    // answered, so the run's end and the files are written before, and the folder is let go.
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &window,
+        [&window](QSessionManager&) { window.StopForSessionEnd(); }, Qt::DirectConnection);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window, &folderLock] {
+        window.EndWithSession();
+        folderLock.reset();
+    });
     SignalWatcher watcher(stopSignals, window);
     const int status = QApplication::exec();
     return watcher.ExitStatus() != 0 ? watcher.ExitStatus() : status;

@@ -211,6 +211,39 @@ void MainWindow::CloseWithoutAsking() {
     close();
 }
 
+void MainWindow::StopForSessionEnd() {
+    sessionEnding_ = true;
+    closeWithoutAsking_ = true;
+    if (RunUnderway()) {
+        if (!flags_.Stopping()) {
+            // The line first: the run may end at once.
+            WriteButtonLine(QStringLiteral(": Останавливаем работу"));
+        }
+        flags_.RequestStopBeforeExit();
+        runClock_.Resume();
+        ShowRunStatus();
+    }
+}
+
+void MainWindow::EndWithSession() {
+    if (!sessionEnding_) {
+        return;
+    }
+    if (worker_.joinable()) {
+        workbookOpener_.Abandon();  // nothing is shown any more
+        worker_.join();             // its outcome, posted to this thread, comes too late to matter
+    }
+    if (!filesSavedAtClose_) {
+        filesSavedAtClose_ = true;
+        for (const QString& message : files_->SaveAll()) {
+            AppendLogLine(LogLine(QStringLiteral(": ") + message));
+        }
+    }
+    if (isVisible()) {
+        place_.Save();
+    }
+}
+
 bool MainWindow::KeepRunningRatherThanClose() {
     if (!RunUnderway() || closeAfterRun_ || closeWithoutAsking_) {
         return false;
@@ -418,10 +451,10 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
     statusLine_->ShowWithFolder(RunEndText(outcome.end, outcome.reason, totals, outcome.tablePath),
                                 outcome.tablePath);
     startButton_->setEnabled(true);
-    if (outcome.errorEscaped) {
+    if (outcome.errorEscaped && !sessionEnding_) {
         ShowError(outcome.errorText);
     }
-    if (outcome.end == RunEnd::SignInRefused && !closeAfterRun_ &&
+    if (outcome.end == RunEnd::SignInRefused && !closeAfterRun_ && !sessionEnding_ &&
         boxes_->Ask(kApplicationTitle,
                     QStringLiteral("Не удалось войти: сервис не принял логин и пароль из файла ") +
                         ShownPath(setup_.folder + QStringLiteral("account.txt")) +
