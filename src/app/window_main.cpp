@@ -77,17 +77,18 @@ void ScheduleScreenshot(orgvizor::MainWindow& window, const ScreenshotRequest& r
 
 }  // namespace
 
-// Takes the stop signals for the window: each asks it to close, as its close button would (a run
-// under way is stopped, without asking, and ends through its end blocks, the close saves the
-// files), once.
+// Takes the stop signals from the program's first moment: each ends the modal box or dialog
+// open now, and any that would come later, and asks the window, once it shows, to close as its
+// close button would (a run under way is stopped, without asking, and ends through its end
+// blocks, the close saves the files); once.
 class SignalWatcher {
   public:
-    SignalWatcher(orgvizor::StopSignals& source, orgvizor::MainWindow& window)
-        : thread_([this, &source, &window] {
+    explicit SignalWatcher(orgvizor::StopSignals& source)
+        : thread_([this, &source] {
               while (!done_) {
                   const int signal = source.Wait(200);
                   if (signal > 0 && received_.exchange(signal) == 0) {
-                      toWindow_.Post([&window] { window.CloseWithoutAsking(); });
+                      toWindow_.Post([this] { Stop(); });
                   }
               }
           }) {}
@@ -95,13 +96,25 @@ class SignalWatcher {
         done_ = true;
         thread_.join();
     }
+    // The window that a signal closes, once its start has shown it.
+    void Watch(orgvizor::MainWindow& window) { window_ = &window; }
+    bool Received() const { return received_ > 0; }
     // The exit status after a signal (128 and its number, as a shell gives it), else 0.
     int ExitStatus() const { return received_ > 0 ? 128 + received_ : 0; }
 
   private:
+    // On the window's thread.
+    void Stop() {
+        orgvizor::EndModalBoxes();
+        if (window_ != nullptr) {
+            window_->CloseWithoutAsking();
+        }
+    }
+
     std::atomic<bool> done_{false};
     std::atomic<int> received_{0};
-    orgvizor::ThreadMailbox toWindow_;  // made on the window's thread, before the watcher
+    orgvizor::MainWindow* window_ = nullptr;  // on the window's thread
+    orgvizor::ThreadMailbox toWindow_;        // made on the window's thread, before the watcher
     std::thread thread_;
 };
 
@@ -138,9 +151,13 @@ int main(int argc, char* argv[]) {
     const orgvizor::WorkingFolder working = orgvizor::ChooseWorkingFolder(setup.executableFolder);
     setup.folder = working.path;
     setup.shippedLists = working.shippedLists;
+    SignalWatcher watcher(stopSignals);
     std::unique_ptr<orgvizor::FolderLock> folderLock;
     if (!TakeFolder(setup.folder, folderLock)) {
-        return kFolderInUseStatus;
+        return watcher.Received() ? watcher.ExitStatus() : kFolderInUseStatus;
+    }
+    if (watcher.Received()) {
+        return watcher.ExitStatus();
     }
     if (!screenshot.file.isEmpty()) {
         setup.openWorkbook = [](const QString&) { return true; };  // nothing to open, nor to say
@@ -153,8 +170,14 @@ int main(int argc, char* argv[]) {
     orgvizor::MainWindow window(setup);
     window.PlaceOnScreen(window.screen());
     if (!window.FormShow()) {
-        return 0;
+        return watcher.ExitStatus();
     }
+    if (watcher.Received()) {
+        // A signal during the start's boxes: the window closes now that its files are read.
+        window.CloseWithoutAsking();
+        return watcher.ExitStatus();
+    }
+    watcher.Watch(window);
     if (!screenshot.file.isEmpty()) {
         ScheduleScreenshot(window, screenshot);
     }
@@ -167,7 +190,6 @@ int main(int argc, char* argv[]) {
         window.EndWithSession();
         folderLock.reset();
     });
-    SignalWatcher watcher(stopSignals, window);
     const int status = QApplication::exec();
     return watcher.ExitStatus() != 0 ? watcher.ExitStatus() : status;
 }

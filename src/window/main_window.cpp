@@ -229,15 +229,15 @@ void MainWindow::EndWithSession() {
     if (!sessionEnding_) {
         return;
     }
+    if (!filesSavedAtClose_) {
+        filesSavedAtClose_ = true;
+        // First, so that a run's log names the files not written.
+        files_->SaveAllAtClose(
+            [this](const QString& failure) { WriteButtonLine(QStringLiteral(": ") + failure); });
+    }
     if (worker_.joinable()) {
         workbookOpener_.Abandon();  // nothing is shown any more
         worker_.join();             // its outcome, posted to this thread, comes too late to matter
-    }
-    if (!filesSavedAtClose_) {
-        filesSavedAtClose_ = true;
-        for (const QString& message : files_->SaveAll()) {
-            AppendLogLine(LogLine(QStringLiteral(": ") + message));
-        }
     }
     if (isVisible()) {
         place_.Save();
@@ -263,14 +263,24 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (!filesSavedAtClose_) {
         filesSavedAtClose_ = true;
-        files_->SaveAllAtClose();  // the window closes whatever could not be saved
+        // The window closes whatever could not be saved; a close that asks nothing names those
+        // files in the log.
+        if (closeWithoutAsking_) {
+            files_->SaveAllAtClose([this](const QString& failure) {
+                WriteButtonLine(QStringLiteral(": ") + failure);
+            });
+        } else {
+            files_->SaveAllAtClose();
+        }
     }
     if (RunUnderway()) {
         // The run is stopped and ends through its end blocks; the window closes when it has.
         closeAfterRun_ = true;
-        // The line first: the run may end at once.
-        WriteButtonLine(QStringLiteral(": Останавливаем работу"));
-        flags_.RequestStop();
+        if (!flags_.Stopping()) {  // a second close (a signal's, after the user's) adds nothing
+            // The line first: the run may end at once.
+            WriteButtonLine(QStringLiteral(": Останавливаем работу"));
+            flags_.RequestStop();
+        }
         event->ignore();
         return;
     }
@@ -415,6 +425,9 @@ void MainWindow::StartButtonClick() {
     if (!QFileInfo::exists(setup_.folder + QStringLiteral("account.txt"))) {
         // Cancelled, the run goes on and ends as it does without the file.
         AccountButtonClick();
+        if (closeWithoutAsking_) {
+            return;  // a stop signal closed the dialog and the window
+        }
     }
     startButton_->setEnabled(false);  // the run disables it too; this closes the gap until then
     if (cookiesOfOldAccount_) {

@@ -11,7 +11,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
+#include <memory>
 
+#include "common/folder_lock.h"
 #include "support/standin_fixture.h"
 
 namespace orgvizor::testing {
@@ -73,6 +76,102 @@ TEST(WindowProcess, AStopSignalEndsTheRunAsTheCloseButtonDoes) {
         EXPECT_TRUE(QFile::exists(folder.File("inns.txt")));
         EXPECT_FALSE(QFile::exists(folder.File("orgvizor.lock")));
     }
+}
+
+// Starts a copy of the window program working in `folder` (through ORGVIZOR_DIR), against the
+// stand-in, with a screenshot to take (so that the user's window settings stay untouched).
+void StartWindowIn(QProcess& window, const WorkFolder& folder, const StandIn& service,
+                   const QTemporaryDir& programFolder, QStringList more = {}) {
+    const QString program = programFolder.filePath("orgvizor");
+    ASSERT_TRUE(QFile::copy(ORGVIZOR_BINARY_DIR "/src/app/orgvizor", program));
+    QProcessEnvironment env = ProgramEnvironment(service);
+    env.insert("ORGVIZOR_DIR", folder.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    window.setProcessEnvironment(env);
+    window.start(program, QStringList{"--screenshot", programFolder.filePath("shot.png")} + more);
+    ASSERT_TRUE(window.waitForStarted(10000));
+}
+
+// A stop signal while a message box of the start waits for a click ends the box and the
+// program, as it would end the window: no click is needed.
+TEST(WindowProcess, AStopSignalEndsAStartUpBox) {
+    struct BoxCase {
+        const char* box;
+        std::function<std::unique_ptr<FolderLock>(const WorkFolder&)> prepare;
+    };
+    const BoxCase cases[] = {
+        {"an unreadable settings.ini",
+         [](const WorkFolder& folder) {
+             QFile::remove(folder.File("settings.ini"));
+             QDir().mkdir(folder.File("settings.ini"));
+             return std::unique_ptr<FolderLock>();
+         }},
+        {"the folder in use by another program",
+         [](const WorkFolder& folder) {
+             QString refusal;
+             return FolderLock::Take(folder.path(), &refusal);
+         }},
+    };
+    StandIn service(ReadJsonFile(SourcePath("tests/app/data/service.json")));
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.box);
+        WorkFolder folder;
+        folder.CopyFrom(SourcePath("tests/app/data/folder"));
+        const std::unique_ptr<FolderLock> held = c.prepare(folder);
+        QTemporaryDir programFolder;
+        QProcess window;
+        StartWindowIn(window, folder, service, programFolder);
+        QThread::msleep(1500);  // the box is up by then (a signal before it would end it too)
+        ASSERT_EQ(window.state(), QProcess::Running) << window.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+        const bool ended = window.waitForFinished(15000);
+        if (!ended) {
+            window.kill();
+            window.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended) << "the box waited for a click";
+        EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(window.exitCode(), 128 + SIGTERM);
+        EXPECT_FALSE(QFile::exists(programFolder.filePath("shot.png")));
+    }
+}
+
+// At a signal's close the files that cannot be written are named in the log, not asked about:
+// the program ends, and a second signal changes nothing.
+TEST(WindowProcess, AStopSignalsCloseNamesTheFilesNotSavedInTheLog) {
+    StandIn service(WithSlowCards(1500));
+    WorkFolder folder;
+    folder.CopyFrom(SourcePath("tests/app/data/folder"));
+    QFile::remove(folder.File("inns.txt"));
+    QTemporaryDir programFolder;
+    QProcess window;
+    StartWindowIn(window, folder, service, programFolder, {"--after-run"});
+    for (int waited = 0; service.Count("ContractorCard.Read") < 1 && waited < 60000; waited += 50) {
+        QThread::msleep(50);
+    }
+    ASSERT_GE(service.Count("ContractorCard.Read"), 1);
+    // A folder under the selection's name: it cannot be replaced.
+    QFile::remove(folder.File("selection1.txt"));
+    ASSERT_TRUE(QDir().mkdir(folder.File("selection1.txt")));
+    ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+    QThread::msleep(300);
+    ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+    const bool ended = window.waitForFinished(60000);
+    if (!ended) {
+        window.kill();
+        window.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the close asked about the files it could not save";
+    EXPECT_EQ(window.exitCode(), 128 + SIGTERM);
+    const QStringList logs = folder.Matching("log-*.txt");
+    ASSERT_EQ(logs.size(), 1);
+    const QStringList log =
+        QString::fromUtf8(ReadTestFile(folder.File(logs[0]))).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(log.filter(": Останавливаем работу").size(), 1);
+    EXPECT_EQ(log.filter(QDir::toNativeSeparators(folder.File("selection1.txt"))).size(), 1)
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.last().contains(": Работа завершена, лог записан в "));
+    EXPECT_TRUE(QFile::exists(folder.File("inns.txt")));  // the others are saved
 }
 
 // --version answers and ends, with no window (and no display) needed.
