@@ -11,7 +11,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSessionManager>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
 #include <atomic>
@@ -22,6 +21,7 @@
 #include "common/folder_lock.h"
 #include "common/working_folder.h"
 #include "platform/stop_signals.h"
+#include "platform/user_settings_folder.h"
 #include "window/desktop_identity.h"
 #include "window/main_window.h"
 #include "window/qt_translation.h"
@@ -162,10 +162,10 @@ int main(int argc, char* argv[]) {
     if (!screenshot.file.isEmpty()) {
         setup.openWorkbook = [](const QString&) { return true; };  // nothing to open, nor to say
     } else {
-        // The user's own Qt settings, beside those of other desktop programs.
-        setup.windowStateFile = QSettings(QSettings::IniFormat, QSettings::UserScope,
-                                          QStringLiteral("orgvizor"), QStringLiteral("window"))
-                                    .fileName();
+        // Among the user's own Qt settings, beside those of other desktop programs, where
+        // QSettings(IniFormat, UserScope, "orgvizor", "window") has it.
+        setup.windowStateFile =
+            orgvizor::UserSettingsFolder() + QStringLiteral("/orgvizor/window.ini");
     }
     orgvizor::MainWindow window(setup);
     window.PlaceOnScreen(window.screen());

@@ -2,11 +2,13 @@
 // to a run under way.
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -172,6 +174,41 @@ TEST(WindowProcess, AStopSignalsCloseNamesTheFilesNotSavedInTheLog) {
         << log.join('\n').toStdString();
     EXPECT_TRUE(log.last().contains(": Работа завершена, лог записан в "));
     EXPECT_TRUE(QFile::exists(folder.File("inns.txt")));  // the others are saved
+}
+
+// A named pipe as the window's state file (window.ini among the user's Qt settings) holds the
+// start up no more than any other file: the window shows, and a stop signal ends it.
+TEST(WindowProcess, ANamedPipeAsTheWindowsStateFileDoesNotHoldTheStart) {
+    StandIn service(ReadJsonFile(SourcePath("tests/app/data/service.json")));
+    WorkFolder folder;
+    folder.CopyFrom(SourcePath("tests/app/data/folder"));
+    QTemporaryDir config;
+    ASSERT_TRUE(QDir(config.path()).mkpath("orgvizor"));
+    const QString state = config.filePath("orgvizor/window.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(state).constData(), 0600), 0);
+    QTemporaryDir programFolder;
+    const QString program = programFolder.filePath("orgvizor");
+    ASSERT_TRUE(QFile::copy(ORGVIZOR_BINARY_DIR "/src/app/orgvizor", program));
+    QProcessEnvironment env = ProgramEnvironment(service);
+    env.insert("ORGVIZOR_DIR", folder.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", config.path());
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.start(program, {});  // no screenshot: the state file is read and written
+    ASSERT_TRUE(window.waitForStarted(10000));
+    QThread::msleep(1500);
+    ASSERT_EQ(window.state(), QProcess::Running) << window.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+    const bool ended = window.waitForFinished(15000);
+    if (!ended) {
+        window.kill();
+        window.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the start waited on the pipe";
+    EXPECT_EQ(window.exitCode(), 128 + SIGTERM);
+    EXPECT_TRUE(QFileInfo(state).isFile() == false);            // the pipe is left as it was
+    EXPECT_TRUE(QFile::exists(folder.File("selection1.txt")));  // the close saved the files
 }
 
 // --version answers and ends, with no window (and no display) needed.
