@@ -23,6 +23,21 @@ class NoPause : public LiveSettings {
     int ScanPagesLimit() const override { return 1; }
 };
 
+// A run over the taxpayer numbers of the folder's inns.txt against the stand-in.
+RunOutcome RunOverTaxpayerNumbers(const StandIn& service, const WorkFolder& folder,
+                                  TickClock& clock, RunFlags& flags, RunObserver& observer) {
+    const HeadlessSetup setup =
+        ReadHeadlessSetup(folder.path(), HarvestMode::Inn, QDate::currentDate());
+    HttpClient http;
+    NoPause live;
+    ServiceHosts hosts;
+    hosts.app = hosts.auth = service.Host();
+    hosts.site = "sbis.ru";
+    hosts.caFile = ORGVIZOR_TEST_CERTS "/ca.pem";
+    RunDependencies deps{http, clock, flags, live, observer, hosts, folder.path()};
+    return HarvestRun(deps, setup.inputs).Execute();
+}
+
 // Plants a file under the log's name as the run reaches its end, where that name is taken.
 class PlantingObserver : public RunObserver {
   public:
@@ -58,17 +73,8 @@ TEST(RunFiles, ATakenNameIsPassedOverAndNothingIsOverwritten) {
         WriteTestFile(plantedLog, earlier);
     });
 
-    const HeadlessSetup setup =
-        ReadHeadlessSetup(folder.path(), HarvestMode::Inn, QDate::currentDate());
-    HttpClient http;
     RunFlags flags;
-    NoPause live;
-    ServiceHosts hosts;
-    hosts.app = hosts.auth = service.Host();
-    hosts.site = "sbis.ru";
-    hosts.caFile = ORGVIZOR_TEST_CERTS "/ca.pem";
-    RunDependencies deps{http, clock, flags, live, observer, hosts, folder.path()};
-    const RunOutcome outcome = HarvestRun(deps, setup.inputs).Execute();
+    const RunOutcome outcome = RunOverTaxpayerNumbers(service, folder, clock, flags, observer);
 
     EXPECT_FALSE(outcome.errorEscaped) << outcome.errorText.toStdString();
     EXPECT_EQ(outcome.rowsWritten, 1);
@@ -124,16 +130,7 @@ TEST(RunFiles, AStopBeforeTheProgramsEndWritesTheLogBeforeTheWorkbook) {
                 }
             }
         });
-        const HeadlessSetup setup =
-            ReadHeadlessSetup(folder.path(), HarvestMode::Inn, QDate::currentDate());
-        HttpClient http;
-        NoPause live;
-        ServiceHosts hosts;
-        hosts.app = hosts.auth = service.Host();
-        hosts.site = "sbis.ru";
-        hosts.caFile = ORGVIZOR_TEST_CERTS "/ca.pem";
-        RunDependencies deps{http, clock, flags, live, observer, hosts, folder.path()};
-        const RunOutcome outcome = HarvestRun(deps, setup.inputs).Execute();
+        const RunOutcome outcome = RunOverTaxpayerNumbers(service, folder, clock, flags, observer);
 
         EXPECT_EQ(outcome.end, RunEnd::Stopped);
         EXPECT_EQ(outcome.rowsWritten, 1);

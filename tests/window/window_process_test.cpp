@@ -81,17 +81,41 @@ TEST(WindowProcess, AStopSignalEndsTheRunAsTheCloseButtonDoes) {
 }
 
 // Starts a copy of the window program working in `folder` (through ORGVIZOR_DIR), against the
-// stand-in, with a screenshot to take (so that the user's window settings stay untouched).
+// stand-in; with a screenshot to take unless `config` (XDG_CONFIG_HOME) is given, so that the
+// user's own window settings stay untouched.
 void StartWindowIn(QProcess& window, const WorkFolder& folder, const StandIn& service,
-                   const QTemporaryDir& programFolder, QStringList more = {}) {
+                   const QTemporaryDir& programFolder, QStringList more = {},
+                   const QString& config = {}) {
     const QString program = programFolder.filePath("orgvizor");
     ASSERT_TRUE(QFile::copy(ORGVIZOR_BINARY_DIR "/src/app/orgvizor", program));
     QProcessEnvironment env = ProgramEnvironment(service);
     env.insert("ORGVIZOR_DIR", folder.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (config.isEmpty()) {
+        more = QStringList{"--screenshot", programFolder.filePath("shot.png")} + more;
+    } else {
+        env.insert("XDG_CONFIG_HOME", config);
+    }
     window.setProcessEnvironment(env);
-    window.start(program, QStringList{"--screenshot", programFolder.filePath("shot.png")} + more);
+    window.start(program, more);
     ASSERT_TRUE(window.waitForStarted(10000));
+}
+
+// Sends SIGTERM `times` times, 300 ms apart, and waits up to `ms` for the program's end; a
+// program still running then is killed.
+bool EndsAtSigterm(QProcess& window, int ms, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+        if (i > 0) {
+            QThread::msleep(300);
+        }
+        ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+    }
+    const bool ended = window.waitForFinished(ms);
+    if (!ended) {
+        window.kill();
+        window.waitForFinished(5000);
+    }
+    return ended;
 }
 
 // A stop signal while a message box of the start waits for a click ends the box and the
@@ -125,13 +149,7 @@ TEST(WindowProcess, AStopSignalEndsAStartUpBox) {
         StartWindowIn(window, folder, service, programFolder);
         QThread::msleep(1500);  // the box is up by then (a signal before it would end it too)
         ASSERT_EQ(window.state(), QProcess::Running) << window.readAllStandardError().toStdString();
-        ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
-        const bool ended = window.waitForFinished(15000);
-        if (!ended) {
-            window.kill();
-            window.waitForFinished(5000);
-        }
-        ASSERT_TRUE(ended) << "the box waited for a click";
+        ASSERT_TRUE(EndsAtSigterm(window, 15000)) << "the box waited for a click";
         EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(window.exitCode(), 128 + SIGTERM);
         EXPECT_FALSE(QFile::exists(programFolder.filePath("shot.png")));
@@ -155,15 +173,8 @@ TEST(WindowProcess, AStopSignalsCloseNamesTheFilesNotSavedInTheLog) {
     // A folder under the selection's name: it cannot be replaced.
     QFile::remove(folder.File("selection1.txt"));
     ASSERT_TRUE(QDir().mkdir(folder.File("selection1.txt")));
-    ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
-    QThread::msleep(300);
-    ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
-    const bool ended = window.waitForFinished(60000);
-    if (!ended) {
-        window.kill();
-        window.waitForFinished(5000);
-    }
-    ASSERT_TRUE(ended) << "the close asked about the files it could not save";
+    ASSERT_TRUE(EndsAtSigterm(window, 60000, 2))
+        << "the close asked about the files it could not save";
     EXPECT_EQ(window.exitCode(), 128 + SIGTERM);
     const QStringList logs = folder.Matching("log-*.txt");
     ASSERT_EQ(logs.size(), 1);
@@ -187,25 +198,12 @@ TEST(WindowProcess, ANamedPipeAsTheWindowsStateFileDoesNotHoldTheStart) {
     const QString state = config.filePath("orgvizor/window.ini");
     ASSERT_EQ(::mkfifo(QFile::encodeName(state).constData(), 0600), 0);
     QTemporaryDir programFolder;
-    const QString program = programFolder.filePath("orgvizor");
-    ASSERT_TRUE(QFile::copy(ORGVIZOR_BINARY_DIR "/src/app/orgvizor", program));
-    QProcessEnvironment env = ProgramEnvironment(service);
-    env.insert("ORGVIZOR_DIR", folder.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", config.path());
     QProcess window;
-    window.setProcessEnvironment(env);
-    window.start(program, {});  // no screenshot: the state file is read and written
-    ASSERT_TRUE(window.waitForStarted(10000));
+    // No screenshot: the state file is read and written.
+    StartWindowIn(window, folder, service, programFolder, {}, config.path());
     QThread::msleep(1500);
     ASSERT_EQ(window.state(), QProcess::Running) << window.readAllStandardError().toStdString();
-    ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
-    const bool ended = window.waitForFinished(15000);
-    if (!ended) {
-        window.kill();
-        window.waitForFinished(5000);
-    }
-    ASSERT_TRUE(ended) << "the start waited on the pipe";
+    ASSERT_TRUE(EndsAtSigterm(window, 15000)) << "the start waited on the pipe";
     EXPECT_EQ(window.exitCode(), 128 + SIGTERM);
     EXPECT_TRUE(QFileInfo(state).isFile() == false);            // the pipe is left as it was
     EXPECT_TRUE(QFile::exists(folder.File("selection1.txt")));  // the close saved the files
