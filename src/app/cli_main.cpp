@@ -311,7 +311,13 @@ int RunHeadless(const Arguments& args) {
                 stopNoted = true;
                 run.Note(QStringLiteral(": Останавливаем работу"));
             }
-            flags.RequestStop();
+            if (StopSignals::EndsSoon(signal)) {
+                // The log's end first: the system ends the program a few seconds later, and a
+                // workbook of many rows may take longer.
+                flags.RequestStopBeforeExit();
+            } else {
+                flags.RequestStop();
+            }
         }
     }
     worker.join();

@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
-#include <QSettings>
+#include <QSessionManager>
 #include <QTabWidget>
 #include <QTimer>
 #include <atomic>
@@ -30,6 +30,7 @@
 #include "common/working_folder.h"
 #include "platform/parent_console.h"
 #include "platform/stop_signals.h"
+#include "platform/user_settings_folder.h"
 #include "window/desktop_identity.h"
 #include "window/folder_claim.h"
 #include "window/main_window.h"
@@ -132,17 +133,18 @@ void ScheduleScreenshot(orgvizor::MainWindow& window, const ScreenshotRequest& r
 
 }  // namespace
 
-// Takes the stop signals for the window: each asks it to close, as its close button would (a run
-// under way is stopped, without asking, and ends through its end blocks, the close saves the
-// files), once.
+// Takes the stop signals from the program's first moment: each ends the modal box or dialog
+// open now, and any that would come later, and asks the window, once it shows, to close as its
+// close button would (a run under way is stopped, without asking, and ends through its end
+// blocks, the close saves the files); once.
 class SignalWatcher {
   public:
-    SignalWatcher(orgvizor::StopSignals& source, orgvizor::MainWindow& window)
-        : thread_([this, &source, &window] {
+    explicit SignalWatcher(orgvizor::StopSignals& source)
+        : thread_([this, &source] {
               while (!done_) {
                   const int signal = source.Wait(200);
                   if (signal > 0 && received_.exchange(signal) == 0) {
-                      toWindow_.Post([&window] { window.CloseWithoutAsking(); });
+                      toWindow_.Post([this] { Stop(); });
                   }
               }
           }) {}
@@ -150,13 +152,25 @@ class SignalWatcher {
         done_ = true;
         thread_.join();
     }
+    // The window that a signal closes, once its start has shown it.
+    void Watch(orgvizor::MainWindow& window) { window_ = &window; }
+    bool Received() const { return received_ > 0; }
     // The exit status after a signal (128 and its number, as a shell gives it), else 0.
     int ExitStatus() const { return received_ > 0 ? 128 + received_ : 0; }
 
   private:
+    // On the window's thread.
+    void Stop() {
+        orgvizor::EndModalBoxes();
+        if (window_ != nullptr) {
+            window_->CloseWithoutAsking();
+        }
+    }
+
     std::atomic<bool> done_{false};
     std::atomic<int> received_{0};
-    orgvizor::ThreadMailbox toWindow_;  // made on the window's thread, before the watcher
+    orgvizor::MainWindow* window_ = nullptr;  // on the window's thread
+    orgvizor::ThreadMailbox toWindow_;        // made on the window's thread, before the watcher
     std::thread thread_;
 };
 
@@ -183,6 +197,7 @@ int main(int argc, char* argv[]) {
     const orgvizor::WorkingFolder working = orgvizor::ChooseWorkingFolder(setup.executableFolder);
     setup.folder = working.path;
     setup.shippedLists = working.shippedLists;
+    SignalWatcher watcher(stopSignals);
     const QString named = NamedFolder(QApplication::arguments());
     // A folder that another program holds is said, with the choice of another one.
     orgvizor::QtMessageBoxes boxes;
@@ -193,7 +208,10 @@ int main(int argc, char* argv[]) {
         return 0;  // the folder's window came forward
     }
     if (!claim.lock) {
-        return kFolderInUseStatus;
+        return watcher.Received() ? watcher.ExitStatus() : kFolderInUseStatus;
+    }
+    if (watcher.Received()) {
+        return watcher.ExitStatus();
     }
     if (claim.folder != setup.folder && setup.shippedLists.isEmpty()) {
         setup.shippedLists = setup.executableFolder;  // a portable program's lists are its own
@@ -202,21 +220,35 @@ int main(int argc, char* argv[]) {
     if (!screenshot.file.isEmpty()) {
         setup.openWorkbook = [](const QString&) { return true; };  // nothing to open, nor to say
     } else {
-        // The user's own Qt settings, beside those of other desktop programs.
-        setup.windowStateFile = QSettings(QSettings::IniFormat, QSettings::UserScope,
-                                          QStringLiteral("orgvizor"), QStringLiteral("window"))
-                                    .fileName();
+        // Among the user's own Qt settings, beside those of other desktop programs, where
+        // QSettings(IniFormat, UserScope, "orgvizor", "window") has it.
+        setup.windowStateFile =
+            orgvizor::UserSettingsFolder() + QStringLiteral("/orgvizor/window.ini");
     }
     orgvizor::MainWindow window(setup);
     window.HoldFolder(std::move(claim.lock));
     window.PlaceOnScreen(window.screen());
     if (!window.FormShow()) {
-        return 0;
+        return watcher.ExitStatus();
     }
+    if (watcher.Received()) {
+        // A signal during the start's boxes: the window closes now that its files are read.
+        window.CloseWithoutAsking();
+        return watcher.ExitStatus();
+    }
+    watcher.Watch(window);
     if (!screenshot.file.isEmpty()) {
         ScheduleScreenshot(window, screenshot);
     }
-    SignalWatcher watcher(stopSignals, window);
+    // The session's end: Windows ends the program once its WM_ENDSESSION (aboutToQuit) has been
+    // answered, so the run's end and the files are written before, and the folder is let go.
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &window,
+        [&window](QSessionManager&) { window.StopForSessionEnd(); }, Qt::DirectConnection);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
+        window.EndWithSession();
+        window.HoldFolder(nullptr);  // the folder let go
+    });
     const int status = QApplication::exec();
     return watcher.ExitStatus() != 0 ? watcher.ExitStatus() : status;
 }

@@ -15,9 +15,15 @@ void RunFlags::RequestStop() {
     }
 }
 
+void RunFlags::RequestStopBeforeExit() {
+    exitNear_ = true;  // before the stop, which the run may take at once
+    RequestStop();
+}
+
 void RunFlags::Reset() {
     const std::lock_guard lock(mutex_);
     stopRequested_ = false;
+    exitNear_ = false;
     pauseRequested = false;
 }
 

@@ -24,6 +24,12 @@ class RunFlags {
     // from any thread.
     void RequestStop();
 
+    // The same, for a program about to be ended by the system (its console closed, the
+    // session's end): the run writes its log's end before the workbook, which may not get made
+    // in the time left.
+    void RequestStopBeforeExit();
+    bool ExitNear() const { return exitNear_.load(); }
+
     // Clears the stop and the pause for a new run.
     void Reset();
 
@@ -34,6 +40,7 @@ class RunFlags {
     friend class StopWake;
 
     std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> exitNear_{false};
     mutable std::mutex mutex_;
     mutable std::condition_variable stopped_;
     std::list<std::function<void()>> wakes_;  // under mutex_

@@ -458,9 +458,14 @@ void HarvestRun::CloseTableAndMakeWorkbook(RunOutcome& outcome) {
     }
     table_->Close();
     deps_.observer.OptionControlsEnabled(true);
+    WorkbookConversion conversion = deps_.workbook;
+    if (deps_.flags.ExitNear() && table_->rowsWritten() > 0) {
+        conversion.opener = nullptr;  // nobody is left to look at it
+        WriteLogAheadOfTheWorkbook();
+    }
     const QString failure =
-        ConvertTableToWorkbook(deps_.workbook, table_->path(), table_->rowsWritten(),
-                               decimalSeparator_, [this](const QString& message) { Log(message); });
+        ConvertTableToWorkbook(conversion, table_->path(), table_->rowsWritten(), decimalSeparator_,
+                               [this](const QString& message) { Log(message); });
     if (!failure.isEmpty() && (outcome.end == RunEnd::Finished || outcome.end == RunEnd::Stopped)) {
         // Logged already; the run's end says it too, as its rows are in the table only.
         outcome.end = RunEnd::FileNotWritten;
@@ -468,14 +473,41 @@ void HarvestRun::CloseTableAndMakeWorkbook(RunOutcome& outcome) {
     }
 }
 
+void HarvestRun::WriteLogAheadOfTheWorkbook() {
+    try {
+        aheadLog_ = CreateFirstFreeFile(LogFileNames());
+    } catch (const Error&) {
+        return;  // the run's end tries again
+    }
+    const std::lock_guard lock(logMutex_);
+    const QStringList ending{
+        logLineMaker_.Line(
+            QStringLiteral(": Файл Excel не сформирован: программа завершена до его записи, "
+                           "собранное - в таблице ") +
+            ShownPath(table_->path())),
+        logLineMaker_.Line(QStringLiteral(": Работа завершена, лог записан в ") +
+                           ShownPath(aheadLog_.path))};
+    try {
+        log_.FinishAhead(aheadLog_, ending);
+    } catch (const Error&) {
+        aheadLog_ = NewFile{};  // nothing is left under its name: the run's end makes another
+    }
+}
+
+std::function<QString(uint32_t)> HarvestRun::LogFileNames() const {
+    return TickNamedSeries(deps_.folder, QStringLiteral("log-"), deps_.clock.TickCount(),
+                           QStringLiteral(".txt"));
+}
+
 void HarvestRun::WriteLogFile(RunOutcome& outcome) {
     deps_.observer.StartEnabled(true);
     deps_.observer.ProgressChanged(0, 0);
-    const auto nameOf = TickNamedSeries(deps_.folder, QStringLiteral("log-"),
-                                        deps_.clock.TickCount(), QStringLiteral(".txt"));
-    NewFile file;
+    const auto nameOf = LogFileNames();
+    NewFile file = aheadLog_;
     try {
-        file = CreateFirstFreeFile(nameOf);
+        if (file.path.isEmpty()) {
+            file = CreateFirstFreeFile(nameOf);
+        }
     } catch (const Error&) {
         Log(QStringLiteral(": Работа завершена, лог записан в ") + ShownPath(nameOf(0)));
         throw;

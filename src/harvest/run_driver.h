@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -110,6 +111,10 @@ class HarvestRun {
     // Saves the session's cookies, closes the table, gives the controls back and converts the
     // table to the workbook: whatever ended the run, once the table was opened.
     void CloseTableAndMakeWorkbook(RunOutcome& outcome);
+    // For a program about to be ended (RunFlags::ExitNear): the log under its final name before
+    // the workbook is made, ending as it would if the program were ended while making it.
+    void WriteLogAheadOfTheWorkbook();
+    std::function<QString(uint32_t)> LogFileNames() const;
     // Gives the start button back and writes the run's log file: at the end of every run.
     void WriteLogFile(RunOutcome& outcome);
 
@@ -120,7 +125,8 @@ class HarvestRun {
     FilterFragments filters_;
     std::mutex logMutex_;  // the run's thread and Note() both append
     LogLineMaker logLineMaker_;
-    RunLog log_;  // the log file, written as the lines come
+    RunLog log_;        // the log file, written as the lines come
+    NewFile aheadLog_;  // the log's final file once WriteLogAheadOfTheWorkbook wrote it
     CompaniesPassedOver passedOver_;
     Account account_;
     std::vector<QString> regionTexts_;

@@ -1,6 +1,7 @@
 #include "harvest/run_log.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "common/error.h"
 #include "common/file_error.h"
@@ -31,6 +32,13 @@ void RunLog::Append(const QString& line) {
 }
 
 void RunLog::Finish(const NewFile& final) {
+    if (aheadSize_ >= 0) {
+        const std::optional<QByteArray> ahead = ReadFileBytes(final.path);
+        ReplaceFileContents(final.path,
+                            ahead.value_or(QByteArray()).left(aheadSize_) + waiting_.Bytes());
+        waiting_.Clear();
+        return;
+    }
     if (part_.fd < 0) {
         WriteNewFile(final, waiting_.Bytes());
         return;
@@ -45,6 +53,32 @@ void RunLog::Finish(const NewFile& final) {
     }
     waiting_.Clear();
     CloseAndMove(part, final);
+}
+
+void RunLog::FinishAhead(const NewFile& final, const QStringList& ending) {
+    AnsiLines end;
+    for (const QString& line : ending) {
+        end.Append(line);
+    }
+    if (part_.fd < 0) {
+        WriteNewFile(final, waiting_.Bytes() + end.Bytes());
+        aheadSize_ = waiting_.Bytes().size();
+        waiting_.Clear();
+        return;
+    }
+    const QByteArray rest = waiting_.Bytes();
+    if (!AppendWhole(part_.fd, rest)) {
+        throw Error(FileErrorMessage(QStringLiteral("записать файл"), part_.path, errno));
+    }
+    waiting_.Clear();
+    const qint64 size = platform::Seek(part_.fd, 0, SEEK_END);
+    if (size < 0 || !AppendWhole(part_.fd, end.Bytes())) {
+        throw Error(FileErrorMessage(QStringLiteral("записать файл"), part_.path, errno));
+    }
+    const NewFile part = part_;
+    part_.fd = -1;
+    CloseAndMove(part, final);
+    aheadSize_ = size;
 }
 
 }  // namespace orgvizor

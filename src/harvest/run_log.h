@@ -26,9 +26,15 @@ class RunLog {
     // written: then nothing of it stays under either name.
     void Finish(const NewFile& final);
 
+    // Puts the log so far, with `ending` after it, under `final` ahead of the run's last steps,
+    // for a program that may be ended before them. Finish then puts the whole log there in its
+    // place. Throws Error as Finish does; the log then goes on as before.
+    void FinishAhead(const NewFile& final, const QStringList& ending);
+
   private:
-    NewFile part_;       // fd -1: no file could be made, every line waits
-    AnsiLines waiting_;  // the lines not yet in the file, as its bytes
+    NewFile part_;           // fd -1: no file could be made, every line waits
+    AnsiLines waiting_;      // the lines not yet in the file, as its bytes
+    qint64 aheadSize_ = -1;  // after FinishAhead: the size of what preceded its ending
 };
 
 }  // namespace orgvizor

@@ -18,6 +18,11 @@ class StopSignals {
     // Waits up to `ms` milliseconds for one of them: its signal number (SIGINT for Ctrl+C,
     // SIGBREAK for Ctrl+Break, SIGTERM for the others on Windows), or 0.
     int Wait(int ms);
+
+    // Whether a signal of Wait comes with the program's end near, so that the run writes its
+    // log before its workbook: on Windows a closing console, a logoff or a shutdown (the process
+    // is ended a few seconds later whatever it does), on Linux SIGTERM and SIGHUP.
+    static bool EndsSoon(int signal);
 };
 
 }  // namespace orgvizor

@@ -35,4 +35,8 @@ int StopSignals::Wait(int ms) {
     return signal > 0 ? signal : 0;
 }
 
+bool StopSignals::EndsSoon(int signal) {
+    return signal == SIGTERM || signal == SIGHUP;
+}
+
 }  // namespace orgvizor

@@ -58,4 +58,8 @@ int StopSignals::Wait(int ms) {
     return signal;
 }
 
+bool StopSignals::EndsSoon(int signal) {
+    return signal == SIGTERM;
+}
+
 }  // namespace orgvizor

@@ -121,9 +121,15 @@ QStringList FolderFiles::SaveAll() {
     return failures;
 }
 
-void FolderFiles::SaveAllAtClose() {
+void FolderFiles::SaveAllAtClose(const std::function<void(const QString&)>& noteFailure) {
     for (;;) {
         const QStringList failures = SaveAll();
+        if (noteFailure) {
+            for (const QString& failure : failures) {
+                noteFailure(failure);
+            }
+            return;
+        }
         if (failures.isEmpty() ||
             !boxes_.Ask(kApplicationTitle,
                         QStringLiteral("Не все файлы удалось сохранить:\n\n") +

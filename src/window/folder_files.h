@@ -37,8 +37,10 @@ class FolderFiles {
     // Saves the selections and the taxpayer numbers (and the settings, when their last save
     // failed), each file on its own; returns the messages of those that could not be written.
     QStringList SaveAll();
-    // SaveAll until every file is saved, or the user closes without what could not be.
-    void SaveAllAtClose();
+    // SaveAll until every file is saved, or the user closes without what could not be. With
+    // `noteFailure` (a close that asks nothing), each message of a file not written goes there
+    // instead, once.
+    void SaveAllAtClose(const std::function<void(const QString&)>& noteFailure = {});
 
   private:
     void ShowError(const QString& text);

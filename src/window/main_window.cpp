@@ -332,6 +332,39 @@ void MainWindow::CloseWithoutAsking() {
     close();
 }
 
+void MainWindow::StopForSessionEnd() {
+    sessionEnding_ = true;
+    closeWithoutAsking_ = true;
+    if (RunUnderway()) {
+        if (!flags_.Stopping()) {
+            // The line first: the run may end at once.
+            WriteButtonLine(QStringLiteral(": Останавливаем работу"));
+        }
+        flags_.RequestStopBeforeExit();
+        runClock_.Resume();
+        ShowRunStatus();
+    }
+}
+
+void MainWindow::EndWithSession() {
+    if (!sessionEnding_) {
+        return;
+    }
+    if (!filesSavedAtClose_) {
+        filesSavedAtClose_ = true;
+        // First, so that a run's log names the files not written.
+        files_->SaveAllAtClose(
+            [this](const QString& failure) { WriteButtonLine(QStringLiteral(": ") + failure); });
+    }
+    if (worker_.joinable()) {
+        workbookOpener_.Abandon();  // nothing is shown any more
+        worker_.join();             // its outcome, posted to this thread, comes too late to matter
+    }
+    if (isVisible()) {
+        place_.Save();
+    }
+}
+
 bool MainWindow::KeepRunningRatherThanClose() {
     if (!RunUnderway() || closeAfterRun_ || closeWithoutAsking_) {
         return false;
@@ -351,15 +384,25 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (!filesSavedAtClose_) {
         filesSavedAtClose_ = true;
-        files_->SaveAllAtClose();  // the window closes whatever could not be saved
+        // The window closes whatever could not be saved; a close that asks nothing names those
+        // files in the log.
+        if (closeWithoutAsking_) {
+            files_->SaveAllAtClose([this](const QString& failure) {
+                WriteButtonLine(QStringLiteral(": ") + failure);
+            });
+        } else {
+            files_->SaveAllAtClose();
+        }
     }
     if (RunUnderway()) {
         // The run is stopped and ends through its end blocks; the window closes when it has.
         closeAfterRun_ = true;
         workbookOpener_.Decline();  // the user leaves: the workbook is made, not shown
-        // The line first: the run may end at once.
-        WriteButtonLine(QStringLiteral(": Останавливаем работу"));
-        flags_.RequestStop();
+        if (!flags_.Stopping()) {  // a second close (a signal's, after the user's) adds nothing
+            // The line first: the run may end at once.
+            WriteButtonLine(QStringLiteral(": Останавливаем работу"));
+            flags_.RequestStop();
+        }
         event->ignore();
         return;
     }
@@ -508,6 +551,9 @@ void MainWindow::StartButtonClick() {
     if (!QFileInfo::exists(setup_.folder + QStringLiteral("account.txt"))) {
         // Cancelled, the run goes on and ends as it does without the file.
         AccountButtonClick();
+        if (closeWithoutAsking_) {
+            return;  // a stop signal closed the dialog and the window
+        }
     }
     startButton_->setEnabled(false);  // the run disables it too; this closes the gap until then
     folderButton_->setEnabled(false);
@@ -550,10 +596,10 @@ void MainWindow::RunFinished(const RunOutcome& outcome) {
     }
     startButton_->setEnabled(true);
     folderButton_->setEnabled(true);
-    if (outcome.errorEscaped) {
+    if (outcome.errorEscaped && !sessionEnding_) {
         ShowError(outcome.errorText);
     }
-    if (outcome.end == RunEnd::SignInRefused && !closeAfterRun_ &&
+    if (outcome.end == RunEnd::SignInRefused && !closeAfterRun_ && !sessionEnding_ &&
         boxes_->Ask(kApplicationTitle,
                     QStringLiteral("Не удалось войти: сервис не принял логин и пароль из файла ") +
                         ShownPath(setup_.folder + QStringLiteral("account.txt")) +

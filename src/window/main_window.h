@@ -154,6 +154,14 @@ class MainWindow : public QWidget {
     // Closes as the close button does, without asking whether to stop a run under way (the
     // stop signals of the system).
     void CloseWithoutAsking();
+    // The session's end (a logoff, a shutdown), in its two steps. When the system asks whether
+    // the program may end: a run under way is stopped, without asking, and nothing asks from
+    // then on. When the session ends (the program is ended as soon as this returns): waits for
+    // the run's end to be written (its log and table, and the workbook in the time left), saves
+    // the files, naming in the log view those that could not be written, and the window's place.
+    // Does nothing unless the first step came.
+    void StopForSessionEnd();
+    void EndWithSession();
 
     // The log view's lines appended so far (the greeting and the run's lines).
     void AppendLogLine(const QString& line);
@@ -264,6 +272,7 @@ class MainWindow : public QWidget {
     QTimer clockTimer_;
     bool closeAfterRun_ = false;
     bool closeWithoutAsking_ = false;
+    bool sessionEnding_ = false;  // StopForSessionEnd came: no box shows or asks any more
 
     // What runs use; the HTTP client lives as long as the window so its cookies serve later runs.
     HttpClient http_;

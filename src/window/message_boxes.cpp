@@ -1,5 +1,6 @@
 #include "window/message_boxes.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -8,6 +9,8 @@
 namespace orgvizor {
 
 namespace {
+
+bool gBoxesEnded = false;  // on the window's thread only
 
 QMessageBox::Icon BoxIcon(MessageBoxes::Icon icon) {
     switch (icon) {
@@ -31,7 +34,25 @@ void UseParentFont(QWidget& dialog) {
 
 }  // namespace
 
+void EndModalBoxes() {
+    gBoxesEnded = true;
+    // Innermost first; each close takes its box off the stack at once. A dialog that refuses
+    // to close is left: the bound keeps this from going round it for ever.
+    QWidget* closed = nullptr;
+    for (int i = 0; i < 16; ++i) {
+        QWidget* open = QApplication::activeModalWidget();
+        if (open == nullptr || open == closed) {
+            break;
+        }
+        open->close();
+        closed = open;
+    }
+}
+
 void QtMessageBoxes::Show(const QString& title, const QString& text, Icon icon) {
+    if (gBoxesEnded) {
+        return;
+    }
     QMessageBox box(BoxIcon(icon), title, text, QMessageBox::Ok, parent_);
     UseParentFont(box);
     if (icon == Icon::Program) {
@@ -46,6 +67,9 @@ void QtMessageBoxes::Show(const QString& title, const QString& text, Icon icon) 
 
 bool QtMessageBoxes::Ask(const QString& title, const QString& text, Icon icon,
                          const QString& accept, const QString& reject) {
+    if (gBoxesEnded) {
+        return false;
+    }
     QMessageBox box(BoxIcon(icon), title, text, QMessageBox::NoButton, parent_);
     UseParentFont(box);
     QPushButton* accepting = box.addButton(accept, QMessageBox::AcceptRole);

@@ -19,6 +19,11 @@ class MessageBoxes {
                      const QString& reject) = 0;
 };
 
+// For a stop signal: the modal boxes and dialogs open now are closed as Esc closes them, and
+// from then on QtMessageBoxes show nothing and answer every question with its default,
+// `reject`: a stop signal never waits for a click. On the window's thread.
+void EndModalBoxes();
+
 class QtMessageBoxes : public MessageBoxes {
   public:
     explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}

@@ -1,7 +1,9 @@
 #include "window/recent_folders.h"
 
 #include <QDir>
-#include <QSettings>
+
+#include "common/error.h"
+#include "window/window_state_file.h"
 
 namespace orgvizor {
 namespace {
@@ -17,7 +19,7 @@ bool SameFolder(const QString& a, const QString& b) {
 
 RecentFolders::RecentFolders(const QString& settingsFile) : settingsFile_(settingsFile) {
     if (!settingsFile_.isEmpty()) {
-        folders_ = QSettings(settingsFile_, QSettings::IniFormat).value(kKey).toStringList();
+        folders_ = WindowStateFile(settingsFile_).Value(kKey).toStringList();
         while (folders_.size() > kRecentFolders) {
             folders_.removeLast();
         }
@@ -31,8 +33,14 @@ void RecentFolders::Add(const QString& folder) {
         folders_.removeLast();
     }
     if (!settingsFile_.isEmpty()) {
-        QSettings settings(settingsFile_, QSettings::IniFormat);
-        settings.setValue(kKey, folders_);
+        WindowStateFile state(settingsFile_);
+        state.SetValue(kKey, folders_);
+        try {
+            state.Write();
+        } catch (const Error&) {
+            // Not kept (a link or a folder under its name, a full disk): the list holds for this
+            // start only.
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include "window/run_end_notice.h"
 
 #include <QApplication>
-#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+
+#include "common/error.h"
+#include "window/window_state_file.h"
 
 namespace orgvizor {
 namespace {
@@ -40,13 +42,19 @@ void NotifyOnDesktop(QWidget* window, const QString& title, const QString& text)
 }
 
 bool RunEndNoticeWanted(const QString& settingsFile) {
-    return settingsFile.isEmpty() ||
-           QSettings(settingsFile, QSettings::IniFormat).value(kKey, true).toBool();
+    return settingsFile.isEmpty() || WindowStateFile(settingsFile).Value(kKey, true).toBool();
 }
 
 void KeepRunEndNoticeWanted(const QString& settingsFile, bool wanted) {
     if (!settingsFile.isEmpty()) {
-        QSettings(settingsFile, QSettings::IniFormat).setValue(kKey, wanted);
+        WindowStateFile state(settingsFile);
+        state.SetValue(kKey, wanted);
+        try {
+            state.Write();
+        } catch (const Error&) {
+            // Not kept (a link or a folder under its name, a full disk): the choice holds until
+            // the window closes.
+        }
     }
 }
 

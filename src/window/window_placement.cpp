@@ -2,11 +2,13 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+
+#include "common/error.h"
+#include "window/window_state_file.h"
 
 namespace orgvizor {
 namespace {
@@ -79,10 +81,10 @@ void WindowPlace::Place(QScreen* screen, QSize layoutMinimum) {
     std::optional<QRect> saved;
     bool maximized = false;
     if (!stateFile_.isEmpty()) {
-        const QSettings state(stateFile_, QSettings::IniFormat);
-        if (state.contains(kGeometryKey)) {
-            saved = state.value(kGeometryKey).toRect();
-            maximized = state.value(kMaximizedKey).toBool();
+        const WindowStateFile state(stateFile_);
+        if (state.Contains(kGeometryKey)) {
+            saved = state.Value(kGeometryKey).toRect();
+            maximized = state.Value(kMaximizedKey).toBool();
         }
     }
     const QMargins frame = FrameMargins();
@@ -125,9 +127,15 @@ void WindowPlace::Save() const {
     if (stateFile_.isEmpty()) {
         return;
     }
-    QSettings state(stateFile_, QSettings::IniFormat);
-    state.setValue(kGeometryKey, window_.normalGeometry());
-    state.setValue(kMaximizedKey, window_.isMaximized());
+    WindowStateFile state(stateFile_);
+    state.SetValue(kGeometryKey, window_.normalGeometry());
+    state.SetValue(kMaximizedKey, window_.isMaximized());
+    try {
+        state.Write();
+    } catch (const Error&) {
+        // Not kept (a link or a folder under its name, a full disk): the next start takes the
+        // usual place, as it does without the file.
+    }
 }
 
 }  // namespace orgvizor

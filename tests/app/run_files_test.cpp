@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QJsonArray>
 
+#include "common/shown_path.h"
+#include "common/text_file.h"
 #include "in_process_run.h"
 
 namespace orgvizor::testing {
@@ -64,6 +66,80 @@ TEST(RunFiles, ATakenNameIsPassedOverAndNothingIsOverwritten) {
         EXPECT_EQ(ReadTestFile(folder.File(name)), earlier) << name.toStdString();
     }
     EXPECT_EQ(ReadTestFile(plantedLog), earlier);
+}
+
+// Calls `seen` with each log line as the run appends it.
+class LineObserver : public RunObserver {
+  public:
+    explicit LineObserver(std::function<void(const QString&)> seen) : seen_(std::move(seen)) {}
+    void LogLineAppended(const QString& line) override { seen_(line); }
+
+  private:
+    std::function<void(const QString&)> seen_;
+};
+
+// A run stopped because the program is about to be ended (a closed console, the session's end)
+// puts its log under its final name before it makes the workbook, ending as the system's kill
+// during the workbook would leave it; once the workbook is written, the log is the one an
+// ordinary stop writes. An ordinary stop writes the log after the workbook.
+TEST(RunFiles, AStopBeforeTheProgramsEndWritesTheLogBeforeTheWorkbook) {
+    StandIn service(ReadJsonFile(SourcePath("tests/app/data/service.json")));
+    for (const bool beforeExit : {true, false}) {
+        SCOPED_TRACE(beforeExit ? "the program's end is near" : "an ordinary stop");
+        WorkFolder folder;
+        folder.CopyFrom(SourcePath("tests/app/data/folder"));
+        folder.Write("inns.txt", "7700000001\r\n7700000002\r\n7800000105\r\n");
+        folder.Write("settings.ini", "[Settings]\r\nInterval=0\r\nScanSites=0\r\n");
+        FakeClock clock;
+        RunFlags flags;
+        QStringList logsAtTheWorkbook;
+        QStringList partsAtTheWorkbook;
+        QStringList logAtTheWorkbook;
+        LineObserver observer([&](const QString& line) {
+            if (line.contains("[ЧОП Альфа]") && !flags.Stopping()) {  // the first row is written
+                beforeExit ? flags.RequestStopBeforeExit() : flags.RequestStop();
+            }
+            if (line.endsWith(": Запускаем формирование файла Excel...")) {
+                logsAtTheWorkbook = folder.Matching("log-*.txt");
+                partsAtTheWorkbook = folder.Matching("log-*.part");
+                if (logsAtTheWorkbook.size() == 1) {
+                    logAtTheWorkbook =
+                        SplitLines(DecodeText(ReadTestFile(folder.File(logsAtTheWorkbook[0]))));
+                }
+            }
+        });
+        const RunOutcome outcome = RunInProcess(service, folder, HarvestMode::Inn, observer, flags, clock);
+
+        EXPECT_EQ(outcome.end, RunEnd::Stopped);
+        EXPECT_EQ(outcome.rowsWritten, 1);
+        EXPECT_TRUE(QFile::exists(WorkbookPathFor(outcome.tablePath)));
+        const QStringList log = SplitLines(DecodeText(ReadTestFile(outcome.logPath)));
+        ASSERT_GE(log.size(), 3);
+        EXPECT_EQ(log.filter(": Файл сформирован, в нем ").size(), 1)
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(log.last().contains(": Работа завершена, лог записан в "));
+        EXPECT_TRUE(log.filter("не сформирован").isEmpty());
+        EXPECT_TRUE(folder.Matching("log-*.part").isEmpty());
+        if (!beforeExit) {
+            EXPECT_TRUE(logsAtTheWorkbook.isEmpty());
+            EXPECT_EQ(partsAtTheWorkbook.size(), 1);
+            continue;
+        }
+        EXPECT_TRUE(partsAtTheWorkbook.isEmpty());
+        ASSERT_EQ(logsAtTheWorkbook.size(), 1);
+        EXPECT_EQ(folder.File(logsAtTheWorkbook[0]), outcome.logPath);
+        // The lines before the workbook's, byte for byte, then the ending of a killed run.
+        ASSERT_GE(logAtTheWorkbook.size(), 2);
+        const qsizetype before = logAtTheWorkbook.size() - 2;
+        EXPECT_EQ(logAtTheWorkbook.mid(0, before), log.mid(0, before));
+        EXPECT_TRUE(logAtTheWorkbook[before].endsWith(
+            ": Файл Excel не сформирован: программа завершена до его записи, собранное - в "
+            "таблице " +
+            ShownPath(outcome.tablePath)))
+            << logAtTheWorkbook[before].toStdString();
+        EXPECT_TRUE(logAtTheWorkbook.last().endsWith(": Работа завершена, лог записан в " +
+                                                     ShownPath(outcome.logPath)));
+    }
 }
 
 // The branches of one company share its taxpayer number, each with a KPP of its own. A harvest

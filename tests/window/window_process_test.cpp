@@ -2,16 +2,21 @@
 // to a run under way.
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
+#include <memory>
 
+#include "common/folder_lock.h"
 #include "support/standin_fixture.h"
 #include "window/front_call.h"
 
@@ -143,6 +148,135 @@ TEST(WindowProcess, ASecondStartOnTheFolderCallsTheFirstWindowForward) {
     EXPECT_EQ(first.exitCode(), 128 + SIGTERM);
     EXPECT_FALSE(QFile::exists(callFile));
     EXPECT_FALSE(folder.Exists("orgvizor.lock"));
+}
+
+// Starts a copy of the window program working in `folder` (through ORGVIZOR_DIR), against the
+// stand-in; with a screenshot to take unless `config` (XDG_CONFIG_HOME) is given, so that the
+// user's own window settings stay untouched.
+void StartWindowIn(QProcess& window, const WorkFolder& folder, const StandIn& service,
+                   const QTemporaryDir& programFolder, QStringList more = {},
+                   const QString& config = {}) {
+    const QString program = programFolder.filePath("orgvizor");
+    ASSERT_TRUE(QFile::copy(ORGVIZOR_BINARY_DIR "/src/app/orgvizor", program));
+    QProcessEnvironment env = ProgramEnvironment(service);
+    env.insert("ORGVIZOR_DIR", folder.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (config.isEmpty()) {
+        more = QStringList{"--screenshot", programFolder.filePath("shot.png")} + more;
+    } else {
+        env.insert("XDG_CONFIG_HOME", config);
+    }
+    window.setProcessEnvironment(env);
+    window.start(program, more);
+    ASSERT_TRUE(window.waitForStarted(10000));
+}
+
+// Sends SIGTERM `times` times, 300 ms apart, and waits up to `ms` for the program's end; a
+// program still running then is killed.
+bool EndsAtSigterm(QProcess& window, int ms, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+        if (i > 0) {
+            QThread::msleep(300);
+        }
+        ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+    }
+    const bool ended = window.waitForFinished(ms);
+    if (!ended) {
+        window.kill();
+        window.waitForFinished(5000);
+    }
+    return ended;
+}
+
+// A stop signal while a message box of the start waits for a click ends the box and the
+// program, as it would end the window: no click is needed.
+TEST(WindowProcess, AStopSignalEndsAStartUpBox) {
+    struct BoxCase {
+        const char* box;
+        std::function<std::unique_ptr<FolderLock>(const WorkFolder&)> prepare;
+    };
+    const BoxCase cases[] = {
+        {"an unreadable settings.ini",
+         [](const WorkFolder& folder) {
+             QFile::remove(folder.File("settings.ini"));
+             QDir().mkdir(folder.File("settings.ini"));
+             return std::unique_ptr<FolderLock>();
+         }},
+        {"the folder in use by another program",
+         [](const WorkFolder& folder) {
+             QString refusal;
+             return FolderLock::Take(folder.path(), &refusal);
+         }},
+    };
+    StandIn service(ReadJsonFile(SourcePath("tests/app/data/service.json")));
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.box);
+        WorkFolder folder;
+        folder.CopyFrom(SourcePath("tests/app/data/folder"));
+        const std::unique_ptr<FolderLock> held = c.prepare(folder);
+        QTemporaryDir programFolder;
+        QProcess window;
+        StartWindowIn(window, folder, service, programFolder);
+        QThread::msleep(1500);  // the box is up by then (a signal before it would end it too)
+        ASSERT_EQ(window.state(), QProcess::Running) << window.readAllStandardError().toStdString();
+        ASSERT_TRUE(EndsAtSigterm(window, 15000)) << "the box waited for a click";
+        EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(window.exitCode(), 128 + SIGTERM);
+        EXPECT_FALSE(QFile::exists(programFolder.filePath("shot.png")));
+    }
+}
+
+// At a signal's close the files that cannot be written are named in the log, not asked about:
+// the program ends, and a second signal changes nothing.
+TEST(WindowProcess, AStopSignalsCloseNamesTheFilesNotSavedInTheLog) {
+    StandIn service(WithSlowCards(1500));
+    WorkFolder folder;
+    folder.CopyFrom(SourcePath("tests/app/data/folder"));
+    QFile::remove(folder.File("inns.txt"));
+    QTemporaryDir programFolder;
+    QProcess window;
+    StartWindowIn(window, folder, service, programFolder, {"--after-run"});
+    for (int waited = 0; service.Count("ContractorCard.Read") < 1 && waited < 60000; waited += 50) {
+        QThread::msleep(50);
+    }
+    ASSERT_GE(service.Count("ContractorCard.Read"), 1);
+    // A folder under the selection's name: it cannot be replaced.
+    QFile::remove(folder.File("selection1.txt"));
+    ASSERT_TRUE(QDir().mkdir(folder.File("selection1.txt")));
+    ASSERT_TRUE(EndsAtSigterm(window, 60000, 2))
+        << "the close asked about the files it could not save";
+    EXPECT_EQ(window.exitCode(), 128 + SIGTERM);
+    const QStringList logs = folder.Matching("log-*.txt");
+    ASSERT_EQ(logs.size(), 1);
+    const QStringList log =
+        QString::fromUtf8(ReadTestFile(folder.File(logs[0]))).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(log.filter(": Останавливаем работу").size(), 1);
+    EXPECT_EQ(log.filter(QDir::toNativeSeparators(folder.File("selection1.txt"))).size(), 1)
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.last().contains(": Работа завершена, лог записан в "));
+    EXPECT_TRUE(QFile::exists(folder.File("inns.txt")));  // the others are saved
+}
+
+// A named pipe as the window's state file (window.ini among the user's Qt settings) holds the
+// start up no more than any other file: the window shows, and a stop signal ends it.
+TEST(WindowProcess, ANamedPipeAsTheWindowsStateFileDoesNotHoldTheStart) {
+    StandIn service(ReadJsonFile(SourcePath("tests/app/data/service.json")));
+    WorkFolder folder;
+    folder.CopyFrom(SourcePath("tests/app/data/folder"));
+    QTemporaryDir config;
+    ASSERT_TRUE(QDir(config.path()).mkpath("orgvizor"));
+    const QString state = config.filePath("orgvizor/window.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(state).constData(), 0600), 0);
+    QTemporaryDir programFolder;
+    QProcess window;
+    // No screenshot: the state file is read and written.
+    StartWindowIn(window, folder, service, programFolder, {}, config.path());
+    QThread::msleep(1500);
+    ASSERT_EQ(window.state(), QProcess::Running) << window.readAllStandardError().toStdString();
+    ASSERT_TRUE(EndsAtSigterm(window, 15000)) << "the start waited on the pipe";
+    EXPECT_EQ(window.exitCode(), 128 + SIGTERM);
+    EXPECT_TRUE(QFileInfo(state).isFile() == false);            // the pipe is left as it was
+    EXPECT_TRUE(QFile::exists(folder.File("selection1.txt")));  // the close saved the files
 }
 
 // --version answers and ends, with no window (and no display) needed.

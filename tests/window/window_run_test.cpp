@@ -473,6 +473,36 @@ TEST_F(WindowRun, StoppingAndClosingMakesTheWorkbookWithoutOpeningIt) {
     EXPECT_TRUE(messages.filter("Открываем файл").isEmpty());
 }
 
+// A logoff or a shutdown during a run: the system's question stops the run without asking, and
+// by the session's end (the program is ended once it returns) the run's end is written and the
+// files saved; the close that follows asks nothing either.
+TEST_F(WindowRun, TheSessionsEndStopsTheRunAndWritesItsEndWithoutAsking) {
+    StandIn service(WithSlowCard("-102,", 3000));
+    auto window = StartTaxpayerRunHeldAtTheSecondCard(service);
+    ASSERT_TRUE(window);
+    QFile::remove(w_.folder.File("selection1.txt"));
+    window->StopForSessionEnd();
+    window->EndWithSession();
+    EXPECT_FALSE(window->RunUnderway());
+    EXPECT_TRUE(w_.boxes.asked.empty());
+    EXPECT_TRUE(w_.boxes.shown.empty());
+    EXPECT_EQ(w_.folder.Matching("selection1.txt").size(), 1u);
+    EXPECT_TRUE(w_.folder.Matching("*.part").empty());
+    const QStringList logs = w_.folder.Matching("log-*.txt");
+    ASSERT_EQ(logs.size(), 1u);
+    const QStringList log = SplitLines(DecodeText(ReadTestFile(w_.folder.File(logs[0]))));
+    EXPECT_EQ(log.filter(": Останавливаем работу").size(), 1);
+    EXPECT_EQ(log.filter("Файл Excel не сформирован").size(), 0);  // there was time for it
+    EXPECT_TRUE(MessageOf(log.last()).startsWith(": Работа завершена, лог записан в "));
+    EXPECT_EQ(TableLines(w_.folder).size(), 2);
+    EXPECT_EQ(w_.folder.Matching("*.xlsx").size(), 1u);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(w_.boxes.asked.empty());
+    QTest::qWait(0);  // the run's outcome, posted before, shows nothing either
+    EXPECT_TRUE(w_.boxes.shown.empty());
+}
+
 // The keys start, pause and stop a run as the buttons do: the shortcuts, and Enter on the
 // focused button.
 TEST_F(WindowRun, KeysStartPauseAndStopARun) {
