@@ -398,7 +398,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         // The run is stopped and ends through its end blocks; the window closes when it has.
         closeAfterRun_ = true;
         workbookOpener_.Decline();  // the user leaves: the workbook is made, not shown
-        if (!flags_.Stopping()) {  // a second close (a signal's, after the user's) adds nothing
+        if (!flags_.Stopping()) {   // a second close (a signal's, after the user's) adds nothing
             // The line first: the run may end at once.
             WriteButtonLine(QStringLiteral(": Останавливаем работу"));
             flags_.RequestStop();

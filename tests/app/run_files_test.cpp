@@ -108,7 +108,8 @@ TEST(RunFiles, AStopBeforeTheProgramsEndWritesTheLogBeforeTheWorkbook) {
                 }
             }
         });
-        const RunOutcome outcome = RunInProcess(service, folder, HarvestMode::Inn, observer, flags, clock);
+        const RunOutcome outcome =
+            RunInProcess(service, folder, HarvestMode::Inn, observer, flags, clock);
 
         EXPECT_EQ(outcome.end, RunEnd::Stopped);
         EXPECT_EQ(outcome.rowsWritten, 1);
