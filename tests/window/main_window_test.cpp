@@ -580,12 +580,16 @@ TEST(Selections, LinesMatchingNoEntryAreLoggedAndKeptInTheirFilesEncoding) {
                                        "Нет такой рубрики\r\n")
                           : cats);
         EXPECT_TRUE(w.boxes.shown.empty());
+        for (const auto& asked : w.boxes.asked) {
+            ADD_FAILURE() << asked.text.toStdString();
+        }
 
         // The next start reads back what the close left.
         auto next = w.NewWindow();
         ASSERT_TRUE(next->FormShow());
         EXPECT_EQ(SelectedTexts(*next, "CatsListBox").size(), changed ? 2 : 1);
         EXPECT_EQ(LogLines(*next).filter("не найдены в списке").size(), 2);
+        next->close();
     }
 }
 
