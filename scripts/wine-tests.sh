@@ -264,6 +264,61 @@ for sharing in none read; do
 done
 say "runs with cookies.txt held went on and signed in"
 
+# A log viewer holds the running log, log-N.txt.part, with read and write sharing but not delete
+# sharing, so that it cannot be renamed. Let go within a few seconds of the run's end, the rename
+# is tried again and goes through; held on, the log stays under its temporary name, its last
+# line says so, and the run ends as its harvest did. A pause of a second between requests gives
+# the viewer time to take the file.
+for release in soon never; do
+  say "the running log held by a log viewer, let go: $release"
+  held="$work/log-held-$release"
+  mkdir -p "$held"
+  cp "$repo"/tests/app/data/folder/* "$held/"
+  sed -i 's/^Interval=0/Interval=1/' "$held/settings.ini"
+  standin_start "$standin" "$certs" "$service_data" "$held.standin" ||
+    fail "the stand-in did not start"
+  (CA_FILE=$(windows_path "$certs/ca.pem") to_standin timeout 600 wine "$cli" \
+    --dir "$(windows_path "$held")" --mode categories >"$held.out" 2>"$held.err"
+    echo $? >"$held.status") &
+  run=$!
+  for _ in $(seq 300); do compgen -G "$held/log-*.txt.part" >/dev/null && break; sleep 0.1; done
+  part=$(only_file "$held/log-*.txt.part")
+  wine "$holder" "$(windows_path "$part")" readwrite 600 >"$held.holder" 2>&1 &
+  holder_pid=$!
+  for _ in $(seq 100); do grep -q held "$held.holder" && break; sleep 0.2; done
+  grep -q held "$held.holder" || fail "the holder did not hold the log: $(cat "$held.holder")"
+  if [ "$release" = soon ]; then
+    for _ in $(seq 600); do
+      iconv -f CP1251 -t UTF-8 "$held.out" | grep -q 'Работа завершена' && break
+      sleep 0.1
+    done
+    kill "$holder_pid" 2>/dev/null || true
+  fi
+  wait "$run" || true
+  kill "$holder_pid" 2>/dev/null || true
+  wait "$holder_pid" 2>/dev/null || true
+  standin_stop
+  [ "$(cat "$held.status")" = 0 ] ||
+    fail "the run with its log held exited with $(cat "$held.status"): $(tail -3 "$held.err")"
+  cmp "$(only_file "$held/data*.tab")" "$golden" ||
+    fail "the table with the log held is not the expected one"
+  only_file "$held/data*.xlsx" >/dev/null
+  if [ "$release" = soon ]; then
+    [ ! -e "$part" ] || fail "the log let go stayed under its temporary name"
+    iconv -f CP1251 -t UTF-8 "$(only_file "$held/log-*.txt")" | tail -n 1 |
+      grep -q ': Работа завершена, лог записан в ' || fail "the renamed log does not end as a run's"
+  else
+    ! compgen -G "$held/log-*.txt" >/dev/null || fail "a log-M.txt beside the log held"
+    last=$(iconv -f CP1251 -t UTF-8 "$part" | tail -n 1 | tr -d '\r')
+    case $last in
+      *": Предупреждение: лог не удалось переименовать в log-"*".txt: "*". Он остался в файле $(windows_path "$part")") ;;
+      *) fail "the log held ends with '$last'" ;;
+    esac
+    cmp "$held.out" "$part" || fail "what the program printed is not what the log held holds"
+  fi
+done
+say "a held log was renamed once let go, else stayed whole under its temporary name"
+
 # --- 3. orgvizor.exe -----------------------------------------------------------------------------
 # The window in a folder that holds the lists beside it, as the unpacked zip does, on an X server
 # of its own: its start button clicked, the run's files awaited, then closed with Ctrl+Q, which
