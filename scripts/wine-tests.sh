@@ -235,6 +235,21 @@ if grep -q 'не найдены в списке' "$work/notepad-log.txt"; then
 fi
 say "table as expected of the files in UTF-8 without a mark"
 
+# A working folder whose path is longer than MAX_PATH: the workbook is made too, the library says
+# nothing on the terminal, and its work leaves no folder behind.
+deep="$work/deep"
+while [ ${#deep} -lt 300 ]; do deep+=/$(printf 'п%.0s' $(seq 40)); done
+say "a harvest in a folder of ${#deep} characters"
+mkdir -p "$deep"
+cp "$repo"/tests/app/data/folder/* "$deep/"
+CA_FILE=$(windows_path "$certs/ca.pem") harvest "$deep" "$(windows_path "$deep")" wine "$cli"
+cmp "$(only_file "$deep/data*.tab")" "$golden" || fail "the table in the deep folder is not the expected one"
+only_file "$deep/data*.xlsx" >/dev/null
+if grep -q 'ERROR' "$deep.err"; then fail "the library spoke on the terminal: $(cat "$deep.err")"; fi
+! compgen -G "$deep/.data*" >/dev/null || fail "work of the workbook left in the deep folder"
+! compgen -G "$work/tmp/orgvizor-*" >/dev/null || fail "work of the workbook left in the temporary folder"
+say "the workbook made in a folder of ${#deep} characters, nothing left behind"
+
 # Another program (a backup or sync program) holds cookies.txt: without sharing it cannot be
 # read, so the run signs in; with read sharing it cannot be replaced, so the session is not
 # saved. Either way the run goes on, and its log warns.
