@@ -129,6 +129,15 @@ on_console() { # PROGRAM...: what the console showed, as lines
 missing=$(windows_path "$work/Нет такой папки")
 shown=$(on_console wine "$cli" --dir "$missing")
 [ "$shown" = "Папка не найдена: $missing\\" ] || fail "the console showed '$shown'"
+# Past the console, into a file or a pipe, the text is in the console's code page (866 in the
+# Russian locale), as `more` there reads it; without a console (above) in the ANSI code page.
+# cmd.exe on the console makes the redirection, as a user does; the names have no blanks for it.
+redirected=$work/redirected.txt
+unnamed=$(windows_path "$work/Нет_папки")
+on_console wine cmd /c "$(windows_path "$cli")" --dir "$unnamed" '>' "$(windows_path "$redirected")" \
+  '2>&1' >/dev/null
+[ "$(iconv -f CP866 -t UTF-8 "$redirected" | tr -d '\r')" = "Папка не найдена: $unnamed\\" ] ||
+  fail "the program on the console wrote '$(iconv -f CP866 -t UTF-8 "$redirected")' into a file"
 
 golden=$repo/tests/app/expected/categories.tab
 service_data=$repo/tests/app/data/service.json
