@@ -16,7 +16,8 @@
 #    Linux program's line for line (time stamps, folder and file numbers aside), the workbook
 #    the Linux program's part for part, and what it printed what its log holds; then
 #    again with the lists in windows-1251 in a folder "Мои документы/Сбор 2026", and with the
-#    files in UTF-8 without a mark (as Notepad saves them).
+#    files in UTF-8 without a mark (as Notepad saves them); with cookies.txt and the running log
+#    held by other programs (tools/file_holder); in a folder of 300 characters.
 # Wine runs in a fresh prefix in a temporary folder, in the Russian locale (code page 1251, the
 # decimal comma); ORGVIZOR_WINE_TESTS_KEEP=1 keeps that folder. Any failure ends the script with
 # status 1.
@@ -403,8 +404,11 @@ wait "$window" || status=$?
 standin_stop
 [ "$status" = 0 ] || fail "orgvizor.exe ended with status $status: $(tail -3 "$window_folder.out")"
 [ ! -e "$window_folder/orgvizor.lock" ] || fail "the window left its folder lock behind"
-for saved in selection1.txt selection2.txt selection3.txt inns.txt; do
-  [ "$window_folder/$saved" -nt "$work/before-close" ] || fail "the close did not save $saved"
+[ "$window_folder/inns.txt" -nt "$work/before-close" ] || fail "the close did not save inns.txt"
+# Selections the user did not change are left as they were, byte for byte.
+for saved in selection1.txt selection2.txt selection3.txt; do
+  cmp "$repo/tests/app/data/folder/$saved" "$window_folder/$saved" ||
+    fail "the close changed $saved, whose selection stayed as it was"
 done
 say "the window's table as expected, its workbook made, closed with its files saved"
 
