@@ -16,7 +16,8 @@
 #    Linux program's line for line (time stamps, folder and file numbers aside), the workbook
 #    the Linux program's part for part, and what it printed what its log holds; then
 #    again with the lists in windows-1251 in a folder "Мои документы/Сбор 2026", and with the
-#    files in UTF-8 without a mark (as Notepad saves them).
+#    files in UTF-8 without a mark (as Notepad saves them); with cookies.txt and the running log
+#    held by other programs (tools/file_holder); in a folder of 300 characters.
 # Wine runs in a fresh prefix in a temporary folder, in the Russian locale (code page 1251, the
 # decimal comma); ORGVIZOR_WINE_TESTS_KEEP=1 keeps that folder. Any failure ends the script with
 # status 1.
@@ -132,6 +133,15 @@ on_console() { # PROGRAM...: what the console showed, as lines
 missing=$(windows_path "$work/Нет такой папки")
 shown=$(on_console wine "$cli" --dir "$missing")
 [ "$shown" = "Папка не найдена: $missing\\" ] || fail "the console showed '$shown'"
+# Past the console, into a file or a pipe, the text is in the console's code page (866 in the
+# Russian locale), as `more` there reads it; without a console (above) in the ANSI code page.
+# cmd.exe on the console makes the redirection, as a user does; the names have no blanks for it.
+redirected=$work/redirected.txt
+unnamed=$(windows_path "$work/Нет_папки")
+on_console wine cmd /c "$(windows_path "$cli")" --dir "$unnamed" '>' "$(windows_path "$redirected")" \
+  '2>&1' >/dev/null
+[ "$(iconv -f CP866 -t UTF-8 "$redirected" | tr -d '\r')" = "Папка не найдена: $unnamed\\" ] ||
+  fail "the program on the console wrote '$(iconv -f CP866 -t UTF-8 "$redirected")' into a file"
 
 golden=$repo/tests/app/expected/categories.tab
 service_data=$repo/tests/app/data/service.json
@@ -238,6 +248,21 @@ if grep -q 'не найдены в списке' "$work/notepad-log.txt"; then
 fi
 say "table as expected of the files in UTF-8 without a mark"
 
+# A working folder whose path is longer than MAX_PATH: the workbook is made too, the library says
+# nothing on the terminal, and its work leaves no folder behind.
+deep="$work/deep"
+while [ ${#deep} -lt 300 ]; do deep+=/$(printf 'п%.0s' $(seq 40)); done
+say "a harvest in a folder of ${#deep} characters"
+mkdir -p "$deep"
+cp "$repo"/tests/app/data/folder/* "$deep/"
+CA_FILE=$(windows_path "$certs/ca.pem") harvest "$deep" "$(windows_path "$deep")" wine "$cli"
+cmp "$(only_file "$deep/data*.tab")" "$golden" || fail "the table in the deep folder is not the expected one"
+only_file "$deep/data*.xlsx" >/dev/null
+if grep -q 'ERROR' "$deep.err"; then fail "the library spoke on the terminal: $(cat "$deep.err")"; fi
+! compgen -G "$deep/.data*" >/dev/null || fail "work of the workbook left in the deep folder"
+! compgen -G "$work/tmp/orgvizor-*" >/dev/null || fail "work of the workbook left in the temporary folder"
+say "the workbook made in a folder of ${#deep} characters, nothing left behind"
+
 # Another program (a backup or sync program) holds cookies.txt: without sharing it cannot be
 # read, so the run signs in; with read sharing it cannot be replaced, so the session is not
 # saved. Either way the run goes on, and its log warns.
@@ -266,6 +291,61 @@ for sharing in none read; do
   fi
 done
 say "runs with cookies.txt held went on and signed in"
+
+# A log viewer holds the running log, log-N.txt.part, with read and write sharing but not delete
+# sharing, so that it cannot be renamed. Let go within a few seconds of the run's end, the rename
+# is tried again and goes through; held on, the log stays under its temporary name, its last
+# line says so, and the run ends as its harvest did. A pause of a second between requests gives
+# the viewer time to take the file.
+for release in soon never; do
+  say "the running log held by a log viewer, let go: $release"
+  held="$work/log-held-$release"
+  mkdir -p "$held"
+  cp "$repo"/tests/app/data/folder/* "$held/"
+  sed -i 's/^Interval=0/Interval=1/' "$held/settings.ini"
+  standin_start "$standin" "$certs" "$service_data" "$held.standin" ||
+    fail "the stand-in did not start"
+  (CA_FILE=$(windows_path "$certs/ca.pem") to_standin timeout 600 wine "$cli" \
+    --dir "$(windows_path "$held")" --mode categories >"$held.out" 2>"$held.err"
+    echo $? >"$held.status") &
+  run=$!
+  for _ in $(seq 300); do compgen -G "$held/log-*.txt.part" >/dev/null && break; sleep 0.1; done
+  part=$(only_file "$held/log-*.txt.part")
+  wine "$holder" "$(windows_path "$part")" readwrite 600 >"$held.holder" 2>&1 &
+  holder_pid=$!
+  for _ in $(seq 100); do grep -q held "$held.holder" && break; sleep 0.2; done
+  grep -q held "$held.holder" || fail "the holder did not hold the log: $(cat "$held.holder")"
+  if [ "$release" = soon ]; then
+    for _ in $(seq 600); do
+      iconv -f CP1251 -t UTF-8 "$held.out" | grep -q 'Работа завершена' && break
+      sleep 0.1
+    done
+    kill "$holder_pid" 2>/dev/null || true
+  fi
+  wait "$run" || true
+  kill "$holder_pid" 2>/dev/null || true
+  wait "$holder_pid" 2>/dev/null || true
+  standin_stop
+  [ "$(cat "$held.status")" = 0 ] ||
+    fail "the run with its log held exited with $(cat "$held.status"): $(tail -3 "$held.err")"
+  cmp "$(only_file "$held/data*.tab")" "$golden" ||
+    fail "the table with the log held is not the expected one"
+  only_file "$held/data*.xlsx" >/dev/null
+  if [ "$release" = soon ]; then
+    [ ! -e "$part" ] || fail "the log let go stayed under its temporary name"
+    iconv -f CP1251 -t UTF-8 "$(only_file "$held/log-*.txt")" | tail -n 1 |
+      grep -q ': Работа завершена, лог записан в ' || fail "the renamed log does not end as a run's"
+  else
+    ! compgen -G "$held/log-*.txt" >/dev/null || fail "a log-M.txt beside the log held"
+    last=$(iconv -f CP1251 -t UTF-8 "$part" | tail -n 1 | tr -d '\r')
+    case $last in
+      *": Предупреждение: лог не удалось переименовать в log-"*".txt: "*". Он остался в файле $(windows_path "$part")") ;;
+      *) fail "the log held ends with '$last'" ;;
+    esac
+    cmp "$held.out" "$part" || fail "what the program printed is not what the log held holds"
+  fi
+done
+say "a held log was renamed once let go, else stayed whole under its temporary name"
 
 # --- 3. orgvizor.exe -----------------------------------------------------------------------------
 # The window in a folder that holds the lists beside it, as the unpacked zip does, on an X server
@@ -327,8 +407,11 @@ wait "$window" || status=$?
 standin_stop
 [ "$status" = 0 ] || fail "orgvizor.exe ended with status $status: $(tail -3 "$window_folder.out")"
 [ ! -e "$window_folder/orgvizor.lock" ] || fail "the window left its folder lock behind"
-for saved in selection1.txt selection2.txt selection3.txt inns.txt; do
-  [ "$window_folder/$saved" -nt "$work/before-close" ] || fail "the close did not save $saved"
+[ "$window_folder/inns.txt" -nt "$work/before-close" ] || fail "the close did not save inns.txt"
+# Selections the user did not change are left as they were, byte for byte.
+for saved in selection1.txt selection2.txt selection3.txt; do
+  cmp "$repo/tests/app/data/folder/$saved" "$window_folder/$saved" ||
+    fail "the close changed $saved, whose selection stayed as it was"
 done
 say "the window's table as expected, its workbook made, closed with its files saved"
 

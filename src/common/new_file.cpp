@@ -58,6 +58,27 @@ void CloseAndMove(const NewFile& file, const NewFile& to) {
     throw Error(FileErrorMessage(QStringLiteral("записать файл"), to.path, error));
 }
 
+int MoveAndClose(const NewFile& file, const NewFile& to, const std::function<bool()>& tryAgain) {
+    if (to.fd >= 0) {
+        platform::CloseFile(to.fd);
+    }
+    // The file stays open meanwhile: it was made with delete sharing, so that its own handle
+    // does not stand in the way of the move on Windows.
+    while (!platform::MoveOver(file.path, to.path, platform::MoveWait::UntilDone)) {
+        const int error = errno;
+        if (!tryAgain()) {
+            platform::RemoveName(to.path);
+            return error;
+        }
+    }
+    if (!platform::CloseFile(file.fd)) {
+        const int error = errno;
+        platform::RemoveName(to.path);
+        throw Error(FileErrorMessage(QStringLiteral("записать файл"), to.path, error));
+    }
+    return 0;
+}
+
 void WriteNewFile(const NewFile& file, const QByteArray& bytes) {
     const bool written = WriteAll(file.fd, bytes);
     int error = errno;

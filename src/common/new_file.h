@@ -31,6 +31,14 @@ void DiscardNewFile(const NewFile& file);
 // replaces). Throws Error on failure, leaving nothing under either name.
 void CloseAndMove(const NewFile& file, const NewFile& to);
 
+// Puts the open `file` under the name of `to` (a name made for it, whose empty file it
+// replaces, or none when its descriptor is -1), then closes it; returns 0. While the move fails
+// (another program holds the file without letting it be renamed), tries again for as long as
+// `tryAgain`, which waits first, says so; then `to` is removed and `file` stays open under its own
+// name: returns the last failure's errno. Throws Error when the moved file cannot be closed,
+// leaving nothing under either name.
+int MoveAndClose(const NewFile& file, const NewFile& to, const std::function<bool()>& tryAgain);
+
 // Writes the bytes into a new file (a run's log) and closes it; a failure removes the file.
 // Throws Error on failure.
 void WriteNewFile(const NewFile& file, const QByteArray& bytes);

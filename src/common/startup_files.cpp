@@ -43,6 +43,7 @@ SavedSelection LoadSelection(const QString& path, const char* defaultLine) {
             selection.encoding = saved->encoding;
         } else {
             selection.lines = QStringList{QString::fromUtf8(defaultLine)};
+            selection.missing = true;
         }
     } catch (const Error& e) {
         selection.error = e.text();
@@ -74,8 +75,9 @@ StartupFiles LoadStartupFiles(const QString& folder, const QDate& today) {
     for (size_t i = 0; i < kListFiles.size(); ++i) {
         SavedSelection& selection = files.selections[i];
         const std::vector<ListEntry>& entries = files.lists[i].entries;
-        if (entries.empty()) {
-            continue;  // a list missing or unreadable is said as such
+        if (entries.empty() || selection.missing) {
+            // A list missing or unreadable is said as such; a default line is no saved one.
+            continue;
         }
         QSet<QString> known;
         for (const ListEntry& entry : entries) {

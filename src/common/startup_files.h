@@ -44,6 +44,7 @@ struct SavedSelection {
     TextEncoding encoding = TextEncoding::Ansi;
     QString error;
     QStringList unmatched;
+    bool missing = false;  // no file: `lines` hold the default line
 };
 
 // Everything the programs read from the working folder at start-up. Nothing here throws: a

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/error.h"
+#include "common/file_error.h"
 #include "common/log_line.h"
 #include "common/run_end.h"
 #include "common/shown_path.h"
@@ -26,6 +27,9 @@ namespace {
 
 // A page with fewer rows than this is the last one, whatever page size was asked for.
 constexpr int kFullPageRows = 30;
+// How often and how far apart the log's rename is tried: about five seconds in all.
+constexpr int kLogRenameTries = 20;
+constexpr int kLogRenamePauseMs = 250;
 
 QString SearchLogMessage(HarvestMode mode, const NamedCode& region, const NamedCode& key,
                          int page) {
@@ -512,10 +516,28 @@ void HarvestRun::WriteLogFile(RunOutcome& outcome) {
         Log(QStringLiteral(": Работа завершена, лог записан в ") + ShownPath(nameOf(0)));
         throw;
     }
-    outcome.logPath = file.path;
-    Log(QStringLiteral(": Работа завершена, лог записан в ") + ShownPath(outcome.logPath));
+    Log(QStringLiteral(": Работа завершена, лог записан в ") + ShownPath(file.path));
+    // A log viewer may hold the file for a moment: the rename is tried again for a while (a stop
+    // cuts that short). A log left under its temporary name says so in its last line, and the
+    // run ends as its harvest did.
+    int tries = 0;
+    const auto tryAgain = [this, &tries] {
+        if (++tries >= kLogRenameTries || deps_.flags.Stopping()) {
+            return false;
+        }
+        deps_.clock.SleepUnlessStopped(kLogRenamePauseMs, deps_.flags);
+        return !deps_.flags.Stopping();
+    };
+    const auto staysLine = [this, &file](const QString& stays, int error) {
+        const QString line = logLineMaker_.Line(
+            QStringLiteral(": Предупреждение: лог не удалось переименовать в ") +
+            QFileInfo(file.path).fileName() + QStringLiteral(": ") + FileErrorReason(error) +
+            QStringLiteral(". Он остался в файле ") + ShownPath(stays));
+        deps_.observer.LogLineAppended(line);
+        return line;
+    };
     const std::lock_guard lock(logMutex_);
-    log_.Finish(file);
+    outcome.logPath = log_.Finish(file, tryAgain, staysLine);
 }
 
 }  // namespace orgvizor

@@ -31,17 +31,18 @@ void RunLog::Append(const QString& line) {
     }
 }
 
-void RunLog::Finish(const NewFile& final) {
+QString RunLog::Finish(const NewFile& final, const std::function<bool()>& tryAgain,
+                       const std::function<QString(const QString& stays, int error)>& staysLine) {
     if (aheadSize_ >= 0) {
         const std::optional<QByteArray> ahead = ReadFileBytes(final.path);
         ReplaceFileContents(final.path,
                             ahead.value_or(QByteArray()).left(aheadSize_) + waiting_.Bytes());
         waiting_.Clear();
-        return;
+        return final.path;
     }
     if (part_.fd < 0) {
         WriteNewFile(final, waiting_.Bytes());
-        return;
+        return final.path;
     }
     const NewFile part = part_;
     part_.fd = -1;
@@ -52,7 +53,15 @@ void RunLog::Finish(const NewFile& final) {
         throw Error(FileErrorMessage(QStringLiteral("записать файл"), final.path, error));
     }
     waiting_.Clear();
-    CloseAndMove(part, final);
+    const int error = MoveAndClose(part, final, tryAgain);
+    if (error == 0) {
+        return final.path;
+    }
+    AnsiLines stays;
+    stays.Append(staysLine(part.path, error));
+    AppendWhole(part.fd, stays.Bytes());  // a file that takes no more keeps the log before it
+    CloseNewFile(part);
+    return part.path;
 }
 
 void RunLog::FinishAhead(const NewFile& final, const QStringList& ending) {

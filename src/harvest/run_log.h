@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "common/text_file.h"
 
@@ -22,9 +23,14 @@ class RunLog {
 
     void Append(const QString& line);
 
-    // Puts the whole log under `final`, a name made for it. Throws Error when it cannot be
-    // written: then nothing of it stays under either name.
-    void Finish(const NewFile& final);
+    // Puts the whole log under `final`, a name made for it, and returns the path it is under.
+    // When another program holds the file so that it cannot be renamed (a log viewer), tries
+    // again while `tryAgain`, which waits first, says so; then the log stays under its temporary
+    // name, `final` is removed, and the line of `staysLine` (given that name and the rename's
+    // errno) ends the log. Throws Error when the log cannot be written: then nothing of it stays
+    // under either name.
+    QString Finish(const NewFile& final, const std::function<bool()>& tryAgain,
+                   const std::function<QString(const QString& stays, int error)>& staysLine);
 
     // Puts the log so far, with `ending` after it, under `final` ahead of the run's last steps,
     // for a program that may be ended before them. Finish then puts the whole log there in its

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -19,6 +20,7 @@
 #include "common/c_locale.h"
 #include "common/error.h"
 #include "common/file_error.h"
+#include "common/file_writing.h"
 #include "common/shown_path.h"
 #include "common/text_file.h"
 #include "harvest/tab_text_reader.h"
@@ -30,6 +32,10 @@ namespace {
 // Excel's limits: characters in a cell, significant digits of a number.
 constexpr qsizetype kMaxCellChars = 32767;
 constexpr int kMaxSignificantDigits = 15;
+
+// The longest name the library gives a file in its folder: its temporary files' ("tmp." and
+// random letters), longer than the package's.
+const QString kLongestLibraryName = QStringLiteral("/tmp.1234567890");
 
 // Column widths, in Excel's character units.
 constexpr int kMinColumnWidth = 6;
@@ -268,12 +274,32 @@ void Check(lxw_error error, const QString& path, int systemError = 0) {
 }
 
 // Puts the finished package under the workbook's name, which must be free: nothing already
-// there (a file, a link) is overwritten or written through.
-void PlaceWorkbook(const QString& package, const QString& workbookPath) {
+// there (a file, a link) is overwritten or written through. A package made elsewhere (in the
+// temporary folder, perhaps on another drive) is copied into the file that claims the name.
+void PlaceWorkbook(const QString& package, const QString& workbookPath, bool madeBeside) {
     const QString action = QStringLiteral("сохранить книгу");
     const int claim = CreateExclusively(workbookPath);
     if (claim < 0) {
         throw Error(FileErrorMessage(action, workbookPath, errno));
+    }
+    if (!madeBeside) {
+        QFile source(package);
+        bool copied = source.open(QIODevice::ReadOnly);
+        int error = copied ? 0 : EIO;
+        while (copied && !source.atEnd()) {
+            const QByteArray bytes = source.read(qint64(1) << 20);
+            copied = !bytes.isEmpty() && WriteAll(claim, bytes);
+            error = bytes.isEmpty() ? EIO : errno;
+        }
+        if (::close(claim) != 0 && copied) {
+            copied = false;
+            error = errno;
+        }
+        if (!copied) {
+            QFile::remove(workbookPath);
+            throw Error(FileErrorMessage(action, workbookPath, error));
+        }
+        return;
     }
     ::close(claim);
     std::error_code error;
@@ -366,11 +392,16 @@ void WriteWorkbook(const QString& textPath, const TextImportFormat& format,
     // program reads as a number.
     const CNumericLocaleScope cNumbers;
     // The library's files (its removed temporary files and the package) go into a folder of
-    // their own beside the workbook, removed with everything in it at the end.
+    // their own beside the workbook, removed with everything in it at the end; in the system's
+    // temporary folder when the names there would be longer than the library takes.
     const QFileInfo target(workbookPath);
+    const QString besideFolder = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                                 QStringLiteral("-XXXXXX");
+    const bool beside = LibraryTakesPath(besideFolder + kLongestLibraryName);
     errno = 0;
-    const QTemporaryDir workFolder(target.absolutePath() + QStringLiteral("/.") +
-                                   target.fileName() + QStringLiteral("-XXXXXX"));
+    const QTemporaryDir workFolder(beside ? besideFolder
+                                          : QDir::tempPath() + QStringLiteral("/orgvizor-") +
+                                                target.fileName() + QStringLiteral("-XXXXXX"));
     if (!workFolder.isValid()) {
         throw Error(FileErrorMessage(QStringLiteral("записать книгу"), workbookPath, errno));
     }
@@ -384,7 +415,7 @@ void WriteWorkbook(const QString& textPath, const TextImportFormat& format,
         throw;
     }
     CloseFilesLeftOpenIn(workFolder.path());  // a sheet without cells keeps its file even so
-    PlaceWorkbook(package, workbookPath);
+    PlaceWorkbook(package, workbookPath, beside);
 }
 
 }  // namespace

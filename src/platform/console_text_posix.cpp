@@ -9,4 +9,8 @@ std::optional<bool> WriteToConsole(std::FILE*, const QString&) {
     return std::nullopt;
 }
 
+QByteArray ConsoleCodePageName() {
+    return {};  // a terminal, a pipe and a file take the locale's bytes alike
+}
+
 }  // namespace orgvizor

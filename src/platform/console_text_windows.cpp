@@ -1,6 +1,8 @@
 // The console of platform/console_text.h on Windows: it gets UTF-16 through WriteConsoleW, which
-// needs no code page. A pipe or a file is no console: it gets the ANSI code page's bytes through
-// the C runtime (whose text mode ends the lines with CR LF, as the log file's).
+// needs no code page. A pipe or a file is no console: it gets the bytes of the console's output
+// code page (866 on a Russian desktop, UTF-8 after `chcp 65001`) when the process has a console,
+// else the ANSI code page's, through the C runtime (whose text mode ends the lines with CR LF, as
+// the log file's).
 
 #include <io.h>
 #include <windows.h>
@@ -45,6 +47,18 @@ std::optional<bool> WriteToConsole(std::FILE* stream, const QString& text) {
         done += written;
     }
     return true;
+}
+
+QByteArray ConsoleCodePageName() {
+    const UINT page = GetConsoleOutputCP();  // 0 without a console
+    if (page == 0) {
+        return {};
+    }
+    if (page == CP_UTF8) {
+        return "UTF-8";
+    }
+    return (page >= 1250 && page <= 1258 ? QByteArray("windows-") : QByteArray("CP")) +
+           QByteArray::number(page);
 }
 
 }  // namespace orgvizor

@@ -24,6 +24,9 @@ bool MakeFolders(const QString& path);
 // A file's name as the C libraries take it (libxlsxwriter, libcurl): the file system's bytes on
 // Linux, UTF-8 on Windows, where they are built to open the file by its wide name.
 QByteArray LibraryFileName(const QString& path);
+// Whether the C libraries take the path as a file's name: libxlsxwriter turns the package's
+// name into a wide one in a buffer of MAX_PATH characters on Windows.
+bool LibraryTakesPath(const QString& path);
 // A folder's name for a C library's temporary files, which it opens by the name in the ANSI code
 // page on Windows.
 QByteArray LibraryTempFolderName(const QString& folder);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 #include "platform/file_calls.h"
@@ -49,6 +50,10 @@ bool MakeFolders(const QString& path) {
 
 QByteArray LibraryFileName(const QString& path) {
     return NativeName(path);
+}
+
+bool LibraryTakesPath(const QString& path) {
+    return NativeName(path).size() < PATH_MAX;
 }
 
 QByteArray LibraryTempFolderName(const QString& folder) {

@@ -156,6 +156,10 @@ QByteArray LibraryFileName(const QString& path) {
     return path.toUtf8();
 }
 
+bool LibraryTakesPath(const QString& path) {
+    return WideName(path).size() < MAX_PATH;
+}
+
 QByteArray LibraryTempFolderName(const QString& folder) {
     // The temporary files are opened by the ANSI code page's name: the short name of the
     // folder, made of ASCII letters where short names exist, reaches a folder whose long name

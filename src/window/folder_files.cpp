@@ -1,5 +1,6 @@
 #include "window/folder_files.h"
 
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -48,15 +49,14 @@ void FolderFiles::FillList(ReferenceList which, const LoadedList& loaded) {
 }
 
 void FolderFiles::RestoreSelection(ReferenceList which, const SavedSelection& saved) {
+    SelectionFile& file = selections_[size_t(which)];
+    file = {};  // a file that cannot be read is written at the save, as the window shows it
     if (!saved.error.isEmpty()) {
         ShowError(saved.error);
         return;
     }
-    // Selections are written in the ANSI code page; one read as windows-1251 came from the Windows
-    // tool, whose ANSI code page that is.
-    selectionEncodings_[size_t(which)] = saved.encoding == TextEncoding::Windows1251
-                                             ? TextEncoding::Windows1251
-                                             : TextEncoding::Ansi;
+    file.encoding = saved.encoding;
+    file.kept = saved.unmatched;
     QSet<QString> wanted;
     for (const QString& line : saved.lines) {
         wanted.insert(line.toCaseFolded());
@@ -68,9 +68,13 @@ void FolderFiles::RestoreSelection(ReferenceList which, const SavedSelection& sa
             item->setSelected(true);
         }
     }
+    // A missing file (its default line selected) is written at the save.
+    if (!saved.missing) {
+        file.onDisk = SelectionLines(which);
+    }
 }
 
-void FolderFiles::SaveSelection(ReferenceList which) const {
+QStringList FolderFiles::SelectionLines(ReferenceList which) const {
     const QListWidget* list = lists_[size_t(which)];
     QStringList lines;
     for (int row = 0; row < list->count(); ++row) {
@@ -78,8 +82,18 @@ void FolderFiles::SaveSelection(ReferenceList which) const {
             lines.append(list->item(row)->text());
         }
     }
-    WriteTextLines(folder_ + QString::fromUtf8(FilesOf(which).selectionFile), lines,
-                   selectionEncodings_[size_t(which)]);
+    return lines + selections_[size_t(which)].kept;
+}
+
+void FolderFiles::SaveSelection(ReferenceList which) {
+    SelectionFile& file = selections_[size_t(which)];
+    const QStringList lines = SelectionLines(which);
+    const QString path = folder_ + QString::fromUtf8(FilesOf(which).selectionFile);
+    if (file.onDisk == lines && QFileInfo(path).isFile()) {
+        return;  // the selection is what the file holds (a file, not what replaced it)
+    }
+    WriteSelectionFile(folder_, which, lines, file.encoding);
+    file.onDisk = lines;
 }
 
 void FolderFiles::RestoreInns(const StartupFiles& files) {

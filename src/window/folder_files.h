@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "common/startup_files.h"
 #include "common/text_file.h"
@@ -29,7 +30,7 @@ class FolderFiles {
                 QPlainTextEdit* inns, SettingBinding& settings, MessageBoxes& boxes, Say say);
 
     // The start: a list's entries, its saved selection, the taxpayer numbers; each says what
-    // stood in its way.
+    // stood in its way. A saved selection's lines that match no entry are kept for its save.
     void FillList(ReferenceList which, const LoadedList& loaded);
     void RestoreSelection(ReferenceList which, const SavedSelection& saved);
     void RestoreInns(const StartupFiles& files);
@@ -44,7 +45,8 @@ class FolderFiles {
 
   private:
     void ShowError(const QString& text);
-    void SaveSelection(ReferenceList which) const;
+    void SaveSelection(ReferenceList which);
+    QStringList SelectionLines(ReferenceList which) const;
 
     QString folder_;
     std::array<QListWidget*, kReferenceListCount> lists_;
@@ -53,10 +55,19 @@ class FolderFiles {
     MessageBoxes& boxes_;
     Say say_;
     // The encodings the files are written back in, so that the Windows tool they may come from
-    // still reads them: inns.txt keeps the one it was read in, a selection file windows-1251
-    // when it was read so.
+    // still reads them: inns.txt keeps the one it was read in, a selection file the one
+    // WriteSelectionFile keeps.
     TextEncoding innsEncoding_ = TextEncoding::Ansi;
-    std::array<TextEncoding, kReferenceListCount> selectionEncodings_{};
+    // A selection file as the window knows it: the encoding it was read in, its lines that match
+    // no entry (written after the selected entries' lines, so that no failed match empties it),
+    // and the lines its save would write when the file holds just that (then, while the file is
+    // there, it is left as it is, byte for byte); nothing when it was missing or unreadable.
+    struct SelectionFile {
+        TextEncoding encoding = TextEncoding::Ansi;
+        QStringList kept;
+        std::optional<QStringList> onDisk;
+    };
+    std::array<SelectionFile, kReferenceListCount> selections_{};
 };
 
 }  // namespace orgvizor

@@ -229,6 +229,9 @@ void MainWindow::ReadFolder(const std::function<void()>& between) {
     for (int i = 0; i < kReferenceListCount; ++i) {
         files_->RestoreSelection(ReferenceList(i), files.selections[size_t(i)]);
     }
+    for (const QString& text : UnmatchedSelectionTexts(files)) {
+        AppendLogLine(LogLine(QStringLiteral(": ") + text));
+    }
     files_->RestoreInns(files);
     statusLine_->ShowWithFolder(QStringLiteral("Рабочая папка: ") + ShownPath(setup_.folder),
                                 setup_.folder);

@@ -147,5 +147,56 @@ TEST(WorkbookConversion, WorkbookNameReplacesEveryTabExtensionInAnyCase) {
     }
 }
 
+// The workbook of a table in a folder whose path is longer than Windows' MAX_PATH (which
+// libxlsxwriter's package name must fit in there) is made where names are short and moved into
+// place; made or failed, the conversion leaves no folder of its work behind, beside the table
+// or in the temporary folder.
+TEST(WorkbookConversion, ADeepFolderGetsItsWorkbookAndNoConversionLeavesItsWorkBehind) {
+    const auto workLeftInTemp = [] {
+        return QDir(QDir::tempPath())
+            .entryList({"orgvizor-data123456.xlsx-*"}, QDir::AllEntries | QDir::Hidden);
+    };
+    const QStringList tempBefore = workLeftInTemp();
+    for (const bool deep : {false, true}) {
+        for (const bool nameTaken : {false, true}) {
+            SCOPED_TRACE(std::string(deep ? "a folder of 300 characters" : "a short folder") +
+                         (nameTaken ? ", the workbook's name taken" : ""));
+            QTemporaryDir dir;
+            QString folder = dir.path() + "/";
+            if (deep) {
+                const QString part = QString(48, QLatin1Char('x'));
+                while (folder.size() < 300) {
+                    folder += part + "/";
+                }
+                ASSERT_TRUE(QDir().mkpath(folder));
+            }
+            const QString tablePath = folder + "data123456.tab";
+            {
+                ResultTable table(tablePath, false);
+                CompanyRow row;
+                row[kInn] = QStringLiteral("7700000001");
+                table.Append(row);
+            }
+            if (nameTaken) {
+                ASSERT_TRUE(QDir(folder).mkdir("data123456.xlsx"));
+            }
+            QStringList log;
+            const QString error = ConvertTableToWorkbook(
+                {}, tablePath, 1, QLatin1Char(','), [&](const QString& line) { log.append(line); });
+            EXPECT_EQ(error.isEmpty(), !nameTaken) << error.toStdString();
+            EXPECT_EQ(QFileInfo(folder + "data123456.xlsx").isFile(), !nameTaken);
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                             QDir::NoDotAndDotDot),
+                      (QStringList{"data123456.tab", "data123456.xlsx"}));
+            EXPECT_EQ(workLeftInTemp(), tempBefore);
+            if (!nameTaken) {
+                // No opener (as the headless program has): the workbook is named, not opened.
+                EXPECT_EQ(log.last(),
+                          ": Файл с результатами " + ShownPath(folder + "data123456.xlsx"));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orgvizor

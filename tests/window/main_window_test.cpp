@@ -533,8 +533,9 @@ TEST(Selections, RestoredIgnoringCaseAndSavedAtClose) {
     Control<QListWidget>(*w.window, "CitiesListBox")->item(1)->setSelected(true);
     Control<QListWidget>(*w.window, "OkvedListBox")->clearSelection();
     w.window->close();
+    // The line without the entry's blanks matched nothing: it is kept after the selected ones.
     EXPECT_EQ(w.folder.Read("selection1.txt"),
-              EncodeAnsi("      Зеленоград\r\n(78) Санкт-Петербург\r\n"));
+              EncodeAnsi("      Зеленоград\r\n(78) Санкт-Петербург\r\nЗеленоград\r\n"));
     EXPECT_EQ(w.folder.Read("selection2.txt"), "");
     EXPECT_EQ(w.folder.Read("selection3.txt"), "");
     EXPECT_EQ(w.folder.Read("inns.txt"), inns);  // unchanged, encoding and line breaks included
@@ -614,6 +615,60 @@ TEST(Selections, FilesFromWindowsAreReadAndWrittenBackInWindows1251) {
     EXPECT_EQ(w.folder.Read("selection2.txt"), cp1251("Строительство\r\n"));
     EXPECT_EQ(w.folder.Read("inns.txt"), cp1251("ИНН заказчиков\r\n7700000001\r\n\r\nЕщё"));
     EXPECT_TRUE(w.boxes.shown.empty());
+}
+
+// Saved lines that match no entry (a list changed, a name misspelt) are said in the log and kept
+// in their file: a file the user did not change stays as it is, byte for byte, and a changed
+// selection writes them after the selected entries. A file in UTF-8 without a mark (as Notepad
+// saves it) is written back so, also where the ANSI code page is windows-1251. Each case starts
+// the window in a process of its own.
+void CheckSelectionLinesMatchingNoEntry(bool changed) {
+    const QByteArray cities = EncodeAnsi("(78) санкт-петербург\n(99) Нет такого города\n");
+    const QByteArray cats = QByteArray("Строительство\r\nНет такой рубрики\r\n");
+    TestWindow w;
+    w.folder.Write("selection1.txt", cities);
+    w.folder.Write("selection2.txt", cats);
+    ASSERT_TRUE(w.Start());
+    EXPECT_EQ(SelectedTexts(*w.window, "CitiesListBox"), QStringList{"(78) Санкт-Петербург"});
+    EXPECT_EQ(SelectedTexts(*w.window, "CatsListBox"), QStringList{"Строительство"});
+    const QStringList log = LogLines(*w.window);
+    for (const QString& text :
+         {QStringLiteral(": в selection1.txt не найдены в списке: (99) Нет такого города"),
+          QStringLiteral(": в selection2.txt не найдены в списке: Нет такой рубрики")}) {
+        EXPECT_EQ(log.filter(text).size(), 1) << log.join('\n').toStdString();
+    }
+    if (changed) {
+        Control<QListWidget>(*w.window, "CitiesListBox")->item(1)->setSelected(true);
+        Control<QListWidget>(*w.window, "CatsListBox")->item(0)->setSelected(true);
+    }
+    w.window->close();
+    EXPECT_EQ(w.folder.Read("selection1.txt"),
+              changed ? EncodeAnsi("      Зеленоград\r\n(78) Санкт-Петербург\r\n"
+                                   "(99) Нет такого города\r\n")
+                      : cities);
+    EXPECT_EQ(w.folder.Read("selection2.txt"),
+              changed ? QByteArray("Безопасность, охрана\r\nСтроительство\r\n"
+                                   "Нет такой рубрики\r\n")
+                      : cats);
+    EXPECT_TRUE(w.boxes.shown.empty());
+    for (const auto& asked : w.boxes.asked) {
+        ADD_FAILURE() << asked.text.toStdString();
+    }
+
+    // The next start reads back what the close left.
+    auto next = w.NewWindow();
+    ASSERT_TRUE(next->FormShow());
+    EXPECT_EQ(SelectedTexts(*next, "CatsListBox").size(), changed ? 2 : 1);
+    EXPECT_EQ(LogLines(*next).filter("не найдены в списке").size(), 2);
+    next->close();
+}
+
+TEST(Selections, LinesMatchingNoEntryAreLoggedAndAnUnchangedFileStaysAsItWas) {
+    CheckSelectionLinesMatchingNoEntry(false);
+}
+
+TEST(Selections, LinesMatchingNoEntryFollowAChangedSelectionInTheFilesEncoding) {
+    CheckSelectionLinesMatchingNoEntry(true);
 }
 
 // A day-long run's log does not pile up in the window: the view keeps its last lines, with one
