@@ -2,10 +2,8 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,180 +235,12 @@ void MainWindow::ReadFolder(const std::function<void()>& between) {
                                 setup_.folder);
 }
 
-void MainWindow::ShowFolder() {
-    setWindowTitle(WindowTitle(setup_.folder, setup_.executableFolder));
-    recentFolders_.Add(setup_.folder);
-    frontCalls_.reset();  // the old folder's first: the new one may be the same file's
-    frontCalls_ = std::make_unique<FrontCalls>(setup_.folder, [this] { ComeForward(); });
-}
-
-void MainWindow::ComeForward() {
-    if (isMinimized()) {
-        showNormal();
-    }
-    raise();
-    activateWindow();
-}
-
-void MainWindow::FillFolderMenu(QMenu* menu) {
-    menu->clear();
-    menu->addAction(QStringLiteral("Выбрать папку…"), this, [this] { ChooseFolder(); });
-    bool separated = false;
-    for (const QString& folder : recentFolders_.Folders()) {
-        if (QDir::cleanPath(folder) == QDir::cleanPath(setup_.folder)) {
-            continue;
-        }
-        if (!separated) {
-            menu->addSeparator();
-            separated = true;
-        }
-        QString text = ShownPath(folder);
-        text.replace(QLatin1Char('&'), QLatin1String("&&"));  // no shortcut letter
-        menu->addAction(text, this, [this, folder] { WorkIn(folder); });
-    }
-    menu->addSeparator();
-    menu->addAction(mergeTablesAction_);
-    menu->addAction(runEndNoticeAction_);
-}
-
-void MainWindow::ChooseFolder() {
-    const QString chosen =
-        setup_.askFolder ? setup_.askFolder(setup_.folder) : AskFolderInDialog(this, setup_.folder);
-    if (!chosen.isEmpty()) {
-        WorkIn(chosen);
-    }
-}
-
-bool MainWindow::WorkIn(const QString& chosen) {
-    if (RunUnderway()) {
-        return false;
-    }
-    const QString folder = FolderPath(chosen);
-    if (QDir::cleanPath(folder) == QDir::cleanPath(setup_.folder)) {
-        return true;
-    }
-    FolderClaim claim = ClaimFolder(folder, *boxes_, {});
-    if (!claim.lock) {
-        return false;  // said, or the folder's window came forward
-    }
-    // As at a close: what could not be saved is said, and the window goes on to the new folder.
-    const QStringList failures = files_->SaveAll();
-    if (!failures.isEmpty()) {
-        ShowError(QStringLiteral("Не все файлы удалось сохранить:\n\n") +
-                  failures.join(QLatin1Char('\n')));
-    }
-    folderLock_ = std::move(claim.lock);
-    setup_.folder = claim.folder;
-    if (setup_.shippedLists.isEmpty()) {
-        // A portable program's lists are those of its own folder.
-        setup_.shippedLists = setup_.executableFolder;
-    }
-    cookiesOfOldAccount_ = true;  // the session is the old folder's account's
-    for (QListWidget* list : {citiesListBox_, catsListBox_, okvedListBox_}) {
-        list->clear();
-    }
-    innsMemo_->clear();
-    MakeFolderBindings();
-    statusLine_->SetFolder(setup_.folder);
-    WriteButtonLine(QStringLiteral(": Рабочая папка ") + ShownPath(setup_.folder));
-    ReadFolder([] {});
-    ShowFolder();
-    return true;
-}
-
 void MainWindow::Say(const QString& title, const QString& text, MessageBoxes::Icon icon) {
     if (startingUp_) {
         startupBoxes_.push_back({title, text, icon});
         return;
     }
     boxes_->Show(title, text, icon);
-}
-
-QStringList MainWindow::FormClose() {
-    return files_->SaveAll();
-}
-
-void MainWindow::CloseWithoutAsking() {
-    closeWithoutAsking_ = true;
-    close();
-}
-
-void MainWindow::StopForSessionEnd() {
-    sessionEnding_ = true;
-    closeWithoutAsking_ = true;
-    if (RunUnderway()) {
-        if (!flags_.Stopping()) {
-            // The line first: the run may end at once.
-            WriteButtonLine(QStringLiteral(": Останавливаем работу"));
-        }
-        flags_.RequestStopBeforeExit();
-        runClock_.Resume();
-        ShowRunStatus();
-    }
-}
-
-void MainWindow::EndWithSession() {
-    if (!sessionEnding_) {
-        return;
-    }
-    if (!filesSavedAtClose_) {
-        filesSavedAtClose_ = true;
-        // First, so that a run's log names the files not written.
-        files_->SaveAllAtClose(
-            [this](const QString& failure) { WriteButtonLine(QStringLiteral(": ") + failure); });
-    }
-    if (worker_.joinable()) {
-        workbookOpener_.Abandon();  // nothing is shown any more
-        worker_.join();             // its outcome, posted to this thread, comes too late to matter
-    }
-    if (isVisible()) {
-        place_.Save();
-    }
-}
-
-bool MainWindow::KeepRunningRatherThanClose() {
-    if (!RunUnderway() || closeAfterRun_ || closeWithoutAsking_) {
-        return false;
-    }
-    // Stopping and closing stays the answer that Enter gives.
-    return boxes_->Ask(kApplicationTitle,
-                       QStringLiteral("Идёт сбор. Остановить его и закрыть программу? Собранное "
-                                      "до остановки будет записано."),
-                       MessageBoxes::Icon::Warning, QStringLiteral("Продолжить сбор"),
-                       QStringLiteral("Остановить и закрыть"));
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-    if (KeepRunningRatherThanClose()) {
-        event->ignore();
-        return;
-    }
-    if (!filesSavedAtClose_) {
-        filesSavedAtClose_ = true;
-        // The window closes whatever could not be saved; a close that asks nothing names those
-        // files in the log.
-        if (closeWithoutAsking_) {
-            files_->SaveAllAtClose([this](const QString& failure) {
-                WriteButtonLine(QStringLiteral(": ") + failure);
-            });
-        } else {
-            files_->SaveAllAtClose();
-        }
-    }
-    if (RunUnderway()) {
-        // The run is stopped and ends through its end blocks; the window closes when it has.
-        closeAfterRun_ = true;
-        workbookOpener_.Decline();  // the user leaves: the workbook is made, not shown
-        if (!flags_.Stopping()) {   // a second close (a signal's, after the user's) adds nothing
-            // The line first: the run may end at once.
-            WriteButtonLine(QStringLiteral(": Останавливаем работу"));
-            flags_.RequestStop();
-        }
-        event->ignore();
-        return;
-    }
-    place_.Save();
-    event->accept();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
