@@ -20,6 +20,12 @@
 namespace orgvizor::testing {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The lock's lines for this process, as QLockFile writes them for the program: its number, the
 // program's file name (Qt checks that a live number is still that program), the host.
 QByteArray ThisProcessLock() {
@@ -122,12 +128,14 @@ TEST(FolderLockOddFiles, WhatIsNoLockIsNamedForDeletionAndNotRead) {
         folder.Write("settings.ini", "[Settings]\r\nInterval=0\r\nScanSites=0\r\n");
         odd.make(folder);
         CliOptions options;
-        options.beforeStart = [](QProcess& cli) {
-            cli.setChildProcessModifier([] {
-                const rlimit memory{rlim_t{2} << 30, rlim_t{2} << 30};
-                ::setrlimit(RLIMIT_AS, &memory);
-            });
-        };
+        if (!kSanitized) {  // the sanitizers reserve address space far beyond any such limit
+            options.beforeStart = [](QProcess& cli) {
+                cli.setChildProcessModifier([] {
+                    const rlimit memory{rlim_t{2} << 30, rlim_t{2} << 30};
+                    ::setrlimit(RLIMIT_AS, &memory);
+                });
+            };
+        }
         options.timeoutMs = 20000;
         const CliResult run = RunCli(folder, "inn", service, options);
         EXPECT_EQ(run.exitCode, 6) << run.err.toStdString();
