@@ -2,7 +2,6 @@
 
 #include <QDir>
 
-#include "common/error.h"
 #include "window/window_state_file.h"
 
 namespace orgvizor {
@@ -33,14 +32,7 @@ void RecentFolders::Add(const QString& folder) {
         folders_.removeLast();
     }
     if (!settingsFile_.isEmpty()) {
-        WindowStateFile state(settingsFile_);
-        state.SetValue(kKey, folders_);
-        try {
-            state.Write();
-        } catch (const Error&) {
-            // Not kept (a link or a folder under its name, a full disk): the list holds for this
-            // start only.
-        }
+        KeepWindowStateValue(settingsFile_, kKey, folders_);
     }
 }
 

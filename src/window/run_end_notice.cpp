@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "common/error.h"
 #include "window/window_state_file.h"
 
 namespace orgvizor {
@@ -47,14 +46,7 @@ bool RunEndNoticeWanted(const QString& settingsFile) {
 
 void KeepRunEndNoticeWanted(const QString& settingsFile, bool wanted) {
     if (!settingsFile.isEmpty()) {
-        WindowStateFile state(settingsFile);
-        state.SetValue(kKey, wanted);
-        try {
-            state.Write();
-        } catch (const Error&) {
-            // Not kept (a link or a folder under its name, a full disk): the choice holds until
-            // the window closes.
-        }
+        KeepWindowStateValue(settingsFile, kKey, wanted);
     }
 }
 

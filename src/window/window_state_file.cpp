@@ -71,4 +71,14 @@ void WindowStateFile::Write() const {
     ReplaceFileContents(path_, copy.Bytes());
 }
 
+void KeepWindowStateValue(const QString& path, const QString& key, const QVariant& value) {
+    WindowStateFile state(path);
+    state.SetValue(key, value);
+    try {
+        state.Write();
+    } catch (const Error&) {
+        // Not kept: the next start goes without it, as without the file.
+    }
+}
+
 }  // namespace orgvizor

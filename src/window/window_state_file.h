@@ -35,4 +35,9 @@ class WindowStateFile {
     QVariantMap values_;
 };
 
+// Sets one value of the state file at `path` and writes it at once. A file that cannot be
+// written (a link or a folder under its name, a full disk) keeps nothing: the value then holds
+// for this start only, as the caller keeps it.
+void KeepWindowStateValue(const QString& path, const QString& key, const QVariant& value);
+
 }  // namespace orgvizor
