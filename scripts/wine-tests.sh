@@ -275,7 +275,7 @@ for sharing in none read; do
   cp "$work/windows/cookies.txt" "$held/cookies.txt"
   wine "$holder" "$(windows_path "$held/cookies.txt")" "$sharing" 600 >"$held.holder" 2>&1 &
   holder_pid=$!
-  for _ in $(seq 100); do grep -q held "$held.holder" && break; sleep 0.2; done
+  for _ in $(seq 100); do grep -qs held "$held.holder" && break; sleep 0.2; done
   grep -q held "$held.holder" || fail "the holder did not hold cookies.txt: $(cat "$held.holder")"
   CA_FILE=$(windows_path "$certs/ca.pem") harvest "$held" "$(windows_path "$held")" wine "$cli"
   kill "$holder_pid" 2>/dev/null || true
@@ -313,7 +313,7 @@ for release in soon never; do
   part=$(only_file "$held/log-*.txt.part")
   wine "$holder" "$(windows_path "$part")" readwrite 600 >"$held.holder" 2>&1 &
   holder_pid=$!
-  for _ in $(seq 100); do grep -q held "$held.holder" && break; sleep 0.2; done
+  for _ in $(seq 100); do grep -qs held "$held.holder" && break; sleep 0.2; done
   grep -q held "$held.holder" || fail "the holder did not hold the log: $(cat "$held.holder")"
   if [ "$release" = soon ]; then
     for _ in $(seq 600); do
