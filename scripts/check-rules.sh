@@ -9,16 +9,14 @@ root=${1:-"$(dirname "$0")/.."}
 cd "$root"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1 &&
   [ "$(git rev-parse --show-toplevel)" = "$(pwd -P)" ]; then
-  mode=repository
   mapfile -t files < <(git ls-files -- src tests tools bench fuzz |
     grep -E '\.(cpp|cc|cxx|h|hpp)$')
 else
-  mode=tree
   mapfile -t files < <(find src tests tools bench fuzz -type f \
     \( -name '*.cpp' -o -name '*.cc' -o -name '*.cxx' -o -name '*.h' -o -name '*.hpp' \) \
     2>/dev/null | sort)
 fi
-exec python3 - "$mode" "${files[@]}" <<'PY'
+exec python3 - "${files[@]}" <<'PY'
 import os
 import re
 import sys
@@ -170,7 +168,7 @@ LINE_RULES = [("upward-include", upward_include), ("relative-include", relative_
               ("strerror", strerror)]
 
 breaches = 0
-mode, paths = sys.argv[1], sys.argv[2:]
+paths = sys.argv[1:]
 for path in paths:
     with open(path, encoding="utf-8", errors="replace") as source:
         text = source.read()
