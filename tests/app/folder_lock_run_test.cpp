@@ -15,16 +15,11 @@
 #include <thread>
 
 #include "common/folder_lock.h"
+#include "support/sanitizers.h"
 #include "support/standin_fixture.h"
 
 namespace orgvizor::testing {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The lock's lines for this process, as QLockFile writes them for the program: its number, the
 // program's file name (Qt checks that a live number is still that program), the host.

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "directory_client/service_answer.h"
+#include "support/sanitizers.h"
 
 namespace orgvizor {
 namespace {
@@ -58,9 +59,9 @@ QByteArray CutOffAnswer(const QByteArray& row, qsizetype size) {
 // reader's check, which keeps no values. Reading every value, twice, and then nlohmann's tree
 // of the text took 7 (rows) and 20 (the dense list) times the size at the peak.
 TEST(AnswerMemory, ACutOffAnswerIsJudgedWithinASmallMultipleOfItsSize) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers reserve address space of their own";
-#endif
+    if (testing::kSanitized) {
+        GTEST_SKIP() << "the sanitizers reserve address space of their own";
+    }
     const qsizetype size = qsizetype(24) << 20;
     const QByteArray rows[] = {
         "[1,\"ООО «Ромашка»\",\"7700000001\",\"г. Москва, ул. Ленина, 1\",152.5,null,true],",
